@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+namespace varno {
+
+struct Header {
+    int capacity = 0;
+    int vehicles_num = 0;
+    int customers_num = 0;  // nodes, the depot included
+    int best_solution_value = 0;
+};
+
+struct Customer {
+    int id = 0;
+    int demand = 0;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// The problem as read from the instance file. Built once before the first run
+// and read-only afterwards.
+struct Instance {
+    Header header;
+    std::vector<Customer> customers;  // customers_num nodes in file order; node 0 is the depot
+    std::vector<int> dist;            // customers_num x customers_num, row-major
+    int transfer_cost_once = 0;       // 0 while no shared-route file is given
+
+    int distance(int a, int b) const { return dist[static_cast<std::size_t>(a) * header.customers_num + b]; }
+};
+
+// Reads the seven header lines, printing the console lines as it goes.
+// Throws FatalError with the user-facing message on any format error.
+void read_header(std::FILE* in, Header& header);
+
+// Reads NODE_COORD_SECTION and DEMAND_SECTION into instance.customers
+// (the stream is positioned right after the header). Does not close the stream.
+void read_sections(std::FILE* in, Instance& instance);
+
+// Builds instance.dist from the coordinates (TSPLIB EUC_2D, nearest integer).
+void build_distance_matrix(Instance& instance);
+
+// Half the largest distance, halves rounded up.
+int compute_transfer_cost_once(const Instance& instance);
+
+}  // namespace varno

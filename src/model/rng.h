@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+namespace varno {
+
+// The one source of randomness of a run. It reproduces, draw for draw, the
+// classic C runtime generator of a common desktop platform, so that seeded runs
+// can be compared with results produced there. Every draw is an integer in
+// 0..32767 and is reduced only as `draw() % n` or `draw() / 32767.0`.
+class Rng {
+public:
+    static constexpr int max_value = 32767;
+
+    explicit Rng(std::uint32_t seed_value = 1) : state_(seed_value) {}
+
+    void seed(std::uint32_t seed_value) { state_ = seed_value; }
+
+    int draw() {
+        state_ = state_ * 214013u + 2531011u;
+        return static_cast<int>((state_ >> 16) & 0x7FFFu);
+    }
+
+private:
+    std::uint32_t state_;
+};
+
+}  // namespace varno

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/problem.h"
+#include "model/solution.h"
+
+namespace varno {
+
+inline int effective_demand(const Solution& s, const Problem& problem, int c) {
+    return s.Customer_Transfer[c] ? 0 : problem.customers[c].demand;
+}
+
+// Stored neighbours: the customer before / after position p of route r, or the depot 0.
+inline int stored_predecessor(const Solution& s, int r, int p) { return p > 0 ? s.routes[r][p - 1] : 0; }
+inline int stored_successor(const Solution& s, int r, int p) { return p < s.route_len[r] - 1 ? s.routes[r][p + 1] : 0; }
+
+// The first non-transfer node at or after / at or before x on x's own route (0: the depot).
+int path_successor(const Solution& s, int x);
+int path_predecessor(const Solution& s, int x);
+
+// Cost of the solution after c is taken out from between its stored neighbours prev and next.
+int removal_cost(int cost, const Problem& problem, int prev, int next, int c, const Solution& s);
+
+// Cost of the solution after c is put between the consecutive entries prev and next.
+int insertion_cost(int cost, const Problem& problem, int prev, int next, int c, const Solution& s);
+
+// Change of path length at customer_old's place when customer_new takes it.
+int calculate_swap_cost_exclusive(const Problem& problem, int customer_preceding, int customer_successor,
+                                  int customer_old, int customer_new, const Solution& s);
+
+// Cost after exchanging customeri (position i) and customerj (position j > i) of one route.
+int calculate_swap_cost_inclusive(const Problem& problem, int original_cost, int i, int j, int customeri,
+                                  int icustomer_preceding, int icustomer_successor, int customerj,
+                                  int jcustomer_preceding, int jcustomer_successor, const Solution& s);
+
+}  // namespace varno
