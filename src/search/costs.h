@@ -23,6 +23,11 @@ int removal_cost(int cost, const Problem& problem, int prev, int next, int c, co
 // Cost of the solution after c is put between the consecutive entries prev and next.
 int insertion_cost(int cost, const Problem& problem, int prev, int next, int c, const Solution& s);
 
+// The lowest insertion_cost of c over the positions 0 .. route_len[q] of route
+// q, starting from cost, and in *position the first position that gives it.
+// Writes the depot into the slot behind the last customer of q.
+int cheapest_insertion(int cost, const Problem& problem, int c, int q, Solution& s, int* position);
+
 // Change of path length at customer_old's place when customer_new takes it.
 int calculate_swap_cost_exclusive(const Problem& problem, int customer_preceding, int customer_successor,
                                   int customer_old, int customer_new, const Solution& s);

@@ -1,0 +1,78 @@
+#include "search/costs.h"
+#include "search/moves.h"
+
+namespace varno {
+
+void relocate_best(Solution& s, const Problem& problem, int c, int f, int q) {
+    const int r = s.index.customer_route[c];
+    const int p = s.index.customer_position[c];
+    const int base = removal_cost(s.cost, problem, stored_predecessor(s, r, p), stored_successor(s, r, p), c, s);
+    remove_customer(s, c);
+    if (s.Customer_Transfer[c] == 0) s.route_residual[r] += f;
+    int position = 0;
+    const int cost_new = cheapest_insertion(base, problem, c, q, s, &position);
+    insert_customer(s, c, f, position, q);
+    s.cost = cost_new;
+}
+
+int repair_overload(Solution& s, const Problem& problem, Rng& rng) {
+    const int vehicles_num = problem.vehicles_num;
+    int* const residual = s.route_residual;
+    int max_residual = 0;
+    int max_route = 0;
+    for (int q = 0; q < vehicles_num; ++q)
+        if (residual[q] > max_residual) {
+            max_residual = residual[q];
+            max_route = q;
+        }
+    for (;;) {
+        int r;
+        do {
+            r = rng.draw() % vehicles_num;
+        } while (residual[r] >= 0);
+
+        // A bounded number of tries to find a customer that some route can take.
+        const int n = s.route_len[r];
+        const int limit = n + n / 2;
+        int draws = 0;
+        int c;
+        int f;
+        for (;;) {
+            if (draws == limit) return -1;
+            c = s.routes[r][rng.draw() % n];
+            ++draws;
+            f = effective_demand(s, problem, c);
+            if (f <= max_residual) break;
+        }
+
+        // Without a route that has room the destination draw would never end.
+        bool has_room = false;
+        for (int q = 0; q < vehicles_num && !has_room; ++q) has_room = residual[q] >= f;
+        if (!has_room) return -1;
+        int q;
+        do {
+            q = rng.draw() % vehicles_num;
+        } while (residual[q] < f);
+
+        relocate_best(s, problem, c, f, q);
+
+        if (q == max_route) {
+            max_residual -= f;
+            for (int k = 0; k < vehicles_num; ++k)
+                if (residual[k] > max_residual) {
+                    max_residual = residual[k];
+                    max_route = k;
+                }
+        }
+
+        if (residual[r] < 0) continue;
+        bool overloaded = false;
+        for (int k = 0; k < vehicles_num && !overloaded; ++k) overloaded = residual[k] < 0;
+        if (!overloaded) break;
+    }
+    s.feasible = 1;
+    s.cost -= 100;
+    return s.cost;
+}
+
+}  // namespace varno
