@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "evolution/generation.h"
 
@@ -18,6 +20,21 @@ struct RunResult {
     Generation last;           // the run's last generation, owned by the caller
     int total_generation = 0;  // generations made in the run, the initial one included
 };
+
+// Elapsed wall time in whole milliseconds from an arbitrary fixed origin; only
+// differences of two readings mean anything.
+inline long clock_ms() {
+    using namespace std::chrono;
+    return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Seconds of a millisecond count as the run reports print them: the division
+// is made in single precision (123456 ms reads 123.456001 s).
+inline float seconds_of(long ms) { return static_cast<float>(ms) / 1000.0f; }
+
+// Opens path for appending with a large buffer, or throws FatalError with the
+// "Cannot open" message. buffer must outlive the stream.
+std::FILE* open_for_appending(const std::string& path, std::vector<char>& buffer);
 
 // One run of the search. output is the run's output file (already open; DE
 // writes the rest of it and closes it). Report and solution files are named

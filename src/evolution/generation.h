@@ -33,6 +33,9 @@ struct RunContext {
     SolutionPool pool;
     SearchWorkspace search;
     OperatorWorkspace operators;
+    // The population array of the generation retired last, handed to the next
+    // one so that a run allocates population arrays only at its start.
+    std::vector<Solution*> spare_population;
 };
 
 // One generation. Owns its population array, not the Solutions it refers to.
@@ -53,9 +56,34 @@ inline const char* technique_name(int technique) {
     }
 }
 
+// The three member indices of one trial: r1 (base, unless the technique
+// mutates the best), r3 (donor); r2 only keeps the other two apart.
+struct MemberPicks {
+    int r1 = 0;
+    int r2 = 0;
+    int r3 = 0;
+};
+
+// Draws r1, r2, r3 once each, then redraws r2 away from i, r3 away from i and
+// r2, and, when r1 is used, r1 away from i, r2 and r3.
+MemberPicks draw_member_indices(Rng& rng, int NP, int i, bool r1_used);
+
+// The annealing rule: a cheaper trial always wins; otherwise it wins when
+// u < exp((member_cost - trial_cost) / T). Both tests are strict; with T = 0 an
+// equal cost gives 0/0, which never passes.
+bool accept_trial(int member_cost, int trial_cost, double u, double T);
+
 // Makes the next generation from old at temperature T, marking with survives
 // the Solutions of old that the new generation still refers to.
-// NP is old.population.size().
+// NP is old.population.size(). Throws FatalError for a technique outside 0..3
+// before anything is made or numbered.
 Generation new_generation(Generation& old, const Problem& problem, int technique, double T, RunContext& run);
+
+// Dismantles old once next has been made from it: releases every member of
+// old that next no longer refers to (survives 0), and old's best as well when
+// it stood outside old's population and next dropped it, so that no record is
+// orphaned; then clears the marks of next's members and keeps old's array for
+// reuse.
+void retire_generation(Generation& old, Generation& next, RunContext& run);
 
 }  // namespace varno

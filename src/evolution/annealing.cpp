@@ -1,0 +1,141 @@
+#include "evolution/annealing.h"
+
+#include <vector>
+
+#include "model/construction.h"
+#include "model/fatal_error.h"
+#include "model/solution_report.h"
+
+namespace varno {
+
+namespace {
+
+constexpr std::size_t file_buffer_size = std::size_t{1} << 20;
+
+void write_parameter_line(std::FILE* out, const AnnealingParams& params, int stall_limit) {
+    std::fprintf(out, "start_temperature= %f,coolingRate= %f,maxIterations= %d,Temperature No Updatae= %d\n",
+                 params.start_temperature, params.coolingRate, params.maxIterations, stall_limit);
+}
+
+void write_generation_head(std::FILE* out, const Generation& g) {
+    std::fprintf(out, "Generation: %d\nBest solution: %d\nNumber of feasible solutions: %d.\n", g.number,
+                 g.best->cost, g.feasible_count);
+}
+
+void write_totals_line(std::FILE* out, long ms, double seconds, int total_generation, double average) {
+    std::fprintf(out, "Total_Time :, %ld, ms,Total_Time :, %f, s,Total_generation :, %d,avg once generation=, %f, s\n\n",
+                 ms, seconds, total_generation, average);
+}
+
+}  // namespace
+
+std::FILE* open_for_appending(const std::string& path, std::vector<char>& buffer) {
+    std::FILE* f = std::fopen(path.c_str(), "a");
+    if (!f) {
+        std::string message = "[ERROR]: Cannot open " + path + " for appending.\n";
+        throw FatalError(message);
+    }
+    buffer.resize(file_buffer_size);
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+    return f;
+}
+
+RunResult DE(const Problem& problem, int technique, std::FILE* output, int stall_limit,
+             const AnnealingParams& params, const std::string& fixedfilename, int run, RunContext& ctx) {
+    const long level_start = clock_ms();
+    const long total_start = clock_ms();
+
+    const int NP = 3 * problem.customers_num;
+    const int vehicles = problem.vehicles_num;
+    const int customers_num = problem.customers_num;
+
+    Generation current;
+    current.number = ctx.counter.take();
+    current.population.assign(static_cast<std::size_t>(NP), nullptr);
+    for (int i = 0; i < NP; ++i) {
+        const int v = ctx.rng.draw() % 2;
+        Solution* s = v == 1 ? construct_forward(ctx.pool, problem, ctx.rng) : construct_backward(ctx.pool, problem, ctx.rng);
+        current.population[static_cast<std::size_t>(i)] = s;
+        if (i == 0) {
+            current.best = s;
+            if (s->feasible) ++current.feasible_count;
+        } else if (s->feasible) {
+            ++current.feasible_count;
+            if (s->cost < current.best->cost) current.best = s;
+        }
+    }
+
+    int total_generation = 1;
+    int level_best = current.best->cost;
+    int stall = 0;
+    double T = params.start_temperature;
+    const double cooling = params.coolingRate;
+    const int iterations = params.maxIterations;
+
+    std::vector<char> solution_buffer;
+    std::vector<char> report_buffer;
+    std::FILE* solution_file = open_for_appending(fixedfilename + "_solution.csv", solution_buffer);
+    std::FILE* report = open_for_appending(fixedfilename + "_report.txt", report_buffer);
+
+    std::printf("\nfilename: ,%s(SA),\n", fixedfilename.c_str());
+    write_parameter_line(stdout, params, stall_limit);
+    write_parameter_line(output, params, stall_limit);
+    std::fprintf(report, "filename: ,%s(SA),\n", fixedfilename.c_str());
+    write_parameter_line(report, params, stall_limit);
+    std::fprintf(solution_file, "\nfilename: ,%s(SA),random seed=,%d,\n", fixedfilename.c_str(), run);
+    write_parameter_line(solution_file, params, stall_limit);
+    write_generation_head(report, current);
+    std::fputs("\n", report);
+
+    do {
+        if (iterations > 0) {
+            total_generation += iterations;
+            for (int k = 0; k < iterations; ++k) {
+                Generation next = new_generation(current, problem, technique, T, ctx);
+                write_generation_head(report, next);
+                fprint_solution(report, *next.best, vehicles, customers_num);
+                std::fputs("\n", report);
+                retire_generation(current, next, ctx);
+                current = std::move(next);
+            }
+        }
+        const int g = current.best->cost;
+        if (g < level_best)
+            stall = 0;
+        else
+            ++stall;
+        T = T * cooling;
+        std::fprintf(output, "temperature= %f,best_solution=%d,time=%.3f,\n", T, g, seconds_of(clock_ms() - level_start));
+        if (g < level_best) level_best = g;
+    } while (stall <= stall_limit);
+
+    if (total_generation == 500000) {
+        write_generation_head(report, current);
+        std::fputs("\n", report);
+    }
+
+    fprint_solution(solution_file, *current.best, vehicles, customers_num);
+    print_solution(*current.best, vehicles, customers_num);
+    std::printf("    File solution.txt was write on disk.\n");
+
+    const long ms = clock_ms() - total_start;
+    const double seconds = seconds_of(ms);
+    const double average = seconds / total_generation;
+    std::printf("Total_Time = %ld 毫秒\nTotal_Time = %f 秒\nTotal_generation : %d\navg once generation= %f 秒", ms,
+                seconds, total_generation, average);
+
+    write_totals_line(output, ms, seconds, total_generation, average);
+    write_totals_line(report, ms, seconds, total_generation, average);
+    write_totals_line(solution_file, ms, seconds, total_generation, average);
+
+    std::fclose(output);
+    std::fclose(report);
+    std::fclose(solution_file);
+
+    RunResult result;
+    result.last = std::move(current);
+    result.total_generation = total_generation;
+    return result;
+}
+
+}  // namespace varno
