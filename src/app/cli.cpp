@@ -1,0 +1,259 @@
+#include "app/cli.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "app/driver.h"
+#include "model/fatal_error.h"
+
+namespace varno {
+
+StartupFiles::~StartupFiles() {
+    if (instance != nullptr) std::fclose(instance);
+    if (shared != nullptr) std::fclose(shared);
+    if (summary != nullptr) std::fclose(summary);
+}
+
+namespace {
+
+const char* const banner =
+    "=================================================================== \n"
+    "                           VARNO for CVRP\n"
+    "===================================================================\n"
+    "\n"
+    "DE technique:\n"
+    "    1 - DE/rand/1/bin\n"
+    "    2 - DE/rand/1/exp\n"
+    "    3 - DE/best/1/bin\n"
+    "    4 - DE/best/1/exp\n";
+
+[[noreturn]] void fail(const std::string& message) { throw FatalError(message); }
+
+[[noreturn]] void file_not_found(const std::string& path) {
+    fail("File " + path + " was not found.\nAborting...\n");
+}
+
+// Opens path for reading in place of whatever stream slot held before: an
+// option given twice reads the later file.
+void open_for_reading(const std::string& path, std::FILE*& slot) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) file_not_found(path);
+    if (slot != nullptr) std::fclose(slot);
+    slot = f;
+}
+
+// Prompts must be visible before the program waits for an answer, and stdout
+// is fully buffered.
+void prompt(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+// One word up to white space, as "%s" reads it, of any length.
+bool read_word(std::FILE* in, std::string& word) {
+    int ch = std::fgetc(in);
+    while (ch != EOF && std::isspace(ch)) ch = std::fgetc(in);
+    if (ch == EOF) return false;
+    word.clear();
+    while (ch != EOF && !std::isspace(ch)) {
+        word.push_back(static_cast<char>(ch));
+        ch = std::fgetc(in);
+    }
+    if (ch != EOF) std::ungetc(ch, in);
+    return true;
+}
+
+void run_dialogue(std::FILE* input, RunConfig& config, StartupFiles& files) {
+    config.technique = 0;
+    std::fputs(banner, stdout);
+    for (;;) {
+        prompt("\nTechnique: ");
+        int value = 0;
+        if (std::fscanf(input, "%d", &value) != 1) fail("[ERROR]: IO error.\n");
+        if (value >= 1 && value <= 4) {
+            config.technique = value - 1;
+            break;
+        }
+        std::fputs("Wrong option!\n", stdout);
+    }
+
+    prompt("Instance file: ");
+    if (!read_word(input, config.instance_path)) fail("[ERROR]: IO error.\n");
+    open_for_reading(config.instance_path, files.instance);
+
+    prompt("Shared-route file: ");
+    if (!read_word(input, config.shared_path)) fail("[ERROR]: IO error.\n");
+    open_for_reading(config.shared_path, files.shared);
+    config.has_shared_file = true;
+}
+
+void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng, StartupFiles& files) {
+    for (int i = 1; i < argc; i += 2) {
+        const char* word = argv[i];
+        if (word[0] != '-') break;
+        if (i + 1 >= argc) fail(std::string("[ERROR]: Option ") + word + " needs a value.\n");
+        const char* value = argv[i + 1];
+        switch (word[1]) {
+            case 'c': {
+                const int technique = std::atoi(value);
+                if (technique < 1 || technique > 4) fail("[ERROR]: Bad DE technique.\n");
+                config.technique = technique - 1;
+                break;
+            }
+            case 'f':
+                config.instance_path = value;
+                open_for_reading(config.instance_path, files.instance);
+                break;
+            case 'F':
+                config.shared_path = value;
+                open_for_reading(config.shared_path, files.shared);
+                config.has_shared_file = true;
+                break;
+            case 'S':
+                config.seed = std::atoi(value);
+                rng.seed(static_cast<std::uint32_t>(config.seed));
+                break;
+            case 'T':
+                // An integer option: a fractional temperature loses its fraction.
+                config.annealing.start_temperature = static_cast<double>(std::atoi(value));
+                break;
+            case 'C': config.annealing.coolingRate = std::atof(value); break;
+            case 'I': config.annealing.maxIterations = std::atoi(value); break;
+            case 'U': config.stall_limit = std::atoi(value); break;
+            default: break;  // unknown letters are skipped with their value
+        }
+    }
+}
+
+std::string after_last_slash(const std::string& path, bool& had_slash) {
+    const std::size_t slash = path.rfind('/');
+    had_slash = slash != std::string::npos;
+    return had_slash ? path.substr(slash + 1) : path;
+}
+
+}  // namespace
+
+bool parse_command_line(int argc, const char* const* argv, std::FILE* input, RunConfig& config, Rng& rng,
+                        StartupFiles& files) {
+    if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
+        print_usage(stdout);
+        return false;
+    }
+    if (argc <= 1) {
+        run_dialogue(input, config, files);
+    } else {
+        walk_options(argc, argv, config, rng, files);
+    }
+    if (files.instance == nullptr) fail("[ERROR]: Missing instance file (-f).\n");
+    if (!config.has_shared_file) fail("[ERROR]: Missing shared-route file (-F).\n");
+    return true;
+}
+
+std::string derive_filename(const std::string& path) {
+    bool had_slash = false;
+    std::string name = after_last_slash(path, had_slash);
+    if (had_slash) name = name.substr(0, name.find('.'));
+    return name;
+}
+
+std::string derive_fixedfilename(const std::string& path) {
+    bool had_slash = false;
+    std::string name = after_last_slash(path, had_slash);
+    if (had_slash) name = name.substr(0, name.find("_Gurobi.txt"));
+    return name;
+}
+
+void prepare_run(RunConfig& config, StartupFiles& files, Instance& instance) {
+    config.filename = derive_filename(config.instance_path);
+    if (config.has_shared_file) {
+        config.fixedfilename = derive_fixedfilename(config.shared_path);
+        std::printf("fixedfilename= %s\n", config.fixedfilename.c_str());
+    }
+
+    // The summary line is written whole by the driver once the runs are done,
+    // so an invocation that stops early leaves no fragment behind and
+    // invocations running side by side do not interleave within a line.
+    std::error_code ignored;
+    std::filesystem::create_directory("./output", ignored);
+    files.summary = std::fopen(summary_path, "a");
+    if (files.summary == nullptr)
+        fail(std::string("[ERROR]: Cannot open ") + summary_path + " for appending.\n");
+
+    read_header(files.instance, instance.header);
+    read_sections(files.instance, instance);
+    std::fclose(files.instance);
+    files.instance = nullptr;
+
+    const int NP = 3 * instance.header.customers_num;
+    build_distance_matrix(instance);
+    if (config.has_shared_file) {
+        instance.transfer_cost_once = compute_transfer_cost_once(instance);
+        std::printf("transfer_cost_once= %d\n", instance.transfer_cost_once);
+    }
+
+    std::fputs("\nVARNO Parameters:\n- Technique: ", stdout);
+    const char* technique = technique_name(config.technique);
+    if (technique == nullptr) fail("[ERROR]: Bad DE technique.\n");
+    std::printf("%s\n", technique);
+    std::printf("- NP: %d\n- F: %.1f\n- CR: %.1f\n- Penalty: %.2f\n- Seed: %d\n\n", NP, 0.7, 0.7, 100.0,
+                config.seed);
+}
+
+int run_program(int argc, const char* const* argv, std::FILE* input) {
+    // The process-wide generator: seeded with 1 here and reseeded by -S. No
+    // draw is taken from it; every run seeds a generator of its own.
+    Rng rng(1);
+    RunConfig config;
+    StartupFiles files;
+    if (!parse_command_line(argc, argv, input, config, rng, files)) return 0;
+
+    Instance instance;
+    prepare_run(config, files, instance);
+
+    std::FILE* shared = files.shared;
+    std::FILE* summary = files.summary;
+    files.shared = nullptr;
+    files.summary = nullptr;
+    return run_driver(config, instance, shared, summary);
+}
+
+void print_usage(std::FILE* out) {
+    std::fputs(
+        "Usage: varno -c TECHNIQUE -f INSTANCE -F SHARED_ROUTES [options]\n"
+        "       varno                (no words: interactive mode)\n"
+        "       varno -h | --help    (this text)\n"
+        "\n"
+        "Solves a capacitated vehicle routing problem with transfer customers by a\n"
+        "discrete differential evolution with simulated annealing and local search.\n"
+        "Every invocation makes ten runs, seeded 1 to 10.\n"
+        "\n"
+        "Options (each takes exactly one value word):\n"
+        "  -c N     DE technique, required: 1 DE/rand/1/bin, 2 DE/rand/1/exp,\n"
+        "           3 DE/best/1/bin, 4 DE/best/1/exp\n"
+        "  -f PATH  instance file, required (CVRPLIB text, TYPE CVRP, EDGE_WEIGHT_TYPE EUC_2D)\n"
+        "  -F PATH  shared-route file, required (usually NAME_Gurobi.txt): the number of\n"
+        "           routes, one route per line, one residual capacity per line\n"
+        "  -S N     seed shown in the parameter block (default 1; the runs always use 1 to 10)\n"
+        "  -T N     start temperature, an integer (default 1)\n"
+        "  -C X     cooling rate per temperature level (default 0.95)\n"
+        "  -I N     generations per temperature level (default 110)\n"
+        "  -U N     temperature levels without improvement a run tolerates (default 100)\n"
+        "Option words are read up to the first word that does not begin with '-';\n"
+        "unknown options are skipped together with their value.\n"
+        "\n"
+        "Interactive mode: without any word the program asks for the technique, the\n"
+        "instance file and the shared-route file; everything else keeps its default.\n"
+        "\n"
+        "Files written (all appended to; FIXED is the shared-route file name after its\n"
+        "last '/' up to \"_Gurobi.txt\", or the whole path when it has no '/'):\n"
+        "  ./output/all_final_output.csv      one summary line per invocation\n"
+        "  ./output/FIXED_output_file.csv     per run: parameters, one line per level, totals\n"
+        "  FIXED_report.txt                   per run: a block per generation (working directory)\n"
+        "  FIXED_solution.csv                 per run: the best solution (working directory)\n"
+        "The folder ./output/ is created when missing.\n",
+        out);
+}
+
+}  // namespace varno

@@ -1,0 +1,154 @@
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/instance.h"
+#include "model/fatal_error.h"
+
+namespace varno {
+
+namespace {
+
+[[noreturn]] void bad_instance() { throw FatalError("[ERROR]: Bad instance.\n"); }
+[[noreturn]] void io_error() { throw FatalError("[ERROR]: IO error.\n"); }
+
+// One header line, whole, with its line end, however long it is: a long
+// COMMENT must not push the following lines out of their places.
+std::string read_header_line(std::FILE* in) {
+    std::string line;
+    int ch;
+    while ((ch = std::fgetc(in)) != EOF) {
+        line.push_back(static_cast<char>(ch));
+        if (ch == '\n') break;
+    }
+    if (line.empty()) bad_instance();
+    return line;
+}
+
+// The vehicle count of instances whose COMMENT line carries none (the
+// generated X sets): the decimal number after the last "-k" of the NAME line.
+int vehicles_from_name(const std::string& name_line) {
+    const std::size_t mark = name_line.rfind("-k");
+    if (mark == std::string::npos) bad_instance();
+    long long value = 0;
+    std::size_t pos = mark + 2;
+    const std::size_t first_digit = pos;
+    while (pos < name_line.size() && name_line[pos] >= '0' && name_line[pos] <= '9') {
+        value = value * 10 + (name_line[pos] - '0');
+        if (value > INT_MAX) bad_instance();
+        ++pos;
+    }
+    if (pos == first_digit) bad_instance();
+    return static_cast<int>(value);
+}
+
+// The word after the first colon, as "%*[^:]: %s" reads it; empty when the
+// pattern reads none.
+std::string keyword_value(const std::string& line) {
+    std::vector<char> word(line.size() + 1, '\0');
+    if (std::sscanf(line.c_str(), "%*[^:]: %s", word.data()) != 1) return std::string();
+    return std::string(word.data());
+}
+
+// The number after the first colon, or false when there is none.
+bool number_value(const std::string& line, int& value) {
+    return std::sscanf(line.c_str(), "%*[^:]: %d", &value) == 1;
+}
+
+}  // namespace
+
+void read_header(std::FILE* in, Header& header) {
+    const std::string name_line = read_header_line(in);
+
+    const std::string comment_line = read_header_line(in);
+    int vehicles = 0;
+    int best = 0;
+    int parsed =
+        std::sscanf(comment_line.c_str(), "COMMENT : (%*[^,], %*[^:]: %d, %*[^:]: %d)", &vehicles, &best);
+    if (parsed < 0) parsed = 0;  // a line that ends before the first number assigns nothing
+    std::printf("Parsed %d items.\n", parsed);
+    if (parsed < 1) vehicles = vehicles_from_name(name_line);
+    if (parsed < 2) best = 0;
+    if (vehicles < 1) bad_instance();
+    header.vehicles_num = vehicles;
+    header.best_solution_value = best;
+    std::printf("header->vehicles_num=%d\n", header.vehicles_num);
+    std::printf("header->best_solution_value=%d\n", header.best_solution_value);
+
+    if (keyword_value(read_header_line(in)) != "CVRP")
+        throw FatalError("[ERROR]: The instance is not for the CVRP problem.\n");
+
+    int nodes = 0;
+    if (!number_value(read_header_line(in), nodes) || nodes < 2) bad_instance();
+    header.customers_num = nodes;
+    std::printf("header->customers_num=%d\n", header.customers_num);
+
+    if (keyword_value(read_header_line(in)) != "EUC_2D")
+        throw FatalError("[ERROR]: Only instances using EUC_2D are supported.\n");
+
+    int capacity = 0;
+    if (!number_value(read_header_line(in), capacity) || capacity < 1) bad_instance();
+    header.capacity = capacity;
+
+    read_header_line(in);  // NODE_COORD_SECTION
+}
+
+void read_sections(std::FILE* in, Instance& instance) {
+    const int n = instance.header.customers_num;
+    instance.customers.clear();
+    // Grown as lines actually arrive, so a DIMENSION far beyond the file's
+    // content ends in an input error rather than a huge allocation.
+    for (int i = 0; i < n; ++i) {
+        Customer c;
+        if (std::fscanf(in, "%d %lf %lf", &c.id, &c.x, &c.y) != 3) io_error();
+        instance.customers.push_back(c);
+    }
+
+    // The rest of the last coordinate line, then the DEMAND_SECTION line.
+    // Only '\n' is counted, so CRLF files skip the same way.
+    for (int line_ends = 0; line_ends < 2;) {
+        const int ch = std::fgetc(in);
+        if (ch == EOF) io_error();
+        if (ch == '\n') ++line_ends;
+    }
+
+    // The k-th pair belongs to node k whatever node number it carries.
+    for (int i = 0; i < n; ++i) {
+        int node = 0;
+        int demand = 0;
+        if (std::fscanf(in, "%d %d", &node, &demand) != 2) io_error();
+        instance.customers[i].demand = demand;
+    }
+}
+
+void build_distance_matrix(Instance& instance) {
+    const int n = instance.header.customers_num;
+    const std::size_t stride = static_cast<std::size_t>(n);
+    instance.dist.assign(stride * stride, 0);
+    const std::vector<Customer>& c = instance.customers;
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            const double dy = c[j].y - c[i].y;
+            const double dx = c[j].x - c[i].x;
+            const int d = static_cast<int>(std::sqrt(dy * dy + dx * dx) + 0.5);
+            instance.dist[i * stride + j] = d;
+            instance.dist[j * stride + i] = d;
+        }
+    }
+}
+
+int compute_transfer_cost_once(const Instance& instance) {
+    const int n = instance.header.customers_num;
+    double longest = 0.0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            const double d = instance.distance(i, j);
+            if (d > longest) longest = d;
+        }
+    return static_cast<int>(longest * 0.5 + 0.5);
+}
+
+}  // namespace varno
