@@ -40,6 +40,25 @@ std::FILE* open_for_appending(const std::string& path, std::vector<char>& buffer
     return f;
 }
 
+Generation initial_generation(const Problem& problem, int NP, RunContext& ctx) {
+    Generation g;
+    g.number = ctx.counter.take();
+    g.population.assign(static_cast<std::size_t>(NP), nullptr);
+    for (int i = 0; i < NP; ++i) {
+        const int v = ctx.rng.draw() % 2;
+        Solution* s = v == 1 ? construct_forward(ctx.pool, problem, ctx.rng) : construct_backward(ctx.pool, problem, ctx.rng);
+        g.population[static_cast<std::size_t>(i)] = s;
+        if (i == 0) {
+            g.best = s;
+            if (s->feasible) ++g.feasible_count;
+        } else if (s->feasible) {
+            ++g.feasible_count;
+            if (s->cost < g.best->cost) g.best = s;
+        }
+    }
+    return g;
+}
+
 RunResult DE(const Problem& problem, int technique, std::FILE* output, int stall_limit,
              const AnnealingParams& params, const std::string& fixedfilename, int run, RunContext& ctx) {
     const long level_start = clock_ms();
@@ -49,21 +68,7 @@ RunResult DE(const Problem& problem, int technique, std::FILE* output, int stall
     const int vehicles = problem.vehicles_num;
     const int customers_num = problem.customers_num;
 
-    Generation current;
-    current.number = ctx.counter.take();
-    current.population.assign(static_cast<std::size_t>(NP), nullptr);
-    for (int i = 0; i < NP; ++i) {
-        const int v = ctx.rng.draw() % 2;
-        Solution* s = v == 1 ? construct_forward(ctx.pool, problem, ctx.rng) : construct_backward(ctx.pool, problem, ctx.rng);
-        current.population[static_cast<std::size_t>(i)] = s;
-        if (i == 0) {
-            current.best = s;
-            if (s->feasible) ++current.feasible_count;
-        } else if (s->feasible) {
-            ++current.feasible_count;
-            if (s->cost < current.best->cost) current.best = s;
-        }
-    }
+    Generation current = initial_generation(problem, NP, ctx);
 
     int total_generation = 1;
     int level_best = current.best->cost;

@@ -36,6 +36,10 @@ inline float seconds_of(long ms) { return static_cast<float>(ms) / 1000.0f; }
 // "Cannot open" message. buffer must outlive the stream.
 std::FILE* open_for_appending(const std::string& path, std::vector<char>& buffer);
 
+// The run's first generation: NP random constructions, each variant chosen by
+// one draw, and the best as the first member or any cheaper feasible one.
+Generation initial_generation(const Problem& problem, int NP, RunContext& ctx);
+
 // One run of the search. output is the run's output file (already open; DE
 // writes the rest of it and closes it). Report and solution files are named
 // after fixedfilename in the working directory.
