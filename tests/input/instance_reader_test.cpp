@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "input/instance.h"
+#include "model/fatal_error.h"
+#include "support/fixtures.h"
+
+namespace varno {
+namespace {
+
+// The reader reports on stdout; this sends file descriptor 1 to a temporary
+// file for the lifetime of the object.
+class StdoutCapture {
+public:
+    StdoutCapture() {
+        std::fflush(stdout);
+        file_ = std::tmpfile();
+        saved_ = dup(1);
+        dup2(fileno(file_), 1);
+    }
+    ~StdoutCapture() {
+        if (file_ != nullptr) finish();
+    }
+    std::string finish() {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+        std::rewind(file_);
+        std::string text;
+        int ch;
+        while ((ch = std::fgetc(file_)) != EOF) text.push_back(static_cast<char>(ch));
+        std::fclose(file_);
+        file_ = nullptr;
+        return text;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+struct ReadOutcome {
+    std::string console;
+    std::string error;  // empty when the file was read
+    Instance instance;
+};
+
+// Reads an instance as start-up does: header, sections, distances.
+ReadOutcome read_instance(const std::string& path) {
+    ReadOutcome out;
+    std::FILE* in = std::fopen(path.c_str(), "r");
+    if (in == nullptr) {
+        ADD_FAILURE() << "cannot open " << path;
+        return out;
+    }
+    StdoutCapture capture;
+    try {
+        read_header(in, out.instance.header);
+        read_sections(in, out.instance);
+        build_distance_matrix(out.instance);
+    } catch (const FatalError& e) {
+        out.error = e.what();
+    }
+    out.console = capture.finish();
+    std::fclose(in);
+    return out;
+}
+
+std::string fixture(const std::string& name) { return testing::source_path("tests/fixtures/instances/" + name); }
+
+std::string header_lines(int parsed, int vehicles, int best) {
+    return "Parsed " + std::to_string(parsed) + " items.\nheader->vehicles_num=" + std::to_string(vehicles) +
+           "\nheader->best_solution_value=" + std::to_string(best) + "\n";
+}
+
+struct ConsoleCase {
+    const char* file;
+    std::string console;
+    const char* error;
+};
+
+TEST(InstanceReader, ConsoleLinesAndErrorsInFileOrder) {
+    const std::string comment = header_lines(2, 2, 20);
+    const std::string bad = "[ERROR]: Bad instance.\n";
+    const std::string io = "[ERROR]: IO error.\n";
+    const ConsoleCase cases[] = {
+        {"tiny.vrp", header_lines(2, 2, 40) + "header->customers_num=5\n", ""},
+        // the TYPE check comes before the DIMENSION line is looked at
+        {"wrong_type.vrp", comment, "[ERROR]: The instance is not for the CVRP problem.\n"},
+        {"wrong_edge_weight.vrp", comment + "header->customers_num=3\n",
+         "[ERROR]: Only instances using EUC_2D are supported.\n"},
+        {"six_lines.vrp", comment + "header->customers_num=3\n", bad.c_str()},
+        // no parenthesised part: the vehicle count comes from the NAME line
+        {"comment_without_numbers.vrp", header_lines(0, 2, 0) + "header->customers_num=3\n", ""},
+        {"name_without_vehicles.vrp", "Parsed 0 items.\n", bad.c_str()},
+        {"zero_vehicles.vrp", "Parsed 2 items.\n", bad.c_str()},
+        {"dimension_one.vrp", comment, bad.c_str()},
+        {"capacity_zero.vrp", comment + "header->customers_num=3\n", bad.c_str()},
+        {"capacity_without_number.vrp", comment + "header->customers_num=3\n", bad.c_str()},
+        {"long_comment.vrp", header_lines(2, 3, 77) + "header->customers_num=3\n", ""},
+        {"ends_before_demands.vrp", comment + "header->customers_num=3\n", io.c_str()},
+        {"missing_coordinate.vrp", comment + "header->customers_num=3\n", io.c_str()},
+        {"missing_demand.vrp", comment + "header->customers_num=3\n", io.c_str()},
+        {"crlf_tabs.vrp", header_lines(0, 4, 0) + "header->customers_num=3\n", ""},
+    };
+    for (const ConsoleCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ReadOutcome out = read_instance(fixture(c.file));
+        EXPECT_EQ(out.console, c.console);
+        EXPECT_EQ(out.error, c.error);
+    }
+}
+
+TEST(InstanceReader, FillsHeaderCustomersAndDistances) {
+    const ReadOutcome out = read_instance(fixture("tiny.vrp"));
+    ASSERT_EQ(out.error, "");
+    const Header& h = out.instance.header;
+    EXPECT_EQ(h.capacity, 10);
+    EXPECT_EQ(h.vehicles_num, 2);
+    EXPECT_EQ(h.customers_num, 5);
+    EXPECT_EQ(h.best_solution_value, 40);
+    ASSERT_EQ(out.instance.customers.size(), 5u);
+    const Customer& last = out.instance.customers[4];
+    EXPECT_EQ(last.id, 5);
+    EXPECT_EQ(last.demand, 6);
+    EXPECT_DOUBLE_EQ(last.x, 3.0);
+    EXPECT_DOUBLE_EQ(last.y, -4.0);
+    // nodes 1 (3,4) and 3 (-3,-4) are the farthest pair
+    const std::vector<int> expected = {0, 5, 5, 5, 5,  //
+                                       5, 0, 6, 10, 8,  //
+                                       5, 6, 0, 8, 10,  //
+                                       5, 10, 8, 0, 6,  //
+                                       5, 8, 10, 6, 0};
+    EXPECT_EQ(out.instance.dist, expected);
+    EXPECT_EQ(compute_transfer_cost_once(out.instance), 5);
+}
+
+TEST(InstanceReader, DemandsGoToNodesByPositionNotByNumber) {
+    const ReadOutcome out = read_instance(fixture("demands_out_of_order.vrp"));
+    ASSERT_EQ(out.error, "");
+    std::vector<int> demands;
+    for (const Customer& c : out.instance.customers) demands.push_back(c.demand);
+    EXPECT_EQ(demands, (std::vector<int>{30, 0, 40, 20}));
+}
+
+TEST(InstanceReader, CrlfLineEndsAndTabsAreTolerated) {
+    const ReadOutcome out = read_instance(fixture("crlf_tabs.vrp"));
+    ASSERT_EQ(out.error, "");
+    EXPECT_EQ(out.instance.header.capacity, 12);
+    ASSERT_EQ(out.instance.customers.size(), 3u);
+    EXPECT_DOUBLE_EQ(out.instance.customers[2].x, -2.0);
+    EXPECT_DOUBLE_EQ(out.instance.customers[2].y, 0.5);
+    EXPECT_EQ(out.instance.customers[1].demand, 7);
+    EXPECT_EQ(out.instance.customers[2].demand, 11);
+    EXPECT_EQ(out.instance.distance(0, 1), 5);
+}
+
+TEST(InstanceReader, LongCommentKeepsTheFollowingLinesInTheirRoles) {
+    const ReadOutcome out = read_instance(fixture("long_comment.vrp"));
+    ASSERT_EQ(out.error, "");
+    EXPECT_EQ(out.instance.header.capacity, 10);
+    EXPECT_EQ(out.instance.customers[2].demand, 5);
+}
+
+TEST(InstanceReader, GeneratedInstanceTakesItsFleetFromTheName) {
+    const ReadOutcome out = read_instance(testing::source_path("data/X-n101-k25.vrp"));
+    ASSERT_EQ(out.error, "");
+    const Header& h = out.instance.header;
+    EXPECT_EQ(h.vehicles_num, 25);
+    EXPECT_EQ(h.customers_num, 101);
+    EXPECT_EQ(h.capacity, 206);
+    EXPECT_EQ(h.best_solution_value, 0);
+    ASSERT_EQ(out.instance.customers.size(), 101u);
+    EXPECT_DOUBLE_EQ(out.instance.customers[0].x, 365.0);
+    EXPECT_DOUBLE_EQ(out.instance.customers[100].y, 750.0);
+    EXPECT_EQ(out.instance.customers[1].demand, 38);
+    EXPECT_EQ(out.instance.customers[100].demand, 35);
+}
+
+Instance instance_at(const std::vector<std::pair<double, double>>& points) {
+    Instance inst;
+    inst.header.customers_num = static_cast<int>(points.size());
+    for (const auto& [x, y] : points) inst.customers.push_back(Customer{0, 0, x, y});
+    build_distance_matrix(inst);
+    return inst;
+}
+
+TEST(DistanceMatrix, RoundsToTheNearestIntegerWithHalvesUp) {
+    struct Case {
+        double x;
+        double y;
+        int distance;
+    };
+    const Case cases[] = {{3, 4, 5}, {1, 1, 1}, {1.5, 2, 3}, {-6, 8, 10}, {0.3, 0.4, 1}, {0.2, 0.2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        const Instance inst = instance_at({{0, 0}, {c.x, c.y}});
+        EXPECT_EQ(inst.distance(0, 1), c.distance);
+        EXPECT_EQ(inst.distance(1, 0), c.distance);
+        EXPECT_EQ(inst.distance(0, 0), 0);
+        EXPECT_EQ(inst.distance(1, 1), 0);
+    }
+}
+
+TEST(DistanceMatrix, TransferCarCostsHalfTheLongestDistanceRoundedUp) {
+    // the longest pair is the last one considered in the first case and not
+    // a pair with the depot in the second
+    EXPECT_EQ(compute_transfer_cost_once(instance_at({{0, 0}, {50, 0}, {101, 0}})), 51);
+    EXPECT_EQ(compute_transfer_cost_once(instance_at({{0, 0}, {60, 0}, {-41, 0}})), 51);
+    EXPECT_EQ(compute_transfer_cost_once(instance_at({{0, 0}, {100, 0}})), 50);
+    EXPECT_EQ(compute_transfer_cost_once(instance_at({{0, 0}, {0, 0}})), 0);
+}
+
+}  // namespace
+}  // namespace varno
