@@ -44,6 +44,8 @@ struct WellFormedCase {
     std::vector<int> route_residual;
 };
 
+void PrintTo(const WellFormedCase& c, std::ostream* os) { *os << c.file; }
+
 class WellFormedFile : public ::testing::TestWithParam<WellFormedCase> {};
 
 TEST_P(WellFormedFile, GivesRoutesIndexAndResiduals) {
@@ -126,6 +128,8 @@ struct MalformedCase {
     const char* file;
     int line;
 };
+
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.file; }
 
 class MalformedFile : public ::testing::TestWithParam<MalformedCase> {};
 

@@ -30,8 +30,9 @@ std::unique_ptr<testing::TestProblem> four_customers(const std::vector<int>& dem
 }
 
 // With seed 1 the generator gives 41, 18467, 6334, 26500, 19169, 15724, 11478,
-// 29358, 26962, 24464, 5705, 28145, 23281, 16827, 9961, ...; with four
-// customers a draw v names customer v % 4 + 1: 2 4 3 1 2 1 3 3 3 1 2 2 2 4 2.
+// 29358, 26962, 24464, 5705, 28145, 23281, 16827, 9961, 491, 2995, ...; with
+// four customers a draw v names customer v % 4 + 1: 2 4 3 1 2 1 3 3 3 1 2 2 2 4
+// 2 4 4.
 struct TraceCase {
     const char* name;
     Construct construct;
@@ -43,6 +44,8 @@ struct TraceCase {
     std::vector<int> route_residual;
     int next_draw;  // the draw that follows the construction
 };
+
+void PrintTo(const TraceCase& c, std::ostream* os) { *os << c.name; }
 
 class HandTraced : public ::testing::TestWithParam<TraceCase> {};
 
@@ -67,9 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Demands 4 5 3 6. First route: 2 taken (5), 4 refused (11), 3 taken
         // (8), 1 refused (12). Second route: 2 is redrawn, 1 taken (4); 3 3 3 1
         // 2 2 2 are redrawn; 4 refused because it would fill the route exactly
-        // (10). Customer 4 is left over and appended: load 10, feasible.
-        TraceCase{"Forward", construct_forward, {4, 5, 3, 6}, 2, {{2, 3}, {1, 4}}, 1, 33, {2, 0}, 9961},
-        TraceCase{"Backward", construct_backward, {4, 5, 3, 6}, 2, {{1, 4}, {2, 3}}, 1, 33, {0, 2}, 9961},
+        // (10). Third route: 2 redrawn, 4 taken. Every customer placed by draws.
+        TraceCase{"Forward", construct_forward, {4, 5, 3, 6}, 3, {{2, 3}, {1}, {4}}, 1, 37, {2, 6, 4}, 2995},
+        TraceCase{"Backward", construct_backward, {4, 5, 3, 6}, 3, {{4}, {1}, {2, 3}}, 1, 37, {4, 6, 2}, 2995},
         // Demands 10 2 15 3. First route: 2 and 4 taken, 3 and 1 refused.
         // Second route: 2 redrawn, 1 (equal to the capacity) and 3 refused, so
         // the route stays empty. Third route: 3 and 1 are drawable again and

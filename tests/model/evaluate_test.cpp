@@ -75,6 +75,8 @@ struct EvaluateCase {
     Fields expected;
 };
 
+void PrintTo(const EvaluateCase& c, std::ostream* os) { *os << c.name; }
+
 class Evaluate : public ::testing::TestWithParam<EvaluateCase> {};
 
 TEST_P(Evaluate, GivesTheHandComputedFields) {

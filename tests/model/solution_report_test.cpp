@@ -48,6 +48,8 @@ struct BlockCase {
     const char* file;
 };
 
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
 class SolutionBlock : public ::testing::TestWithParam<BlockCase> {};
 
 TEST_P(SolutionBlock, IsWrittenByteForByte) {

@@ -134,6 +134,8 @@ struct InsertCase {
     std::vector<int> route_residual;
 };
 
+void PrintTo(const InsertCase& c, std::ostream* os) { *os << c.name; }
+
 class InsertCustomer : public ::testing::TestWithParam<InsertCase> {};
 
 TEST_P(InsertCustomer, PlacesChargesAndKeepsTheIndex) {
