@@ -55,9 +55,12 @@ public:
     std::size_t buffer_size() const { return storage_.size(); }
 
 private:
-    std::size_t routes_size() const { return static_cast<std::size_t>(route_count) * customers_num_; }
+    std::size_t routes_size() const { return static_cast<std::size_t>(vehicles_num_) * customers_num_; }
 
+    // The layout is fixed by the shape the record was made for, never by the
+    // writable route_count.
     int customers_num_;
+    int vehicles_num_;
     int shared_count_;
     std::vector<int> storage_;
 };
