@@ -138,6 +138,11 @@ int run_driver(const RunConfig& config, const Instance& instance, std::FILE* sha
     line += ",";
     append_format(line, "Transfer_Car_Number: %d,\n", best_of_runs->Transfer_Car_Number);
 
+    // One write of the whole line: a buffer that holds all of it means the
+    // stream hands it to the system in one piece when it is closed, so lines of
+    // invocations running side by side do not interleave.
+    std::vector<char> summary_buffer(line.size() + 1);
+    std::setvbuf(summary, summary_buffer.data(), _IOFBF, summary_buffer.size());
     std::fwrite(line.data(), 1, line.size(), summary);
     std::fclose(summary);
     return 0;
