@@ -1,51 +1,14 @@
 #include "search/costs.h"
 
+#include <cstddef>
 #include <limits>
 
 namespace varno {
 
 // A transfer customer stays stored in its route but is off the vehicle's path,
 // so the path neighbour of a node is the nearest stored non-transfer node in
-// the walking direction, or the depot when the route runs out.
-
-int path_successor(const Solution& s, int x) {
-    if (x == 0 || s.Customer_Transfer[x] == 0) return x;
-    const int r = s.index.customer_route[x];
-    int p = s.index.customer_position[x];
-    const int n = s.route_len[r];
-    const int* route = s.routes[r];
-    do {
-        ++p;
-        x = p < n ? route[p] : 0;
-    } while (x != 0 && s.Customer_Transfer[x] != 0);
-    return x;
-}
-
-int path_predecessor(const Solution& s, int x) {
-    if (x == 0 || s.Customer_Transfer[x] == 0) return x;
-    const int r = s.index.customer_route[x];
-    int p = s.index.customer_position[x];
-    const int* route = s.routes[r];
-    do {
-        --p;
-        x = p >= 0 ? route[p] : 0;
-    } while (x != 0 && s.Customer_Transfer[x] != 0);
-    return x;
-}
-
-int removal_cost(int cost, const Problem& problem, int prev, int next, int c, const Solution& s) {
-    if (s.Customer_Transfer[c] != 0) return cost;
-    const int P = path_predecessor(s, prev);
-    const int S = path_successor(s, next);
-    return cost + problem.distance(P, S) - problem.distance(c, S) - problem.distance(P, c);
-}
-
-int insertion_cost(int cost, const Problem& problem, int prev, int next, int c, const Solution& s) {
-    if (s.Customer_Transfer[c] != 0) return cost;
-    const int P = path_predecessor(s, prev);
-    const int S = path_successor(s, next);
-    return cost + problem.distance(c, S) - problem.distance(P, S) + problem.distance(P, c);
-}
+// the walking direction, or the depot when the route runs out (the walks and
+// the removal and insertion costs are inline in the header).
 
 int cheapest_insertion(int cost, const Problem& problem, int c, int q, Solution& s, int* position) {
     int* const route = s.routes[q];
@@ -54,16 +17,22 @@ int cheapest_insertion(int cost, const Problem& problem, int c, int q, Solution&
     *position = 0;
     // Every place costs the same for a customer that is off the path.
     if (s.Customer_Transfer[c] != 0) return cost;
+    const int N = problem.customers_num;
+    const int* const dist = problem.dist;
+    const int* const dc = dist + static_cast<std::ptrdiff_t>(c) * N;  // the matrix is symmetric
     int best = std::numeric_limits<int>::max();
-    int prev = 0;
+    // P: the path predecessor of position p, the last route customer before
+    // it (or the depot), carried along instead of walked back each time.
+    int P = 0;
     for (int p = 0; p <= n; ++p) {
         const int next = route[p];
-        const int value = insertion_cost(cost, problem, prev, next, c, s);
+        const int S = path_successor(s, next);
+        const int value = cost + dc[S] - dist[static_cast<std::ptrdiff_t>(P) * N + S] + dc[P];
         if (value < best) {  // an equal value later on does not replace the first
             best = value;
             *position = p;
         }
-        prev = next;
+        if (next != 0 && s.Customer_Transfer[next] == 0) P = next;
     }
     return best;
 }

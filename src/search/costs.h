@@ -13,15 +13,48 @@ inline int effective_demand(const Solution& s, const Problem& problem, int c) {
 inline int stored_predecessor(const Solution& s, int r, int p) { return p > 0 ? s.routes[r][p - 1] : 0; }
 inline int stored_successor(const Solution& s, int r, int p) { return p < s.route_len[r] - 1 ? s.routes[r][p + 1] : 0; }
 
-// The first non-transfer node at or after / at or before x on x's own route (0: the depot).
-int path_successor(const Solution& s, int x);
-int path_predecessor(const Solution& s, int x);
+// The first non-transfer node at or after / at or before x on x's own route
+// (0: the depot). Inline: the moves call them for every pair and position.
+inline int path_successor(const Solution& s, int x) {
+    if (x == 0 || s.Customer_Transfer[x] == 0) return x;
+    const int r = s.index.customer_route[x];
+    int p = s.index.customer_position[x];
+    const int n = s.route_len[r];
+    const int* route = s.routes[r];
+    do {
+        ++p;
+        x = p < n ? route[p] : 0;
+    } while (x != 0 && s.Customer_Transfer[x] != 0);
+    return x;
+}
+
+inline int path_predecessor(const Solution& s, int x) {
+    if (x == 0 || s.Customer_Transfer[x] == 0) return x;
+    const int r = s.index.customer_route[x];
+    int p = s.index.customer_position[x];
+    const int* route = s.routes[r];
+    do {
+        --p;
+        x = p >= 0 ? route[p] : 0;
+    } while (x != 0 && s.Customer_Transfer[x] != 0);
+    return x;
+}
 
 // Cost of the solution after c is taken out from between its stored neighbours prev and next.
-int removal_cost(int cost, const Problem& problem, int prev, int next, int c, const Solution& s);
+inline int removal_cost(int cost, const Problem& problem, int prev, int next, int c, const Solution& s) {
+    if (s.Customer_Transfer[c] != 0) return cost;  // off the path already
+    const int P = path_predecessor(s, prev);
+    const int S = path_successor(s, next);
+    return cost + problem.distance(P, S) - problem.distance(c, S) - problem.distance(P, c);
+}
 
 // Cost of the solution after c is put between the consecutive entries prev and next.
-int insertion_cost(int cost, const Problem& problem, int prev, int next, int c, const Solution& s);
+inline int insertion_cost(int cost, const Problem& problem, int prev, int next, int c, const Solution& s) {
+    if (s.Customer_Transfer[c] != 0) return cost;
+    const int P = path_predecessor(s, prev);
+    const int S = path_successor(s, next);
+    return cost + problem.distance(c, S) - problem.distance(P, S) + problem.distance(P, c);
+}
 
 // The lowest insertion_cost of c over the positions 0 .. route_len[q] of route
 // q, starting from cost, and in *position the first position that gives it.
