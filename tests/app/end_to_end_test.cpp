@@ -59,26 +59,20 @@ std::string block_pattern(int vehicles, bool console) {
     return p + "Transfer Customers:   ([0-9]+   )*\nTransfer_Car_Number: [0-9]+\n";
 }
 
-class EndToEnd : public ::testing::Test {
-protected:
-    // One invocation per instance, shared by the tests of this suite.
-    static void SetUpTestSuite() {
-        p16 = new Invocation(testing::invoke(short_args("P-n16-k8")));
-        a32 = new Invocation(testing::invoke(short_args("A-n32-k5", "4")));
-    }
-    static void TearDownTestSuite() {
-        delete p16;
-        delete a32;
-    }
-    static Invocation* p16;
-    static Invocation* a32;
-};
+// One invocation per instance, made on first use and shared by the tests
+// that run in the same process.
+const Invocation& p16_run() {
+    static const Invocation run = testing::invoke(short_args("P-n16-k8"));
+    return run;
+}
 
-Invocation* EndToEnd::p16 = nullptr;
-Invocation* EndToEnd::a32 = nullptr;
+const Invocation& a32_run() {
+    static const Invocation run = testing::invoke(short_args("A-n32-k5", "4"));
+    return run;
+}
 
-TEST_F(EndToEnd, ConsoleSkeleton) {
-    const Invocation& run = *p16;
+TEST(EndToEnd, ConsoleSkeleton) {
+    const Invocation& run = p16_run();
     ASSERT_EQ(run.exit_code, 0) << run.console;
     const std::size_t first_run = run.console.find("run=1\n");
     ASSERT_NE(first_run, std::string::npos);
@@ -109,8 +103,8 @@ TEST_F(EndToEnd, ConsoleSkeleton) {
     EXPECT_EQ(seen, 10);
 }
 
-TEST_F(EndToEnd, FilesAndTheirLineShapes) {
-    const Invocation& run = *p16;
+TEST(EndToEnd, FilesAndTheirLineShapes) {
+    const Invocation& run = p16_run();
     ASSERT_EQ(run.exit_code, 0);
     std::set<std::string> names;
     for (const auto& [name, content] : run.files) names.insert(name);
@@ -256,16 +250,16 @@ void check_summary_line(const Invocation& run, const std::string& instance) {
     EXPECT_NEAR(std::stod(m[4].str()), time_sum / 10.0, 0.0015);
 }
 
-TEST_F(EndToEnd, SummaryLineAgreesWithAnIndependentEvaluation) {
-    check_summary_line(*a32, "A-n32-k5");
+TEST(EndToEnd, SummaryLineAgreesWithAnIndependentEvaluation) {
+    check_summary_line(a32_run(), "A-n32-k5");
     // Every run of the small instance ends at the same cost: run 1 becomes the
     // best, run 2 the worst, and the mean gap is 0.
-    check_summary_line(*p16, "P-n16-k8");
+    check_summary_line(p16_run(), "P-n16-k8");
 }
 
-TEST_F(EndToEnd, RepeatableAndSeedOptionOnlyPrinted) {
-    ASSERT_EQ(p16->exit_code, 0);
-    const std::string first = testing::normalised(*p16);
+TEST(EndToEnd, RepeatableAndSeedOptionOnlyPrinted) {
+    ASSERT_EQ(p16_run().exit_code, 0);
+    const std::string first = testing::normalised(p16_run());
     EXPECT_EQ(testing::normalised(testing::invoke(short_args("P-n16-k8"))), first);
 
     std::vector<std::string> args = short_args("P-n16-k8");
