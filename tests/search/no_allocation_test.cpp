@@ -15,6 +15,10 @@ namespace {
 long long allocations = 0;
 }
 
+// g++ 12 cannot see that this replacement pair is matched and warns about free
+// on memory from operator new; the pair is matched by construction.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -22,6 +26,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace varno {
 namespace {
