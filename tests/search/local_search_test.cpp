@@ -13,17 +13,9 @@ using testing::draws_made;
 using testing::evaluated;
 using testing::plane_problem;
 using testing::routes_of;
-using testing::seed_where;
+using testing::seed_drawing;
 
 using Routes = std::vector<std::vector<int>>;
-
-std::uint32_t seed_drawing(const std::vector<std::pair<int, int>>& modulus_value) {
-    return seed_where([&](Rng& rng) {
-        for (auto [modulus, value] : modulus_value)
-            if (rng.draw() % modulus != value) return false;
-        return true;
-    });
-}
 
 // Shared routes without residual, so that the transfer move never moves and
 // each pass makes exactly one draw of its own.

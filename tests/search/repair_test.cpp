@@ -13,18 +13,9 @@ using testing::draws_made;
 using testing::evaluated;
 using testing::plane_problem;
 using testing::routes_of;
-using testing::seed_where;
+using testing::seed_drawing;
 
 using Routes = std::vector<std::vector<int>>;
-
-// A seed whose first draws, reduced by the given moduli, give the given values.
-std::uint32_t seed_drawing(const std::vector<std::pair<int, int>>& modulus_value) {
-    return seed_where([&](Rng& rng) {
-        for (auto [modulus, value] : modulus_value)
-            if (rng.draw() % modulus != value) return false;
-        return true;
-    });
-}
 
 // One overloaded route of n customers (demand 10, capacity 5) and no room
 // anywhere: every drawn customer is refused, so the repair gives up after

@@ -5,6 +5,7 @@
 // lists, and tools to steer and count random draws.
 
 #include <cstdint>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,15 @@ std::uint32_t seed_where(Pred pred) {
         Rng rng(seed);
         if (pred(rng)) return seed;
     }
+}
+
+// A seed whose first draws, reduced by the given moduli, give the given values.
+inline std::uint32_t seed_drawing(const std::vector<std::pair<int, int>>& modulus_value) {
+    return seed_where([&](Rng& rng) {
+        for (auto [modulus, value] : modulus_value)
+            if (rng.draw() % modulus != value) return false;
+        return true;
+    });
 }
 
 // How many draws a generator seeded with seed has made to reach the state of

@@ -44,23 +44,11 @@ inline void fill_distances(Instance& inst) {
         }
 }
 
-// nodes[0] is the depot. shared_routes lists the customers of each reference
-// route; shared_residuals their residual capacities.
-inline std::unique_ptr<TestProblem> make_problem(const std::vector<Node>& nodes, int capacity, int vehicles_num,
-                                                 const std::vector<std::vector<int>>& shared_routes,
-                                                 const std::vector<int>& shared_residuals,
-                                                 int transfer_cost_once = 0) {
-    auto tp = std::make_unique<TestProblem>();
-    Instance& inst = tp->instance;
-    const int n = static_cast<int>(nodes.size());
-    inst.header.capacity = capacity;
-    inst.header.vehicles_num = vehicles_num;
-    inst.header.customers_num = n;
-    for (int i = 0; i < n; ++i) inst.customers.push_back(Customer{i + 1, nodes[i].demand, nodes[i].x, nodes[i].y});
-    fill_distances(inst);
-    inst.transfer_cost_once = transfer_cost_once;
-
-    SharedRoutes& sh = tp->shared;
+// A reference route set over n nodes: the customers of each route (a 0 is
+// stored but not indexed) and the routes' residual capacities.
+inline SharedRoutes make_shared_routes(int n, const std::vector<std::vector<int>>& shared_routes,
+                                       const std::vector<int>& shared_residuals) {
+    SharedRoutes sh;
     sh.route_count = static_cast<int>(shared_routes.size());
     sh.customers_num = n;
     sh.routes.assign(static_cast<std::size_t>(sh.route_count) * n, 0);
@@ -80,7 +68,27 @@ inline std::unique_ptr<TestProblem> make_problem(const std::vector<Node>& nodes,
         }
     }
     sh.route_residual = shared_residuals;
-    tp->problem = Problem(inst, sh);
+    return sh;
+}
+
+// nodes[0] is the depot. shared_routes lists the customers of each reference
+// route; shared_residuals their residual capacities.
+inline std::unique_ptr<TestProblem> make_problem(const std::vector<Node>& nodes, int capacity, int vehicles_num,
+                                                 const std::vector<std::vector<int>>& shared_routes,
+                                                 const std::vector<int>& shared_residuals,
+                                                 int transfer_cost_once = 0) {
+    auto tp = std::make_unique<TestProblem>();
+    Instance& inst = tp->instance;
+    const int n = static_cast<int>(nodes.size());
+    inst.header.capacity = capacity;
+    inst.header.vehicles_num = vehicles_num;
+    inst.header.customers_num = n;
+    for (int i = 0; i < n; ++i) inst.customers.push_back(Customer{i + 1, nodes[i].demand, nodes[i].x, nodes[i].y});
+    fill_distances(inst);
+    inst.transfer_cost_once = transfer_cost_once;
+
+    tp->shared = make_shared_routes(n, shared_routes, shared_residuals);
+    tp->problem = Problem(inst, tp->shared);
     return tp;
 }
 

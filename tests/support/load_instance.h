@@ -61,33 +61,23 @@ inline std::unique_ptr<TestProblem> load_instance(const std::string& root, const
 
     std::ifstream gurobi(root + "/data/" + name + "_Gurobi.txt");
     if (!gurobi) throw std::runtime_error("cannot open " + name + "_Gurobi.txt");
-    SharedRoutes& sh = tp->shared;
     std::getline(gurobi, line);
-    sh.route_count = std::stoi(line);
-    sh.customers_num = n;
-    sh.routes.assign(static_cast<std::size_t>(sh.route_count) * n, 0);
-    sh.route_len.assign(sh.route_count, 0);
-    sh.customer_route.assign(n, SharedRoutes::no_route);
-    sh.customer_position.assign(n, 0);
-    sh.customer_route[0] = 0;
-    for (int r = 0; r < sh.route_count; ++r) {
+    const int route_count = std::stoi(line);
+    std::vector<std::vector<int>> routes(static_cast<std::size_t>(route_count));
+    for (auto& route : routes) {
         std::getline(gurobi, line);
         std::istringstream words(line);
         std::vector<int> numbers;
         for (int v; words >> v;) numbers.push_back(v);
         if (numbers.size() < 2) throw std::runtime_error("bad route line in " + name);
-        sh.route_len[r] = static_cast<int>(numbers.size()) - 2;
-        for (int k = 1; k + 1 < static_cast<int>(numbers.size()); ++k) {
-            sh.routes[static_cast<std::size_t>(r) * n + k - 1] = numbers[k];
-            sh.customer_route[numbers[k]] = r;
-            sh.customer_position[numbers[k]] = k - 1;
-        }
+        route.assign(numbers.begin() + 1, numbers.end() - 1);
     }
-    sh.route_residual.resize(sh.route_count);
-    for (int& residual : sh.route_residual) gurobi >> residual;
+    std::vector<int> residuals(static_cast<std::size_t>(route_count));
+    for (int& residual : residuals) gurobi >> residual;
     if (!gurobi) throw std::runtime_error("bad residuals in " + name);
+    tp->shared = make_shared_routes(n, routes, residuals);
 
-    tp->problem = Problem(inst, sh);
+    tp->problem = Problem(inst, tp->shared);
     return tp;
 }
 
