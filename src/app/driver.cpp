@@ -73,13 +73,12 @@ int run_driver(const RunConfig& config, const Instance& instance, std::FILE* sha
     double every_time_spend[run_count] = {};
     const std::string output_path = "./output/" + config.fixedfilename + "_output_file.csv";
     int next_generation_number = 1;
-    std::vector<char> output_buffer;
 
     for (int run = 1; run <= run_count; ++run) {
         std::printf("run=%d\n", run);
         RunContext ctx(problem, run, next_generation_number);
-        std::FILE* output = open_for_appending(output_path, output_buffer);
-        std::fprintf(output, "\nfilename: ,%s(SA),\n", config.filename.c_str());
+        AppendFile output = AppendFile::open(output_path);
+        std::fprintf(output.get(), "\nfilename: ,%s(SA),\n", config.filename.c_str());
 
         const long start = clock_ms();
         RunResult result = DE(problem, config.technique, output, config.stall_limit, config.annealing,

@@ -1,7 +1,5 @@
 #include "evolution/annealing.h"
 
-#include <vector>
-
 #include "model/construction.h"
 #include "model/fatal_error.h"
 #include "model/solution_report.h"
@@ -9,8 +7,6 @@
 namespace varno {
 
 namespace {
-
-constexpr std::size_t file_buffer_size = std::size_t{1} << 20;
 
 void write_parameter_line(std::FILE* out, const AnnealingParams& params, int stall_limit) {
     std::fprintf(out, "start_temperature= %f,coolingRate= %f,maxIterations= %d,Temperature No Updatae= %d\n",
@@ -28,17 +24,6 @@ void write_totals_line(std::FILE* out, long ms, double seconds, int total_genera
 }
 
 }  // namespace
-
-std::FILE* open_for_appending(const std::string& path, std::vector<char>& buffer) {
-    std::FILE* f = std::fopen(path.c_str(), "a");
-    if (!f) {
-        std::string message = "[ERROR]: Cannot open " + path + " for appending.\n";
-        throw FatalError(message);
-    }
-    buffer.resize(file_buffer_size);
-    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-    return f;
-}
 
 Generation initial_generation(const Problem& problem, int NP, RunContext& ctx) {
     Generation g;
@@ -59,7 +44,7 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx) {
     return g;
 }
 
-RunResult DE(const Problem& problem, int technique, std::FILE* output, int stall_limit,
+RunResult DE(const Problem& problem, int technique, AppendFile& output_file, int stall_limit,
              const AnnealingParams& params, const std::string& fixedfilename, int run, RunContext& ctx) {
     const long level_start = clock_ms();
     const long total_start = clock_ms();
@@ -77,10 +62,11 @@ RunResult DE(const Problem& problem, int technique, std::FILE* output, int stall
     const double cooling = params.coolingRate;
     const int iterations = params.maxIterations;
 
-    std::vector<char> solution_buffer;
-    std::vector<char> report_buffer;
-    std::FILE* solution_file = open_for_appending(fixedfilename + "_solution.csv", solution_buffer);
-    std::FILE* report = open_for_appending(fixedfilename + "_report.txt", report_buffer);
+    AppendFile solution_owner = AppendFile::open(fixedfilename + "_solution.csv");
+    AppendFile report_owner = AppendFile::open(fixedfilename + "_report.txt");
+    std::FILE* const output = output_file.get();
+    std::FILE* const solution_file = solution_owner.get();
+    std::FILE* const report = report_owner.get();
 
     std::printf("\nfilename: ,%s(SA),\n", fixedfilename.c_str());
     write_parameter_line(stdout, params, stall_limit);
@@ -133,9 +119,9 @@ RunResult DE(const Problem& problem, int technique, std::FILE* output, int stall
     write_totals_line(report, ms, seconds, total_generation, average);
     write_totals_line(solution_file, ms, seconds, total_generation, average);
 
-    std::fclose(output);
-    std::fclose(report);
-    std::fclose(solution_file);
+    output_file.close();
+    report_owner.close();
+    solution_owner.close();
 
     RunResult result;
     result.last = std::move(current);

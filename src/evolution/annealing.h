@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "evolution/append_file.h"
 #include "evolution/generation.h"
 
 namespace varno {
@@ -32,10 +33,6 @@ inline long clock_ms() {
 // is made in single precision (123456 ms reads 123.456001 s).
 inline float seconds_of(long ms) { return static_cast<float>(ms) / 1000.0f; }
 
-// Opens path for appending with a large buffer, or throws FatalError with the
-// "Cannot open" message. buffer must outlive the stream.
-std::FILE* open_for_appending(const std::string& path, std::vector<char>& buffer);
-
 // The run's first generation: NP random constructions, each variant chosen by
 // one draw, and the best as the first member or any cheaper feasible one.
 Generation initial_generation(const Problem& problem, int NP, RunContext& ctx);
@@ -43,7 +40,7 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx);
 // One run of the search. output is the run's output file (already open; DE
 // writes the rest of it and closes it). Report and solution files are named
 // after fixedfilename in the working directory.
-RunResult DE(const Problem& problem, int technique, std::FILE* output, int stall_limit,
+RunResult DE(const Problem& problem, int technique, AppendFile& output, int stall_limit,
              const AnnealingParams& params, const std::string& fixedfilename, int run, RunContext& ctx);
 
 }  // namespace varno

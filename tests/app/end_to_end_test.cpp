@@ -296,5 +296,16 @@ TEST(EndToEndErrors, RunFileThatCannotBeOpenedStopsTheProgram) {
     }
 }
 
+// The run's output file already holds its first line when a later file fails
+// to open: the stream is flushed and closed on the way out, not abandoned with
+// its buffer.
+TEST(EndToEndErrors, OutputWrittenBeforeARunFileFailsIsKept) {
+    const Invocation run = testing::invoke(short_args("P-n16-k8"), [](const fs::path& dir) {
+        fs::create_directories(dir / "P-n16-k8_report.txt");
+    });
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.files.at("output/P-n16-k8_output_file.csv"), "\nfilename: ,P-n16-k8(SA),\n");
+}
+
 }  // namespace
 }  // namespace varno

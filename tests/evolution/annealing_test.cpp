@@ -60,7 +60,7 @@ protected:
     }
 
     RunResult run(const AnnealingParams& params, int stall_limit, int run_number, RunContext& ctx) {
-        std::FILE* output = std::fopen("out.csv", "a");
+        AppendFile output = AppendFile::open("out.csv");
         ::testing::internal::CaptureStdout();
         RunResult r = DE(tp->problem, 0, output, stall_limit, params, "E7", run_number, ctx);
         std::fflush(stdout);
