@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -65,6 +66,17 @@ bool parse_int(std::string_view word, int& value) {
     return true;
 }
 
+// The first word of a line that holds one number (the route count, a
+// residual): leading white space of any kind is skipped and any white space
+// ends the word, as reading one integer from the line would.
+std::string_view first_word(std::string_view line) {
+    std::size_t start = 0;
+    while (start < line.size() && std::isspace(static_cast<unsigned char>(line[start]))) ++start;
+    std::size_t end = start;
+    while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
+    return line.substr(start, end - start);
+}
+
 bool holds_digit(std::string_view line) {
     for (char ch : line)
         if (ch >= '0' && ch <= '9') return true;
@@ -91,10 +103,7 @@ SharedRoutes read_shared_routes(std::FILE* in, int customers_num) {
     // none; a line with a number must start with it.
     if (!read_line(in, line)) bad_file(line_number);
     int route_count = 0;
-    if (holds_digit(line)) {
-        split_words(line, words);
-        if (words.empty() || !parse_int(words[0], route_count) || route_count < 0) bad_file(line_number);
-    }
+    if (holds_digit(line) && (!parse_int(first_word(line), route_count) || route_count < 0)) bad_file(line_number);
     shared.route_count = route_count;
 
     // The routes. The first and the last number of a line are not part of the
@@ -128,9 +137,8 @@ SharedRoutes read_shared_routes(std::FILE* in, int customers_num) {
     for (int r = 0; r < route_count; ++r) {
         ++line_number;
         if (!read_line(in, line)) bad_file(line_number);
-        split_words(line, words);
         int value = 0;
-        if (words.empty() || !parse_int(words[0], value)) bad_file(line_number);
+        if (!parse_int(first_word(line), value)) bad_file(line_number);
         shared.route_residual.push_back(value);
     }
     return shared;

@@ -76,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         WellFormedCase{"crlf.txt", 6, example_routes, example_route, example_position, {10, 25}},
         // The first and last numbers are dropped whatever they are.
         WellFormedCase{"end_numbers.txt", 3, {{1, 2}}, {0, 0, 0}, {0, 0, 1}, {7}},
+        // The count and the residuals are read as one integer each: tabs
+        // around them are white space like any other.
+        WellFormedCase{"tabs_around_numbers.txt", 3, {{1, 2}}, {0, 0, 0}, {0, 0, 1}, {7}},
         // A 0 inside a route takes a place but leaves the depot's entries alone.
         WellFormedCase{"zero_inside.txt", 4, {{1}, {2, 0, 3}}, {0, 0, 1, 1}, {0, 0, 0, 2}, {5, 6}},
         // "0 0" is an empty route; customer 2 is named twice and its later
