@@ -8,7 +8,7 @@ void LS(Solution& s, const Problem& problem, Rng& rng, SearchWorkspace& ws) {
     int original_cost = s.cost;
     for (;;) {
         transfer_move(problem, s, rng);
-        two_swap(s, problem, s.route_count);
+        two_swap(s, problem, s.route_count, ws);
         if (s.cost < original_cost) {
             original_cost = s.cost;
             no_improvement = 0;

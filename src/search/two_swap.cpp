@@ -11,78 +11,127 @@ namespace varno {
 // whole detour, never negative; so such a pair is never exchanged and costing
 // it would change nothing.
 //
-// Between two routes the exchange costs are the two exclusive changes of
-// calculate_swap_cost_exclusive, written out here with customeri's side
-// taken out of the partner loop: the walks from one route never reach the
-// other, so the replacement rule of the exclusive cost never applies.
-void two_swap(Solution& s, const Problem& problem, int route_count) {
+// The costs are those of calculate_swap_cost_inclusive / _exclusive, written
+// out here on a table of the route customers of every route with their path
+// neighbours and removal gains (SearchWorkspace), so that the pair loops walk
+// no paths, call nothing and skip no transfer customers. An exchange keeps
+// every route's length and transfer customers, so the table keeps its shape
+// and only the one or two routes it touches are refilled. The sums are
+// regrouped, never rounded: every cost is the same integer, so every decision
+// is the same.
+
+namespace {
+
+using RouteCustomer = SearchWorkspace::RouteCustomer;
+
+// Fills route r's entries from route_begin[r] on; returns the entry after them.
+int tabulate_route(const Solution& s, const Problem& problem, int r, SearchWorkspace& ws) {
+    const int* const route = s.routes[r];
+    const int n = s.route_len[r];
+    const int* const transfer = s.Customer_Transfer;
+    RouteCustomer* const first = ws.route_customers.data() + ws.route_begin[r];
+    RouteCustomer* entry = first;
+    for (int p = 0; p < n; ++p) {
+        const int c = route[p];
+        if (transfer[c] != 0) continue;
+        entry->customer = c;
+        entry->demand = problem.demand(c);
+        entry->position = p;
+        entry->before = entry == first ? 0 : entry[-1].customer;
+        entry->after = 0;
+        if (entry != first) entry[-1].after = c;
+        ++entry;
+    }
+    for (RouteCustomer* k = first; k != entry; ++k)
+        k->gain = problem.distance(k->customer, k->after) + problem.distance(k->before, k->customer);
+    return static_cast<int>(entry - ws.route_customers.data());
+}
+
+}  // namespace
+
+void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorkspace& ws) {
     const int N = problem.customers_num;
     const int* const dist = problem.dist;  // symmetric
-    const int* const transfer = s.Customer_Transfer;
-    const Customer* const customers = problem.customers;
     const auto row = [&](int c) { return dist + static_cast<std::ptrdiff_t>(c) * N; };
+    const RouteCustomer* const table = ws.route_customers.data();
+    const int* const begin = ws.route_begin.data();
+
+    ws.route_begin[0] = 0;
+    for (int r = 0; r < route_count; ++r) {
+        ws.route_begin[r + 1] = tabulate_route(s, problem, r, ws);
+        // The depot behind the last customer, as the stored successor of the last.
+        s.routes[r][s.route_len[r]] = 0;
+    }
 
     int original_cost = s.cost;
     for (int routei = 0; routei < route_count; ++routei) {
-        int* const ri = s.routes[routei];
-        const int leni = s.route_len[routei];
-        // The depot behind the last customer, so that successors read across it.
-        ri[leni] = 0;
-        for (int i = 0; i < leni; ++i) {
+        const int endi = begin[routei + 1];
+        for (int ki = begin[routei]; ki < endi; ++ki) {
         restart:
-            // After an exchange the customer now at position i is scanned
+            // After an exchange the customer now at this place is scanned
             // again against all its partners; earlier places are not revisited.
-            const int customeri = ri[i];
-            if (transfer[customeri] != 0) continue;
-            const int e = customers[customeri].demand;
-            const int icustomer_preceding = i > 0 ? ri[i - 1] : 0;
-            const int icustomer_successor = ri[i + 1];
+            const RouteCustomer& a = table[ki];
+            const int customeri = a.customer;
+            const int e = a.demand;
+            const int Pi = a.before;
+            const int Si = a.after;
+            const int removed_i = a.gain;
+            const int* const di = row(customeri);
 
-            for (int j = i + 1; j < leni; ++j) {
-                const int customerj = ri[j];
-                if (transfer[customerj] != 0) continue;
-                const int cost_new = calculate_swap_cost_inclusive(
-                    problem, original_cost, i, j, customeri, icustomer_preceding, icustomer_successor, customerj,
-                    ri[j - 1], ri[j + 1], s);
+            // Same route. When only transfer customers stand between the two,
+            // each is the other's path neighbour, and after the exchange the
+            // neighbour is the customer that moved into the other place.
+            for (int kj = ki + 1; kj < endi; ++kj) {
+                const RouteCustomer& b = table[kj];
+                const int customerj = b.customer;
+                const int* const dj = row(customerj);
+                int cost_new;
+                if (b.position == a.position + 1) {
+                    // The link between the two has the same length both ways and cancels.
+                    cost_new = original_cost + di[b.after] - di[Pi] + dj[Pi] - dj[b.after];
+                } else {
+                    const int at_i = dj[Si == customerj ? customeri : Si] + dj[Pi == customerj ? customeri : Pi];
+                    const int at_j = di[b.after == customeri ? customerj : b.after] +
+                                     di[b.before == customeri ? customerj : b.before];
+                    cost_new = original_cost + (at_i - removed_i) + (at_j - b.gain);
+                }
                 if (cost_new < original_cost) {
                     swap_customers(s, customeri, customerj);
+                    tabulate_route(s, problem, routei, ws);
                     original_cost = cost_new;
                     goto restart;
                 }
             }
 
-            const int Pi = path_predecessor(s, icustomer_preceding);
-            const int Si = path_successor(s, icustomer_successor);
-            const int* const di = row(customeri);
-            const int removed_i = di[Si] + di[Pi];
+            // Other routes: the walks from one route never reach the other,
+            // so no neighbour is replaced. customerj's distances to Pi and Si
+            // are read from the rows of Pi and Si, fixed for the whole loop.
+            const int* const dPi = row(Pi);
+            const int* const dSi = row(Si);
             const int residual_i = s.route_residual[routei];
             for (int routej = routei + 1; routej < route_count; ++routej) {
-                int* const rj = s.routes[routej];
-                const int route_endj = s.route_len[routej];
                 const int residual_j = s.route_residual[routej];
-                rj[route_endj] = 0;
                 // No demand fits both routes when their residuals add up below 0.
                 if (residual_i + residual_j < 0) continue;
                 const int low = e - residual_j;
                 const unsigned window = static_cast<unsigned>(residual_i + residual_j);
-                // Pj: the path predecessor of position j, carried along the route.
-                int Pj = 0;
-                for (int j = 0; j < route_endj; Pj = transfer[rj[j]] != 0 ? Pj : rj[j], ++j) {
-                    const int customerj = rj[j];
-                    if (transfer[customerj] != 0) continue;
-                    const int g = customers[customerj].demand;
+                const int endj = begin[routej + 1];
+                for (int kj = begin[routej]; kj < endj; ++kj) {
+                    const RouteCustomer& b = table[kj];
+                    const int g = b.demand;
                     // Each route must end within its capacity; equality passes:
                     // e - residual_j <= g <= e + residual_i, one unsigned test.
                     if (static_cast<unsigned>(g - low) > window) continue;
-                    const int Sj = path_successor(s, rj[j + 1]);
-                    const int* const dj = row(customerj);
+                    const int customerj = b.customer;
                     // customeri at customerj's place, then customerj at customeri's.
-                    const int cost_new = original_cost + (di[Sj] + di[Pj] - dj[Sj] - dj[Pj]) +
-                                         (dj[Si] + dj[Pi] - removed_i);
+                    const int cost_new = original_cost + (di[b.after] + di[b.before] - b.gain) +
+                                         (dSi[customerj] + dPi[customerj] - removed_i);
                     if (cost_new < original_cost) {
                         swap_customers(s, customeri, customerj);
                         s.route_residual[routei] += e - g;
                         s.route_residual[routej] += g - e;
+                        tabulate_route(s, problem, routei, ws);
+                        tabulate_route(s, problem, routej, ws);
                         original_cost = cost_new;
                         goto restart;
                     }

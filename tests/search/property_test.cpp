@@ -112,7 +112,7 @@ TEST_P(MovesAgreeWithEvaluation, AfterEveryMove) {
                     }
                 ASSERT_TRUE(agrees_with_evaluation(pool, problem, *s, &stale)) << "transfer_move";
             }
-            two_swap(*s, problem, s->route_count);
+            two_swap(*s, problem, s->route_count, ws);
             ASSERT_TRUE(agrees_with_evaluation(pool, problem, *s, &stale)) << "two_swap";
             strong_drop_one_point(*s, problem, ws);
             ASSERT_TRUE(agrees_with_evaluation(pool, problem, *s, &stale)) << "strong_drop_one_point";

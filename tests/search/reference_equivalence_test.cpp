@@ -207,7 +207,7 @@ TEST_P(ReferenceEquivalence, MovesDecideAsThePlainVersion) {
                 for (int k = 0; k < 5; ++k) m.transfer_move(l);
             });
         compare(
-            "two_swap", *s, g, [&](Solution& x, Rng&) { two_swap(x, P, x.route_count); },
+            "two_swap", *s, g, [&](Solution& x, Rng&) { two_swap(x, P, x.route_count, *ws_); },
             [](Moves& m, Record& l) { m.two_swap(l, l.route_count); });
         compare(
             "strong_drop_one_point", *s, g, [&](Solution& x, Rng&) { strong_drop_one_point(x, P, *ws_); },

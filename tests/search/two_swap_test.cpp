@@ -68,8 +68,9 @@ TEST(TwoSwap, Cases) {
         const Problem& problem = tp->problem;
         SolutionPool pool(problem.customers_num, vehicles, tp->shared);
         Solution* s = evaluated(pool, problem, k.routes);
+        SearchWorkspace ws(problem.customers_num, vehicles);
 
-        two_swap(*s, problem, s->route_count);
+        two_swap(*s, problem, s->route_count, ws);
 
         EXPECT_EQ(routes_of(*s), k.expected);
         EXPECT_EQ(s->cost, k.expected_cost);
@@ -89,8 +90,9 @@ TEST(TwoSwap, TransferCustomersKeepTheirPlaces) {
     const Problem& problem = tp->problem;
     SolutionPool pool(problem.customers_num, problem.vehicles_num, tp->shared);
     Solution* s = evaluated(pool, problem, {{1, 6, 5, 3}, {8, 4, 2}}, {6, 8});
+    SearchWorkspace ws(problem.customers_num, problem.vehicles_num);
     const int before = s->cost;
-    two_swap(*s, problem, s->route_count);
+    two_swap(*s, problem, s->route_count, ws);
     EXPECT_LT(s->cost, before);
     EXPECT_EQ(s->routes[0][1], 6);
     EXPECT_EQ(s->routes[1][0], 8);
