@@ -1,3 +1,6 @@
+#include <cstddef>
+#include <limits>
+
 #include "search/costs.h"
 #include "search/moves.h"
 
@@ -20,10 +23,64 @@ int relocate_if_better(Solution& s, const Problem& problem, int c, int e, int q)
     return 1;
 }
 
+namespace {
+
+using PathStop = SearchWorkspace::PathStop;
+
+// Fills route r's path stops.
+void tabulate_stops(const Solution& s, const Problem& problem, int r, SearchWorkspace& ws) {
+    const int* const route = s.routes[r];
+    const int n = s.route_len[r];
+    const int* const transfer = s.Customer_Transfer;
+    PathStop* const stops = ws.path_stops.data() + static_cast<std::ptrdiff_t>(r) * problem.customers_num;
+    stops[0] = {0, -1, 0, 0};
+    int count = 1;
+    for (int p = 0; p < n; ++p) {
+        const int c = route[p];
+        if (transfer[c] != 0) continue;
+        PathStop& last = stops[count - 1];
+        last.next = c;
+        last.link = problem.distance(last.customer, c);
+        stops[count++] = {c, p, 0, 0};
+    }
+    PathStop& last = stops[count - 1];
+    last.next = 0;
+    last.link = problem.distance(last.customer, 0);
+    ws.path_stop_count[r] = count;
+}
+
+// cheapest_insertion of route customer c into route q from the stops. All the
+// stored positions from just behind a path node up to the next path node give
+// the same cost, so only the first of them is costed: the first position with
+// the lowest cost is the same.
+int cheapest_from_stops(int cost, const Problem& problem, int c, int q, Solution& s, const SearchWorkspace& ws,
+                        int* position) {
+    s.routes[q][s.route_len[q]] = 0;  // the depot behind the last customer, as cheapest_insertion leaves it
+    const int* const dc = problem.dist + static_cast<std::ptrdiff_t>(c) * problem.customers_num;  // symmetric
+    const PathStop* const stops = ws.path_stops.data() + static_cast<std::ptrdiff_t>(q) * problem.customers_num;
+    const int count = ws.path_stop_count[q];
+    int best = std::numeric_limits<int>::max();
+    *position = 0;
+    for (int k = 0; k < count; ++k) {
+        const PathStop& stop = stops[k];
+        const int value = cost + dc[stop.next] - stop.link + dc[stop.customer];
+        if (value < best) {  // an equal value later on does not replace the first
+            best = value;
+            *position = stop.position + 1;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+// The relocations are those of relocate_if_better, made on the stops of every
+// route, which a relocation changes for its two routes only.
 void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace& ws) {
     const int vehicles_num = problem.vehicles_num;
     std::vector<int>& candidates = ws.candidates;
     candidates.clear();
+    for (int r = 0; r < vehicles_num; ++r) tabulate_stops(s, problem, r, ws);
     int moved = 0;
     for (int r = 0; r < vehicles_num; ++r) {
         int prev_e = -1;
@@ -40,12 +97,35 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
                     if (q != r && s.route_residual[q] >= e) candidates.push_back(q);
             }
             moved = 0;
-            // A customer that has moved is tried again from its new route
-            // against the rest of the list.
-            for (const int q : candidates)
-                if (relocate_if_better(s, problem, c, e, q) == 1) moved = 1;
-            if (moved == 1) n = s.route_len[r];
             prev_e = e;
+            // Off the path, a transfer customer costs the same everywhere: never moved.
+            if (s.Customer_Transfer[c] != 0) continue;
+            // A customer that has moved is tried again from its new route
+            // against the rest of the list; its removal cost changes with it.
+            int base = 0;
+            bool base_known = false;
+            for (const int q : candidates) {
+                if (!base_known) {
+                    const int from = s.index.customer_route[c];
+                    const int p = s.index.customer_position[c];
+                    base = removal_cost(s.cost, problem, stored_predecessor(s, from, p),
+                                        stored_successor(s, from, p), c, s);
+                    base_known = true;
+                }
+                int position = 0;
+                const int cost_new = cheapest_from_stops(base, problem, c, q, s, ws, &position);
+                if (cost_new >= s.cost) continue;
+                const int from = s.index.customer_route[c];
+                remove_customer(s, c);
+                s.route_residual[from] += e;
+                insert_customer(s, c, e, position, q);
+                s.cost = cost_new;
+                tabulate_stops(s, problem, from, ws);
+                tabulate_stops(s, problem, q, ws);
+                base_known = false;
+                moved = 1;
+            }
+            if (moved == 1) n = s.route_len[r];
             // When c has left, its follower has moved up into position k and
             // is passed over.
         }

@@ -10,7 +10,9 @@ namespace varno {
 struct SearchWorkspace {
     SearchWorkspace(int customers_num, int vehicles_num)
         : route_customers(static_cast<std::size_t>(customers_num)),
-          route_begin(static_cast<std::size_t>(vehicles_num) + 1) {
+          route_begin(static_cast<std::size_t>(vehicles_num) + 1),
+          path_stops(static_cast<std::size_t>(vehicles_num) * customers_num),
+          path_stop_count(static_cast<std::size_t>(vehicles_num)) {
         candidates.reserve(static_cast<std::size_t>(vehicles_num));
         untransfer.reserve(static_cast<std::size_t>(customers_num));
     }
@@ -31,6 +33,20 @@ struct SearchWorkspace {
     };
     std::vector<RouteCustomer> route_customers;
     std::vector<int> route_begin;
+
+    // strong_drop_one_point's view of the routes: the places where an
+    // insertion can change the path, one stop per path node (the depot first,
+    // then the route customers in stored order), route r's path_stop_count[r]
+    // stops from r * customers_num on. Inserting right behind a stop's node
+    // puts the newcomer between the node and the next path node.
+    struct PathStop {
+        int customer;  // 0: the depot at the route's start
+        int position;  // stored position (-1 for the depot)
+        int next;      // next path node (0: the depot at the end)
+        int link;      // distance from customer to next
+    };
+    std::vector<PathStop> path_stops;
+    std::vector<int> path_stop_count;
 };
 
 }  // namespace varno
