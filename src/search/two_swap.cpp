@@ -119,14 +119,19 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
                 for (int kj = begin[routej]; kj < endj; ++kj) {
                     const RouteCustomer& b = table[kj];
                     const int g = b.demand;
-                    // Each route must end within its capacity; equality passes:
-                    // e - residual_j <= g <= e + residual_i, one unsigned test.
-                    if (static_cast<unsigned>(g - low) > window) continue;
                     const int customerj = b.customer;
                     // customeri at customerj's place, then customerj at customeri's.
-                    const int cost_new = original_cost + (di[b.after] + di[b.before] - b.gain) +
-                                         (dSi[customerj] + dPi[customerj] - removed_i);
-                    if (cost_new < original_cost) {
+                    const int change = (di[b.after] + di[b.before] - b.gain) +
+                                       (dSi[customerj] + dPi[customerj] - removed_i);
+                    // Each route must end within its capacity; equality passes:
+                    // e - residual_j <= g <= e + residual_i, one unsigned test,
+                    // whose slack is not negative when the pair fits. The pair
+                    // is costed whatever the test says, and both signs are
+                    // tested at once, so that the loop has one rarely taken
+                    // branch instead of an unpredictable one.
+                    const long long slack = static_cast<long long>(window) - static_cast<unsigned>(g - low);
+                    if ((~slack & change) < 0) {
+                        const int cost_new = original_cost + change;
                         swap_customers(s, customeri, customerj);
                         s.route_residual[routei] += e - g;
                         s.route_residual[routej] += g - e;
