@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 
@@ -27,12 +28,16 @@ namespace {
 
 using PathStop = SearchWorkspace::PathStop;
 
+PathStop* stops_of(const Problem& problem, SearchWorkspace& ws, int q) {
+    return ws.path_stops.data() + static_cast<std::ptrdiff_t>(q) * problem.customers_num;
+}
+
 // Fills route r's path stops.
 void tabulate_stops(const Solution& s, const Problem& problem, int r, SearchWorkspace& ws) {
     const int* const route = s.routes[r];
     const int n = s.route_len[r];
     const int* const transfer = s.Customer_Transfer;
-    PathStop* const stops = ws.path_stops.data() + static_cast<std::ptrdiff_t>(r) * problem.customers_num;
+    PathStop* const stops = stops_of(problem, ws, r);
     stops[0] = {0, -1, 0, 0};
     int count = 1;
     for (int p = 0; p < n; ++p) {
@@ -49,27 +54,24 @@ void tabulate_stops(const Solution& s, const Problem& problem, int r, SearchWork
     ws.path_stop_count[r] = count;
 }
 
-// cheapest_insertion of route customer c into route q from the stops. All the
-// stored positions from just behind a path node up to the next path node give
-// the same cost, so only the first of them is costed: the first position with
-// the lowest cost is the same.
-int cheapest_from_stops(int cost, const Problem& problem, int c, int q, Solution& s, const SearchWorkspace& ws,
-                        int* position) {
-    s.routes[q][s.route_len[q]] = 0;  // the depot behind the last customer, as cheapest_insertion leaves it
-    const int* const dc = problem.dist + static_cast<std::ptrdiff_t>(c) * problem.customers_num;  // symmetric
-    const PathStop* const stops = ws.path_stops.data() + static_cast<std::ptrdiff_t>(q) * problem.customers_num;
-    const int count = ws.path_stop_count[q];
-    int best = std::numeric_limits<int>::max();
-    *position = 0;
-    for (int k = 0; k < count; ++k) {
-        const PathStop& stop = stops[k];
-        const int value = cost + dc[stop.next] - stop.link + dc[stop.customer];
-        if (value < best) {  // an equal value later on does not replace the first
-            best = value;
-            *position = stop.position + 1;
-        }
-    }
-    return best;
+// cheapest_insertion of route customer c into route q from the stops, in two
+// steps: the lowest change of the path length first, without branches, and
+// the place that gives it only for a relocation that is made. All the stored
+// positions from just behind a path node up to the next path node give the
+// same change, so only the first of them is costed: the first position with
+// the lowest change is the same.
+int insertion_change(const PathStop& stop, const int* dc) { return dc[stop.next] - stop.link + dc[stop.customer]; }
+
+int lowest_insertion_change(const PathStop* stops, int count, const int* dc) {
+    int lowest = std::numeric_limits<int>::max();
+    for (int k = 0; k < count; ++k) lowest = std::min(lowest, insertion_change(stops[k], dc));
+    return lowest;
+}
+
+int first_position_with(const PathStop* stops, const int* dc, int change) {
+    int k = 0;
+    while (insertion_change(stops[k], dc) != change) ++k;
+    return stops[k].position + 1;
 }
 
 }  // namespace
@@ -102,6 +104,7 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
             if (s.Customer_Transfer[c] != 0) continue;
             // A customer that has moved is tried again from its new route
             // against the rest of the list; its removal cost changes with it.
+            const int* const dc = problem.dist + static_cast<std::ptrdiff_t>(c) * problem.customers_num;  // symmetric
             int base = 0;
             bool base_known = false;
             for (const int q : candidates) {
@@ -112,9 +115,13 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
                                         stored_successor(s, from, p), c, s);
                     base_known = true;
                 }
-                int position = 0;
-                const int cost_new = cheapest_from_stops(base, problem, c, q, s, ws, &position);
+                // The depot behind the last customer, as cheapest_insertion leaves it.
+                s.routes[q][s.route_len[q]] = 0;
+                const PathStop* const stops = stops_of(problem, ws, q);
+                const int change = lowest_insertion_change(stops, ws.path_stop_count[q], dc);
+                const int cost_new = base + change;
                 if (cost_new >= s.cost) continue;
+                const int position = first_position_with(stops, dc, change);
                 const int from = s.index.customer_route[c];
                 remove_customer(s, c);
                 s.route_residual[from] += e;
