@@ -37,6 +37,7 @@ int tabulate_route(const Solution& s, const Problem& problem, int r, SearchWorks
         entry->customer = c;
         entry->demand = problem.demand(c);
         entry->position = p;
+        entry->residual = s.route_residual[r];
         entry->before = entry == first ? 0 : entry[-1].customer;
         entry->after = 0;
         if (entry != first) entry[-1].after = c;
@@ -106,40 +107,35 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
             // Other routes: the walks from one route never reach the other,
             // so no neighbour is replaced. customerj's distances to Pi and Si
             // are read from the rows of Pi and Si, fixed for the whole loop.
+            // The routes after routei follow one another in the table and are
+            // scanned as one run, each entry carrying its route's residual.
             const int* const dPi = row(Pi);
             const int* const dSi = row(Si);
             const int residual_i = s.route_residual[routei];
-            for (int routej = routei + 1; routej < route_count; ++routej) {
-                const int residual_j = s.route_residual[routej];
-                // No demand fits both routes when their residuals add up below 0.
-                if (residual_i + residual_j < 0) continue;
-                const int low = e - residual_j;
-                const unsigned window = static_cast<unsigned>(residual_i + residual_j);
-                const int endj = begin[routej + 1];
-                for (int kj = begin[routej]; kj < endj; ++kj) {
-                    const RouteCustomer& b = table[kj];
-                    const int g = b.demand;
-                    const int customerj = b.customer;
-                    // customeri at customerj's place, then customerj at customeri's.
-                    const int change = (di[b.after] + di[b.before] - b.gain) +
-                                       (dSi[customerj] + dPi[customerj] - removed_i);
-                    // Each route must end within its capacity; equality passes:
-                    // e - residual_j <= g <= e + residual_i, one unsigned test,
-                    // whose slack is not negative when the pair fits. The pair
-                    // is costed whatever the test says, and both signs are
-                    // tested at once, so that the loop has one rarely taken
-                    // branch instead of an unpredictable one.
-                    const long long slack = static_cast<long long>(window) - static_cast<unsigned>(g - low);
-                    if ((~slack & change) < 0) {
-                        const int cost_new = original_cost + change;
-                        swap_customers(s, customeri, customerj);
-                        s.route_residual[routei] += e - g;
-                        s.route_residual[routej] += g - e;
-                        tabulate_route(s, problem, routei, ws);
-                        tabulate_route(s, problem, routej, ws);
-                        original_cost = cost_new;
-                        goto restart;
-                    }
+            const int end = begin[route_count];
+            for (int kj = endi; kj < end; ++kj) {
+                const RouteCustomer& b = table[kj];
+                const int g = b.demand;
+                const int customerj = b.customer;
+                // customeri at customerj's place, then customerj at customeri's.
+                const int change = (di[b.after] + di[b.before] - b.gain) + (dSi[customerj] + dPi[customerj] - removed_i);
+                // Each route must end within its capacity; equality passes:
+                // e - residual_j <= g <= e + residual_i, which no demand meets
+                // when the residuals add up below 0. The pair is costed
+                // whatever the test says, and the three signs are tested at
+                // once, so that the loop has one rarely taken branch instead
+                // of unpredictable ones.
+                const int room_j = g - (e - b.residual);
+                const int room_i = e + residual_i - g;
+                if ((~(room_j | room_i) & change) < 0) {
+                    const int routej = s.index.customer_route[customerj];
+                    swap_customers(s, customeri, customerj);
+                    s.route_residual[routei] += e - g;
+                    s.route_residual[routej] += g - e;
+                    tabulate_route(s, problem, routei, ws);
+                    tabulate_route(s, problem, routej, ws);
+                    original_cost += change;
+                    goto restart;
                 }
             }
         }

@@ -30,6 +30,7 @@ struct SearchWorkspace {
         int before;    // path neighbours (0: the depot)
         int after;
         int gain;      // path length saved by taking it out before the neighbours are joined
+        int residual;  // route_residual of its route
     };
     std::vector<RouteCustomer> route_customers;
     std::vector<int> route_begin;
