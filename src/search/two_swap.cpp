@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <utility>
 
 #include "search/costs.h"
 #include "search/moves.h"
@@ -46,6 +47,30 @@ int tabulate_route(const Solution& s, const Problem& problem, int r, SearchWorks
     for (RouteCustomer* k = first; k != entry; ++k)
         k->gain = problem.distance(k->customer, k->after) + problem.distance(k->before, k->customer);
     return static_cast<int>(entry - ws.route_customers.data());
+}
+
+// Path neighbours and removal gain of entry k from its neighbouring entries,
+// route r's entries being first .. last - 1.
+void relink(RouteCustomer* table, int k, int first, int last, const Problem& problem) {
+    if (k < first || k >= last) return;
+    RouteCustomer& entry = table[k];
+    entry.before = k > first ? table[k - 1].customer : 0;
+    entry.after = k + 1 < last ? table[k + 1].customer : 0;
+    entry.gain = problem.distance(entry.customer, entry.after) + problem.distance(entry.before, entry.customer);
+}
+
+// After an exchange of the customers of entries ka (route a) and kb (route
+// b, maybe a): only the two entries and their neighbours see other path
+// neighbours, and every entry of the two routes another residual.
+void exchange_entries(const Solution& s, const Problem& problem, SearchWorkspace& ws, int ka, int a, int kb, int b) {
+    RouteCustomer* const table = ws.route_customers.data();
+    const int* const begin = ws.route_begin.data();
+    std::swap(table[ka].customer, table[kb].customer);
+    std::swap(table[ka].demand, table[kb].demand);
+    for (const int r : {a, b})
+        for (int k = begin[r]; k < begin[r + 1]; ++k) table[k].residual = s.route_residual[r];
+    for (int k = ka - 1; k <= ka + 1; ++k) relink(table, k, begin[a], begin[a + 1], problem);
+    for (int k = kb - 1; k <= kb + 1; ++k) relink(table, k, begin[b], begin[b + 1], problem);
 }
 
 }  // namespace
@@ -98,7 +123,7 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
                 }
                 if (cost_new < original_cost) {
                     swap_customers(s, customeri, customerj);
-                    tabulate_route(s, problem, routei, ws);
+                    exchange_entries(s, problem, ws, ki, routei, kj, routei);
                     original_cost = cost_new;
                     goto restart;
                 }
@@ -132,8 +157,7 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
                     swap_customers(s, customeri, customerj);
                     s.route_residual[routei] += e - g;
                     s.route_residual[routej] += g - e;
-                    tabulate_route(s, problem, routei, ws);
-                    tabulate_route(s, problem, routej, ws);
+                    exchange_entries(s, problem, ws, ki, routei, kj, routej);
                     original_cost += change;
                     goto restart;
                 }
