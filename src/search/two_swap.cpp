@@ -61,14 +61,16 @@ void relink(RouteCustomer* table, int k, int first, int last, const Problem& pro
 
 // After an exchange of the customers of entries ka (route a) and kb (route
 // b, maybe a): only the two entries and their neighbours see other path
-// neighbours, and every entry of the two routes another residual.
+// neighbours, and, when the routes differ, every entry of the two routes
+// another residual.
 void exchange_entries(const Solution& s, const Problem& problem, SearchWorkspace& ws, int ka, int a, int kb, int b) {
     RouteCustomer* const table = ws.route_customers.data();
     const int* const begin = ws.route_begin.data();
     std::swap(table[ka].customer, table[kb].customer);
     std::swap(table[ka].demand, table[kb].demand);
-    for (const int r : {a, b})
-        for (int k = begin[r]; k < begin[r + 1]; ++k) table[k].residual = s.route_residual[r];
+    if (a != b)
+        for (const int r : {a, b})
+            for (int k = begin[r]; k < begin[r + 1]; ++k) table[k].residual = s.route_residual[r];
     for (int k = ka - 1; k <= ka + 1; ++k) relink(table, k, begin[a], begin[a + 1], problem);
     for (int k = kb - 1; k <= kb + 1; ++k) relink(table, k, begin[b], begin[b + 1], problem);
 }
