@@ -80,8 +80,9 @@ int first_position_with(const PathStop* stops, const int* dc, int change) {
 // route, which a relocation changes for its two routes only.
 void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace& ws) {
     const int vehicles_num = problem.vehicles_num;
-    std::vector<int>& candidates = ws.candidates;
-    candidates.clear();
+    // The list of destination routes: candidates[0 .. listed - 1].
+    int* const candidates = ws.candidates.data();
+    int listed = 0;
     for (int r = 0; r < vehicles_num; ++r) tabulate_stops(s, problem, r, ws);
     int moved = 0;
     for (int r = 0; r < vehicles_num; ++r) {
@@ -94,9 +95,12 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
             // this route with at least this demand, so every listed route still
             // has room; routes with room for c alone are not added.
             if (e > prev_e || moved == 1) {
-                candidates.clear();
-                for (int q = 0; q < vehicles_num; ++q)
-                    if (q != r && s.route_residual[q] >= e) candidates.push_back(q);
+                // Written for every route and kept when it qualifies: no branch.
+                listed = 0;
+                for (int q = 0; q < vehicles_num; ++q) {
+                    candidates[listed] = q;
+                    listed += (q != r) & (s.route_residual[q] >= e);
+                }
             }
             moved = 0;
             prev_e = e;
@@ -107,7 +111,8 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
             const int* const dc = problem.dist + static_cast<std::ptrdiff_t>(c) * problem.customers_num;  // symmetric
             int base = 0;
             bool base_known = false;
-            for (const int q : candidates) {
+            for (int k = 0; k < listed; ++k) {
+                const int q = candidates[k];
                 if (!base_known) {
                     const int from = s.index.customer_route[c];
                     const int p = s.index.customer_position[c];

@@ -9,11 +9,11 @@ namespace varno {
 // call, so that the hot path allocates nothing.
 struct SearchWorkspace {
     SearchWorkspace(int customers_num, int vehicles_num)
-        : route_customers(static_cast<std::size_t>(customers_num)),
+        : candidates(static_cast<std::size_t>(vehicles_num)),
+          route_customers(static_cast<std::size_t>(customers_num)),
           route_begin(static_cast<std::size_t>(vehicles_num) + 1),
           path_stops(static_cast<std::size_t>(vehicles_num) * customers_num),
           path_stop_count(static_cast<std::size_t>(vehicles_num)) {
-        candidates.reserve(static_cast<std::size_t>(vehicles_num));
         untransfer.reserve(static_cast<std::size_t>(customers_num));
     }
 
