@@ -12,7 +12,7 @@ namespace varno {
 void transfer_move(const Problem& problem, Solution& s, Rng& rng);
 
 // First-improvement exchange of pairs within and between routes 0 .. route_count-1.
-// ws only holds scratch data between the calls.
+// ws: scratch tables, filled afresh on every call.
 void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorkspace& ws);
 
 // Moves c (effective demand e) to its cheapest place in route q when that

@@ -87,7 +87,8 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
     ws.route_begin[0] = 0;
     for (int r = 0; r < route_count; ++r) {
         ws.route_begin[r + 1] = tabulate_route(s, problem, r, ws);
-        // The depot behind the last customer, as the stored successor of the last.
+        // The slot behind the last customer is left holding the depot, as
+        // cheapest_insertion leaves it.
         s.routes[r][s.route_len[r]] = 0;
     }
 
