@@ -62,9 +62,16 @@ void tabulate_stops(const Solution& s, const Problem& problem, int r, SearchWork
 // the lowest change is the same.
 int insertion_change(const PathStop& stop, const int* dc) { return dc[stop.next] - stop.link + dc[stop.customer]; }
 
+// A stop's node is the previous stop's next node (the depot for the first),
+// so each distance to c is read once and carried to the following stop.
 int lowest_insertion_change(const PathStop* stops, int count, const int* dc) {
     int lowest = std::numeric_limits<int>::max();
-    for (int k = 0; k < count; ++k) lowest = std::min(lowest, insertion_change(stops[k], dc));
+    int here = dc[0];
+    for (int k = 0; k < count; ++k) {
+        const int there = dc[stops[k].next];
+        lowest = std::min(lowest, here + there - stops[k].link);
+        here = there;
+    }
     return lowest;
 }
 
