@@ -116,17 +116,15 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
             // A customer that has moved is tried again from its new route
             // against the rest of the list; its removal cost changes with it.
             const int* const dc = problem.dist + static_cast<std::ptrdiff_t>(c) * problem.customers_num;  // symmetric
-            int base = 0;
-            bool base_known = false;
+            const auto removal_base = [&] {
+                const int from = s.index.customer_route[c];
+                const int p = s.index.customer_position[c];
+                return removal_cost(s.cost, problem, stored_predecessor(s, from, p), stored_successor(s, from, p), c,
+                                    s);
+            };
+            int base = removal_base();
             for (int k = 0; k < listed; ++k) {
                 const int q = candidates[k];
-                if (!base_known) {
-                    const int from = s.index.customer_route[c];
-                    const int p = s.index.customer_position[c];
-                    base = removal_cost(s.cost, problem, stored_predecessor(s, from, p),
-                                        stored_successor(s, from, p), c, s);
-                    base_known = true;
-                }
                 // The depot behind the last customer, as cheapest_insertion leaves it.
                 s.routes[q][s.route_len[q]] = 0;
                 const PathStop* const stops = stops_of(problem, ws, q);
@@ -141,7 +139,7 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
                 s.cost = cost_new;
                 tabulate_stops(s, problem, from, ws);
                 tabulate_stops(s, problem, q, ws);
-                base_known = false;
+                base = removal_base();
                 moved = 1;
             }
             if (moved == 1) n = s.route_len[r];
