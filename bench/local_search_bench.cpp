@@ -7,6 +7,8 @@
 // trials of later generations, where most passes find little.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -33,7 +35,32 @@ struct Loaded {
     Problem problem;
 };
 
+// The reader reports the header on the console; in a benchmark's output that
+// is noise, so standard output goes to /dev/null while it reads.
+class QuietStdout {
+public:
+    QuietStdout() : saved_(::dup(STDOUT_FILENO)) {
+        std::fflush(stdout);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::close(null);
+        }
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDOUT_FILENO);
+            ::close(saved_);
+        }
+    }
+
+private:
+    int saved_;
+};
+
 std::unique_ptr<Loaded> load(const std::string& name) {
+    const QuietStdout quiet;
     auto l = std::make_unique<Loaded>();
     const std::string base = std::string(VARNO_SOURCE_DIR) + "/data/" + name;
     std::FILE* in = std::fopen((base + ".vrp").c_str(), "r");
