@@ -13,6 +13,7 @@
 #include <string>
 
 #include "golden/invocation.h"
+#include "support/fixtures.h"
 
 namespace varno {
 namespace {
@@ -57,12 +58,7 @@ TEST_P(Golden, ShortInvocationOutputIsUnchanged) {
 // exponential best variant between them reach every branch of the step.
 INSTANTIATE_TEST_SUITE_P(SampleInstances, Golden,
                          ::testing::Values(GoldenCase{"P-n16-k8", "1"}, GoldenCase{"A-n32-k5", "4"}),
-                         [](const auto& info) {
-                             std::string name = info.param.instance;
-                             for (char& ch : name)
-                                 if (ch == '-') ch = '_';
-                             return name;
-                         });
+                         [](const auto& info) { return testing::instance_test_name(info.param.instance); });
 
 }  // namespace
 }  // namespace varno

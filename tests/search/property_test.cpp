@@ -142,12 +142,7 @@ TEST_P(MovesAgreeWithEvaluation, AfterEveryMove) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleInstances, MovesAgreeWithEvaluation, ::testing::Values("A-n32-k5", "M-n101-k10"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& ch : name)
-                                 if (ch == '-') ch = '_';
-                             return name;
-                         });
+                         [](const auto& info) { return testing::instance_test_name(info.param); });
 
 }  // namespace
 }  // namespace varno

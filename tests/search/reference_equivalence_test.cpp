@@ -242,12 +242,7 @@ TEST_P(ReferenceEquivalence, MovesDecideAsThePlainVersion) {
 INSTANTIATE_TEST_SUITE_P(SampleInstances, ReferenceEquivalence,
                          ::testing::Values("P-n16-k8", "A-n32-k5", "F-n72-k4", "M-n101-k10", "X-n101-k25",
                                            "X-n200-k36"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& ch : name)
-                                 if (ch == '-') ch = '_';
-                             return name;
-                         });
+                         [](const auto& info) { return testing::instance_test_name(info.param); });
 
 }  // namespace
 }  // namespace varno

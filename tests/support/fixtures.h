@@ -121,6 +121,14 @@ inline bool index_consistent(const Solution& s) {
     return true;
 }
 
+// A test name made of an instance name ("A-n32-k5" -> "A_n32_k5"): test names
+// take no '-'.
+inline std::string instance_test_name(std::string name) {
+    for (char& ch : name)
+        if (ch == '-') ch = '_';
+    return name;
+}
+
 inline std::string source_path(const std::string& relative) { return std::string(VARNO_SOURCE_DIR) + "/" + relative; }
 
 }  // namespace varno::testing
