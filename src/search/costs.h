@@ -56,6 +56,32 @@ inline int insertion_cost(int cost, const Problem& problem, int prev, int next, 
     return cost + problem.distance(c, S) - problem.distance(P, S) + problem.distance(P, c);
 }
 
+// removal_cost of c from between its stored neighbours, where it stands now.
+inline int removal_cost_in_place(int cost, const Problem& problem, int c, const Solution& s) {
+    const int r = s.index.customer_route[c];
+    const int p = s.index.customer_position[c];
+    return removal_cost(cost, problem, stored_predecessor(s, r, p), stored_successor(s, r, p), c, s);
+}
+
+// Moves c (effective demand e) from its route to position p of route q and
+// keeps both routes' residuals right; the caller sets the cost.
+inline void move_customer(Solution& s, int c, int e, int p, int q) {
+    const int from = s.index.customer_route[c];
+    remove_customer(s, c);
+    if (s.Customer_Transfer[c] == 0) s.route_residual[from] += e;
+    insert_customer(s, c, e, p, q);
+}
+
+// After a scan that overloads no route: a solution that was infeasible has
+// become feasible, and the overload penalty leaves its cost.
+inline void clear_penalty_when_within_capacity(Solution& s, int route_count) {
+    if (s.feasible != 0) return;
+    for (int r = 0; r < route_count; ++r)
+        if (s.route_residual[r] < 0) return;
+    s.feasible = 1;
+    s.cost -= 100;
+}
+
 // The lowest insertion_cost of c over the positions 0 .. route_len[q] of route
 // q, starting from cost, and in *position the first position that gives it.
 // Writes the depot into the slot behind the last customer of q.

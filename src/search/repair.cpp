@@ -4,14 +4,11 @@
 namespace varno {
 
 void relocate_best(Solution& s, const Problem& problem, int c, int f, int q) {
-    const int r = s.index.customer_route[c];
-    const int p = s.index.customer_position[c];
-    const int base = removal_cost(s.cost, problem, stored_predecessor(s, r, p), stored_successor(s, r, p), c, s);
-    remove_customer(s, c);
-    if (s.Customer_Transfer[c] == 0) s.route_residual[r] += f;
+    const int base = removal_cost_in_place(s.cost, problem, c, s);
+    // Costing route q reads only q, so c may still stand in its own route.
     int position = 0;
     const int cost_new = cheapest_insertion(base, problem, c, q, s, &position);
-    insert_customer(s, c, f, position, q);
+    move_customer(s, c, f, position, q);
     s.cost = cost_new;
 }
 

@@ -10,16 +10,12 @@ namespace varno {
 int relocate_if_better(Solution& s, const Problem& problem, int c, int e, int q) {
     // Off the path, a transfer customer costs the same everywhere: never better.
     if (s.Customer_Transfer[c] != 0) return 0;
-    const int r = s.index.customer_route[c];
-    const int p = s.index.customer_position[c];
-    const int base = removal_cost(s.cost, problem, stored_predecessor(s, r, p), stored_successor(s, r, p), c, s);
-    // c is still stored in r while route q is costed; only q is read.
+    const int base = removal_cost_in_place(s.cost, problem, c, s);
+    // c is still stored in its route while route q is costed; only q is read.
     int position = 0;
     const int cost_new = cheapest_insertion(base, problem, c, q, s, &position);
     if (cost_new >= s.cost) return 0;
-    remove_customer(s, c);
-    s.route_residual[r] += e;
-    insert_customer(s, c, e, position, q);
+    move_customer(s, c, e, position, q);
     s.cost = cost_new;
     return 1;
 }
@@ -116,13 +112,7 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
             // A customer that has moved is tried again from its new route
             // against the rest of the list; its removal cost changes with it.
             const int* const dc = problem.dist + static_cast<std::ptrdiff_t>(c) * problem.customers_num;  // symmetric
-            const auto removal_base = [&] {
-                const int from = s.index.customer_route[c];
-                const int p = s.index.customer_position[c];
-                return removal_cost(s.cost, problem, stored_predecessor(s, from, p), stored_successor(s, from, p), c,
-                                    s);
-            };
-            int base = removal_base();
+            int base = removal_cost_in_place(s.cost, problem, c, s);
             for (int k = 0; k < listed; ++k) {
                 const int q = candidates[k];
                 // The depot behind the last customer, as cheapest_insertion leaves it.
@@ -133,13 +123,11 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
                 if (cost_new >= s.cost) continue;
                 const int position = first_position_with(stops, dc, change);
                 const int from = s.index.customer_route[c];
-                remove_customer(s, c);
-                s.route_residual[from] += e;
-                insert_customer(s, c, e, position, q);
+                move_customer(s, c, e, position, q);
                 s.cost = cost_new;
                 tabulate_stops(s, problem, from, ws);
                 tabulate_stops(s, problem, q, ws);
-                base = removal_base();
+                base = removal_cost_in_place(s.cost, problem, c, s);
                 moved = 1;
             }
             if (moved == 1) n = s.route_len[r];
@@ -147,14 +135,7 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
             // is passed over.
         }
     }
-    if (s.feasible == 0) {
-        bool overloaded = false;
-        for (int r = 0; r < vehicles_num; ++r) overloaded = overloaded || s.route_residual[r] < 0;
-        if (!overloaded) {
-            s.feasible = 1;
-            s.cost -= 100;
-        }
-    }
+    clear_penalty_when_within_capacity(s, vehicles_num);
 }
 
 }  // namespace varno

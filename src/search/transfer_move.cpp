@@ -14,10 +14,7 @@ void transfer_move(const Problem& problem, Solution& s, Rng& rng) {
     const int q = problem.customers[c].demand;
     if (q > s.shared_residual[shared_route]) return;
 
-    const int r = s.index.customer_route[c];
-    const int p = s.index.customer_position[c];
-    const int cost_new =
-        removal_cost(s.cost, problem, stored_predecessor(s, r, p), stored_successor(s, r, p), c, s);
+    const int cost_new = removal_cost_in_place(s.cost, problem, c, s);
     // Judged on the route saving alone: a move that needs a new car is made
     // even when the car's price outweighs the saving.
     if (cost_new >= s.cost) return;

@@ -167,15 +167,8 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
             }
         }
     }
-    if (s.feasible == 0) {
-        bool overloaded = false;
-        for (int r = 0; r < route_count; ++r) overloaded = overloaded || s.route_residual[r] < 0;
-        if (!overloaded) {
-            s.feasible = 1;
-            original_cost -= 100;
-        }
-    }
     s.cost = original_cost;
+    clear_penalty_when_within_capacity(s, route_count);
 }
 
 }  // namespace varno
