@@ -6,6 +6,9 @@
 #include <system_error>
 
 #include "app/driver.h"
+#include "evolution/generation.h"
+#include "evolution/operators.h"
+#include "model/evaluate.h"
 #include "model/fatal_error.h"
 
 namespace varno {
@@ -197,8 +200,8 @@ void prepare_run(RunConfig& config, StartupFiles& files, Instance& instance) {
     const char* technique = technique_name(config.technique);
     if (technique == nullptr) fail("[ERROR]: Bad DE technique.\n");
     std::printf("%s\n", technique);
-    std::printf("- NP: %d\n- F: %.1f\n- CR: %.1f\n- Penalty: %.2f\n- Seed: %d\n\n", NP, 0.7, 0.7, 100.0,
-                config.seed);
+    std::printf("- NP: %d\n- F: %.1f\n- CR: %.1f\n- Penalty: %.2f\n- Seed: %d\n\n", NP, mutation_scale, crossover_rate,
+                static_cast<double>(overload_penalty), config.seed);
 }
 
 int run_program(int argc, const char* const* argv, std::FILE* input) {

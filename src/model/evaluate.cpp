@@ -30,7 +30,7 @@ void evaluate(Solution& s, const Problem& problem, int route_count) {
         s.route_residual[r] = capacity - load;
         if (load > capacity && s.feasible == 1) {
             s.feasible = 0;
-            cost += 100;
+            cost += overload_penalty;
         }
         cost += length + problem.distance(v, 0);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/evaluate.h"
 #include "model/problem.h"
 #include "model/solution.h"
 
@@ -79,7 +80,7 @@ inline void clear_penalty_when_within_capacity(Solution& s, int route_count) {
     for (int r = 0; r < route_count; ++r)
         if (s.route_residual[r] < 0) return;
     s.feasible = 1;
-    s.cost -= 100;
+    s.cost -= overload_penalty;
 }
 
 // The lowest insertion_cost of c over the positions 0 .. route_len[q] of route

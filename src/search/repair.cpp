@@ -68,7 +68,7 @@ int repair_overload(Solution& s, const Problem& problem, Rng& rng) {
         if (!overloaded) break;
     }
     s.feasible = 1;
-    s.cost -= 100;
+    s.cost -= overload_penalty;
     return s.cost;
 }
 
