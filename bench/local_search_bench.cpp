@@ -7,8 +7,6 @@
 // trials of later generations, where most passes find little.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -35,37 +33,12 @@ struct Loaded {
     Problem problem;
 };
 
-// The reader reports the header on the console; in a benchmark's output that
-// is noise, so standard output goes to /dev/null while it reads.
-class QuietStdout {
-public:
-    QuietStdout() : saved_(::dup(STDOUT_FILENO)) {
-        std::fflush(stdout);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            ::dup2(null, STDOUT_FILENO);
-            ::close(null);
-        }
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDOUT_FILENO);
-            ::close(saved_);
-        }
-    }
-
-private:
-    int saved_;
-};
-
 std::unique_ptr<Loaded> load(const std::string& name) {
-    const QuietStdout quiet;
     auto l = std::make_unique<Loaded>();
     const std::string base = std::string(VARNO_SOURCE_DIR) + "/data/" + name;
     std::FILE* in = std::fopen((base + ".vrp").c_str(), "r");
     if (!in) return nullptr;
-    read_header(in, l->instance.header);
+    read_header(in, l->instance.header, nullptr);
     read_sections(in, l->instance);
     build_distance_matrix(l->instance);
     l->instance.transfer_cost_once = compute_transfer_cost_once(l->instance);

@@ -6,10 +6,11 @@
 #include <system_error>
 
 #include "app/driver.h"
+#include "input/names.h"
 #include "evolution/generation.h"
 #include "evolution/operators.h"
 #include "model/evaluate.h"
-#include "model/fatal_error.h"
+#include "common/fatal_error.h"
 
 namespace varno {
 
@@ -130,12 +131,6 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng
     }
 }
 
-std::string after_last_slash(const std::string& path, bool& had_slash) {
-    const std::size_t slash = path.rfind('/');
-    had_slash = slash != std::string::npos;
-    return had_slash ? path.substr(slash + 1) : path;
-}
-
 }  // namespace
 
 bool parse_command_line(int argc, const char* const* argv, std::FILE* input, RunConfig& config, Rng& rng,
@@ -154,20 +149,6 @@ bool parse_command_line(int argc, const char* const* argv, std::FILE* input, Run
     return true;
 }
 
-std::string derive_filename(const std::string& path) {
-    bool had_slash = false;
-    std::string name = after_last_slash(path, had_slash);
-    if (had_slash) name = name.substr(0, name.find('.'));
-    return name;
-}
-
-std::string derive_fixedfilename(const std::string& path) {
-    bool had_slash = false;
-    std::string name = after_last_slash(path, had_slash);
-    if (had_slash) name = name.substr(0, name.find("_Gurobi.txt"));
-    return name;
-}
-
 void prepare_run(RunConfig& config, StartupFiles& files, Instance& instance) {
     config.filename = derive_filename(config.instance_path);
     if (config.has_shared_file) {
@@ -184,7 +165,7 @@ void prepare_run(RunConfig& config, StartupFiles& files, Instance& instance) {
     if (files.summary == nullptr)
         fail(std::string("[ERROR]: Cannot open ") + summary_path + " for appending.\n");
 
-    read_header(files.instance, instance.header);
+    read_header(files.instance, instance.header, stdout);
     read_sections(files.instance, instance);
     std::fclose(files.instance);
     files.instance = nullptr;

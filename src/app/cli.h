@@ -33,14 +33,6 @@ inline constexpr const char* summary_path = "./output/all_final_output.csv";
 bool parse_command_line(int argc, const char* const* argv, std::FILE* input, RunConfig& config, Rng& rng,
                         StartupFiles& files);
 
-// Base name of the instance path: after the last '/', cut at the first '.'.
-// A path without '/' is taken whole.
-std::string derive_filename(const std::string& path);
-
-// Base name of the shared-route path: after the last '/', cut at the first
-// "_Gurobi.txt". A path without '/' is taken whole.
-std::string derive_fixedfilename(const std::string& path);
-
 // Everything between the parsed command line and the first run: the base
 // names, the summary file, the instance, the distance matrix, the price of a
 // transfer car and the parameter block. Throws FatalError.

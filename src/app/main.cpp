@@ -2,7 +2,7 @@
 #include <new>
 
 #include "app/cli.h"
-#include "model/fatal_error.h"
+#include "common/fatal_error.h"
 
 namespace {
 // The runs print a great deal; a large buffer keeps the console from dominating

@@ -1,7 +1,7 @@
 #include "evolution/annealing.h"
 
 #include "model/construction.h"
-#include "model/fatal_error.h"
+#include "common/fatal_error.h"
 #include "model/solution_report.h"
 
 namespace varno {

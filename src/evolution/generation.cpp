@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "model/evaluate.h"
-#include "model/fatal_error.h"
+#include "common/fatal_error.h"
 #include "search/moves.h"
 
 namespace varno {

@@ -30,9 +30,10 @@ struct Instance {
     int distance(int a, int b) const { return dist[static_cast<std::size_t>(a) * header.customers_num + b]; }
 };
 
-// Reads the seven header lines, printing the console lines as it goes.
-// Throws FatalError with the user-facing message on any format error.
-void read_header(std::FILE* in, Header& header);
+// Reads the seven header lines, printing the console lines to console as it
+// goes (nothing when console is null). Throws FatalError with the user-facing
+// message on any format error.
+void read_header(std::FILE* in, Header& header, std::FILE* console);
 
 // Reads NODE_COORD_SECTION and DEMAND_SECTION into instance.customers
 // (the stream is positioned right after the header). Does not close the stream.

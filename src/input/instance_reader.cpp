@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "input/instance.h"
-#include "model/fatal_error.h"
+#include "common/fatal_error.h"
 
 namespace varno {
 
@@ -60,7 +60,7 @@ bool number_value(const std::string& line, int& value) {
 
 }  // namespace
 
-void read_header(std::FILE* in, Header& header) {
+void read_header(std::FILE* in, Header& header, std::FILE* console) {
     const std::string name_line = read_header_line(in);
 
     const std::string comment_line = read_header_line(in);
@@ -69,14 +69,16 @@ void read_header(std::FILE* in, Header& header) {
     int parsed =
         std::sscanf(comment_line.c_str(), "COMMENT : (%*[^,], %*[^:]: %d, %*[^:]: %d)", &vehicles, &best);
     if (parsed < 0) parsed = 0;  // a line that ends before the first number assigns nothing
-    std::printf("Parsed %d items.\n", parsed);
+    if (console) std::fprintf(console, "Parsed %d items.\n", parsed);
     if (parsed < 1) vehicles = vehicles_from_name(name_line);
     if (parsed < 2) best = 0;
     if (vehicles < 1) bad_instance();
     header.vehicles_num = vehicles;
     header.best_solution_value = best;
-    std::printf("header->vehicles_num=%d\n", header.vehicles_num);
-    std::printf("header->best_solution_value=%d\n", header.best_solution_value);
+    if (console) {
+        std::fprintf(console, "header->vehicles_num=%d\n", header.vehicles_num);
+        std::fprintf(console, "header->best_solution_value=%d\n", header.best_solution_value);
+    }
 
     if (keyword_value(read_header_line(in)) != "CVRP")
         throw FatalError("[ERROR]: The instance is not for the CVRP problem.\n");
@@ -84,7 +86,7 @@ void read_header(std::FILE* in, Header& header) {
     int nodes = 0;
     if (!number_value(read_header_line(in), nodes) || nodes < 2) bad_instance();
     header.customers_num = nodes;
-    std::printf("header->customers_num=%d\n", header.customers_num);
+    if (console) std::fprintf(console, "header->customers_num=%d\n", header.customers_num);
 
     if (keyword_value(read_header_line(in)) != "EUC_2D")
         throw FatalError("[ERROR]: Only instances using EUC_2D are supported.\n");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "input/shared_routes.h"
-#include "model/fatal_error.h"
+#include "common/fatal_error.h"
 
 namespace varno {
 namespace {

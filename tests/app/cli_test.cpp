@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "model/fatal_error.h"
+#include "common/fatal_error.h"
 #include "support/fixtures.h"
 
 namespace varno {
@@ -310,29 +310,6 @@ TEST(CommandLine, OptionValuesFillTheRunSettings) {
     EXPECT_DOUBLE_EQ(odd.config.annealing.start_temperature, 0.0);
     EXPECT_DOUBLE_EQ(odd.config.annealing.coolingRate, 0.0);
     EXPECT_EQ(odd.config.annealing.maxIterations, 12);
-}
-
-TEST(NameDerivation, BaseNamesOfBothPaths) {
-    struct Case {
-        const char* path;
-        const char* filename;
-        const char* fixedfilename;
-    };
-    const Case cases[] = {
-        {"./data/E7.vrp", "E7", "E7.vrp"},
-        {"E7.vrp", "E7.vrp", "E7.vrp"},
-        {"./data/E7.1.vrp", "E7", "E7.1.vrp"},
-        {"./data/E7_Gurobi.txt", "E7_Gurobi", "E7"},
-        {"E7_Gurobi.txt", "E7_Gurobi.txt", "E7_Gurobi.txt"},
-        {"./data/refs", "refs", "refs"},
-        {"../runs.v2/E7_Gurobi.txt_Gurobi.txt", "E7_Gurobi", "E7"},
-        {"/abs/dir/", "", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(derive_filename(c.path), c.filename);
-        EXPECT_EQ(derive_fixedfilename(c.path), c.fixedfilename);
-    }
 }
 
 }  // namespace

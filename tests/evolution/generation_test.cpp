@@ -8,7 +8,7 @@
 #include "evolution/annealing.h"
 #include "evolution/generation.h"
 #include "model/evaluate.h"
-#include "model/fatal_error.h"
+#include "common/fatal_error.h"
 #include "support/fixtures.h"
 #include "support/load_instance.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "input/instance.h"
-#include "model/fatal_error.h"
+#include "common/fatal_error.h"
 #include "support/fixtures.h"
 
 namespace varno {
@@ -59,7 +59,7 @@ ReadOutcome read_instance(const std::string& path) {
     }
     StdoutCapture capture;
     try {
-        read_header(in, out.instance.header);
+        read_header(in, out.instance.header, stdout);
         read_sections(in, out.instance);
         build_distance_matrix(out.instance);
     } catch (const FatalError& e) {

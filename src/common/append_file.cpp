@@ -1,8 +1,8 @@
-#include "evolution/append_file.h"
+#include "common/append_file.h"
 
 #include <utility>
 
-#include "model/fatal_error.h"
+#include "common/fatal_error.h"
 
 namespace varno {
 

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Fails when a source folder includes a header of a folder above it in the
+# stack, or of a folder beside it. Each folder may use only the folders listed
+# before it; the two programs (app and kit) sit side by side on top.
+set -euo pipefail
+cd "$(dirname "$0")/../src"
+
+rank() {
+    case "$1" in
+        common) echo 0 ;;
+        input) echo 1 ;;
+        model) echo 2 ;;
+        search) echo 3 ;;
+        evolution) echo 4 ;;
+        app | kit) echo 5 ;;
+        *) echo -1 ;;
+    esac
+}
+
+status=0
+for folder in */; do
+    folder="${folder%/}"
+    own="$(rank "$folder")"
+    if ((own < 0)); then
+        echo "src/$folder: a folder the layer order does not know"
+        status=1
+        continue
+    fi
+    while IFS= read -r hit; do
+        file="${hit%%:*}"
+        used="$(sed -E 's/.*#include "([^/"]+)\/.*/\1/' <<< "$hit")"
+        [[ "$used" == "$folder" ]] && continue
+        if (($(rank "$used") < 0 || $(rank "$used") >= own)); then
+            echo "$file includes a header of $used/, which $folder/ may not use"
+            status=1
+        fi
+    done < <(grep -rnE '^#include "[^/"]+/' "$folder" || true)
+done
+exit "$status"

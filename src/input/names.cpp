@@ -1,0 +1,30 @@
+#include "input/names.h"
+
+namespace varno {
+
+namespace {
+
+// The text after the last '/', and whether there was one.
+std::string after_last_slash(const std::string& path, bool& had_slash) {
+    const std::size_t slash = path.rfind('/');
+    had_slash = slash != std::string::npos;
+    return had_slash ? path.substr(slash + 1) : path;
+}
+
+}  // namespace
+
+std::string derive_filename(const std::string& instance_path) {
+    bool had_slash = false;
+    std::string name = after_last_slash(instance_path, had_slash);
+    if (had_slash) name = name.substr(0, name.find('.'));
+    return name;
+}
+
+std::string derive_fixedfilename(const std::string& shared_path) {
+    bool had_slash = false;
+    std::string name = after_last_slash(shared_path, had_slash);
+    if (had_slash) name = name.substr(0, name.find("_Gurobi.txt"));
+    return name;
+}
+
+}  // namespace varno

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace varno {
+
+// The base names that label a run's output files and lines, derived from the
+// paths as given on the command line. Users' scripts find their files by these
+// names, so the rules never change: after the last '/', the instance path is
+// cut at the first '.' and the shared-route path at the first "_Gurobi.txt";
+// a path without any '/' is taken whole, uncut.
+std::string derive_filename(const std::string& instance_path);
+std::string derive_fixedfilename(const std::string& shared_path);
+
+}  // namespace varno
