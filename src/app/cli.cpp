@@ -6,11 +6,11 @@
 #include <system_error>
 
 #include "app/driver.h"
-#include "input/names.h"
+#include "common/fatal_error.h"
 #include "evolution/generation.h"
 #include "evolution/operators.h"
+#include "input/names.h"
 #include "model/evaluate.h"
-#include "common/fatal_error.h"
 
 namespace varno {
 
@@ -35,9 +35,7 @@ const char* const banner =
 
 [[noreturn]] void fail(const std::string& message) { throw FatalError(message); }
 
-[[noreturn]] void file_not_found(const std::string& path) {
-    fail("File " + path + " was not found.\nAborting...\n");
-}
+[[noreturn]] void file_not_found(const std::string& path) { fail("File " + path + " was not found.\nAborting...\n"); }
 
 // Opens path for reading in place of whatever stream slot held before: an
 // option given twice reads the later file.
@@ -162,8 +160,7 @@ void prepare_run(RunConfig& config, StartupFiles& files, Instance& instance) {
     std::error_code ignored;
     std::filesystem::create_directory("./output", ignored);
     files.summary = std::fopen(summary_path, "a");
-    if (files.summary == nullptr)
-        fail(std::string("[ERROR]: Cannot open ") + summary_path + " for appending.\n");
+    if (files.summary == nullptr) fail(std::string("[ERROR]: Cannot open ") + summary_path + " for appending.\n");
 
     read_header(files.instance, instance.header, stdout);
     read_sections(files.instance, instance);

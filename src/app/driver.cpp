@@ -81,8 +81,8 @@ int run_driver(const RunConfig& config, const Instance& instance, std::FILE* sha
         std::fprintf(output.get(), "\nfilename: ,%s(SA),\n", config.filename.c_str());
 
         const long start = clock_ms();
-        RunResult result = DE(problem, config.technique, output, config.stall_limit, config.annealing,
-                              config.fixedfilename, run, ctx);
+        RunResult result =
+            DE(problem, config.technique, output, config.stall_limit, config.annealing, config.fixedfilename, run, ctx);
         next_generation_number += result.total_generation;
         std::printf("完成 一世代\n");
         const long finish = clock_ms();

@@ -1,7 +1,7 @@
 #include "evolution/annealing.h"
 
-#include "model/construction.h"
 #include "common/fatal_error.h"
+#include "model/construction.h"
 #include "model/solution_report.h"
 
 namespace varno {
@@ -14,13 +14,14 @@ void write_parameter_line(std::FILE* out, const AnnealingParams& params, int sta
 }
 
 void write_generation_head(std::FILE* out, const Generation& g) {
-    std::fprintf(out, "Generation: %d\nBest solution: %d\nNumber of feasible solutions: %d.\n", g.number,
-                 g.best->cost, g.feasible_count);
+    std::fprintf(out, "Generation: %d\nBest solution: %d\nNumber of feasible solutions: %d.\n", g.number, g.best->cost,
+                 g.feasible_count);
 }
 
 void write_totals_line(std::FILE* out, long ms, double seconds, int total_generation, double average) {
-    std::fprintf(out, "Total_Time :, %ld, ms,Total_Time :, %f, s,Total_generation :, %d,avg once generation=, %f, s\n\n",
-                 ms, seconds, total_generation, average);
+    std::fprintf(out,
+                 "Total_Time :, %ld, ms,Total_Time :, %f, s,Total_generation :, %d,avg once generation=, %f, s\n\n", ms,
+                 seconds, total_generation, average);
 }
 
 }  // namespace
@@ -31,7 +32,8 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx) {
     g.population.assign(static_cast<std::size_t>(NP), nullptr);
     for (int i = 0; i < NP; ++i) {
         const int v = ctx.rng.draw() % 2;
-        Solution* s = v == 1 ? construct_forward(ctx.pool, problem, ctx.rng) : construct_backward(ctx.pool, problem, ctx.rng);
+        Solution* s =
+            v == 1 ? construct_forward(ctx.pool, problem, ctx.rng) : construct_backward(ctx.pool, problem, ctx.rng);
         g.population[static_cast<std::size_t>(i)] = s;
         if (i == 0) {
             g.best = s;
@@ -96,7 +98,8 @@ RunResult DE(const Problem& problem, int technique, AppendFile& output_file, int
         else
             ++stall;
         T = T * cooling;
-        std::fprintf(output, "temperature= %f,best_solution=%d,time=%.3f,\n", T, g, seconds_of(clock_ms() - level_start));
+        std::fprintf(output, "temperature= %f,best_solution=%d,time=%.3f,\n", T, g,
+                     seconds_of(clock_ms() - level_start));
         if (g < level_best) level_best = g;
     } while (stall <= stall_limit);
 

@@ -29,7 +29,7 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx);
 // One run of the search. output is the run's output file (already open; DE
 // writes the rest of it and closes it). Report and solution files are named
 // after fixedfilename in the working directory.
-RunResult DE(const Problem& problem, int technique, AppendFile& output, int stall_limit,
-             const AnnealingParams& params, const std::string& fixedfilename, int run, RunContext& ctx);
+RunResult DE(const Problem& problem, int technique, AppendFile& output, int stall_limit, const AnnealingParams& params,
+             const std::string& fixedfilename, int run, RunContext& ctx);
 
 }  // namespace varno

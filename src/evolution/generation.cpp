@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "model/evaluate.h"
 #include "common/fatal_error.h"
+#include "model/evaluate.h"
 #include "search/moves.h"
 
 namespace varno {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "evolution/operators.h"
 #include "model/problem.h"
 #include "model/rng.h"
 #include "model/solution.h"
-#include "evolution/operators.h"
 #include "search/workspace.h"
 
 namespace varno {

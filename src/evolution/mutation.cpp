@@ -9,8 +9,8 @@ int mutation_moves(int customers_num) {
     return static_cast<int>(half * mutation_scale);
 }
 
-Solution* mutate(SolutionPool& pool, const Solution& base, const Solution& donor, const Problem& problem,
-                 Rng& rng, OperatorWorkspace& ws) {
+Solution* mutate(SolutionPool& pool, const Solution& base, const Solution& donor, const Problem& problem, Rng& rng,
+                 OperatorWorkspace& ws) {
     Solution* mutant = copy_solution(pool, base);
     Solution& s = *mutant;
     const int n = problem.customers_num;

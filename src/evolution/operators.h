@@ -29,8 +29,8 @@ int mutation_moves(int customers_num);
 // Copies base and moves some of its customers to the places they hold in donor.
 // One draw per move. Only routes, route_len and the position index of the
 // result are meaningful; the caller releases it to pool.
-Solution* mutate(SolutionPool& pool, const Solution& base, const Solution& donor, const Problem& problem,
-                 Rng& rng, OperatorWorkspace& ws);
+Solution* mutate(SolutionPool& pool, const Solution& base, const Solution& donor, const Problem& problem, Rng& rng,
+                 OperatorWorkspace& ws);
 
 // Copies target and takes over the mutant's genes (binomial, or exponential:
 // until the first failed draw). Two draws for the forced gene, then one per

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "input/instance.h"
 #include "common/fatal_error.h"
+#include "input/instance.h"
 
 namespace varno {
 
@@ -54,9 +54,7 @@ std::string keyword_value(const std::string& line) {
 }
 
 // The number after the first colon, or false when there is none.
-bool number_value(const std::string& line, int& value) {
-    return std::sscanf(line.c_str(), "%*[^:]: %d", &value) == 1;
-}
+bool number_value(const std::string& line, int& value) { return std::sscanf(line.c_str(), "%*[^:]: %d", &value) == 1; }
 
 }  // namespace
 
@@ -66,8 +64,7 @@ void read_header(std::FILE* in, Header& header, std::FILE* console) {
     const std::string comment_line = read_header_line(in);
     int vehicles = 0;
     int best = 0;
-    int parsed =
-        std::sscanf(comment_line.c_str(), "COMMENT : (%*[^,], %*[^:]: %d, %*[^:]: %d)", &vehicles, &best);
+    int parsed = std::sscanf(comment_line.c_str(), "COMMENT : (%*[^,], %*[^:]: %d, %*[^:]: %d)", &vehicles, &best);
     if (parsed < 0) parsed = 0;  // a line that ends before the first number assigns nothing
     if (console) std::fprintf(console, "Parsed %d items.\n", parsed);
     if (parsed < 1) vehicles = vehicles_from_name(name_line);

@@ -11,12 +11,12 @@ struct SharedRoutes {
     static constexpr int no_route = -1;  // customer_route of a customer no shared route names
 
     int route_count = 0;
-    int customers_num = 0;              // row stride of routes
-    std::vector<int> routes;            // route_count x customers_num, row-major
-    std::vector<int> route_len;         // route_count
-    std::vector<int> customer_route;    // customers_num; entry 0 is 0
-    std::vector<int> customer_position; // customers_num; entry 0 is 0
-    std::vector<int> route_residual;    // route_count
+    int customers_num = 0;               // row stride of routes
+    std::vector<int> routes;             // route_count x customers_num, row-major
+    std::vector<int> route_len;          // route_count
+    std::vector<int> customer_route;     // customers_num; entry 0 is 0
+    std::vector<int> customer_position;  // customers_num; entry 0 is 0
+    std::vector<int> route_residual;     // route_count
 
     const int* route(int r) const { return routes.data() + static_cast<std::size_t>(r) * customers_num; }
 };

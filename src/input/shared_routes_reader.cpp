@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "input/shared_routes.h"
 #include "common/fatal_error.h"
+#include "input/shared_routes.h"
 
 namespace varno {
 namespace {

@@ -7,7 +7,10 @@
 namespace varno {
 
 Solution::Solution(int customers_num, int vehicles_num, int shared_route_count)
-    : route_count(vehicles_num), customers_num_(customers_num), vehicles_num_(vehicles_num), shared_count_(shared_route_count) {
+    : route_count(vehicles_num),
+      customers_num_(customers_num),
+      vehicles_num_(vehicles_num),
+      shared_count_(shared_route_count) {
     const std::size_t n = static_cast<std::size_t>(customers_num);
     const std::size_t v = static_cast<std::size_t>(vehicles_num);
     storage_.assign(v * n + 3 * n + 2 * v + static_cast<std::size_t>(shared_route_count), 0);

@@ -146,7 +146,8 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
                 const int g = b.demand;
                 const int customerj = b.customer;
                 // customeri at customerj's place, then customerj at customeri's.
-                const int change = (di[b.after] + di[b.before] - b.gain) + (dSi[customerj] + dPi[customerj] - removed_i);
+                const int change =
+                    (di[b.after] + di[b.before] - b.gain) + (dSi[customerj] + dPi[customerj] - removed_i);
                 // Each route must end within its capacity; equality passes:
                 // e - residual_j <= g <= e + residual_i, which no demand meets
                 // when the residuals add up below 0. The pair is costed

@@ -149,7 +149,8 @@ TEST(CommandLine, ConsoleTextAndExitCode) {
         {"dialogue: shared-route file not found",
          {},
          "2\n" + tiny + "\nnowhere_Gurobi.txt\n",
-         banner + "\nTechnique: Instance file: Shared-route file: File nowhere_Gurobi.txt was not found.\nAborting...\n",
+         banner +
+             "\nTechnique: Instance file: Shared-route file: File nowhere_Gurobi.txt was not found.\nAborting...\n",
          1},
         {"-c 0 stops before later options", {"-c", "0", "-f", "nowhere.vrp"}, "", bad_technique, 1},
         {"-c 5 stops before later options", {"-c", "5", "-f", "nowhere.vrp"}, "", bad_technique, 1},
@@ -158,7 +159,11 @@ TEST(CommandLine, ConsoleTextAndExitCode) {
          "",
          "File nowhere.vrp was not found.\nAborting...\n",
          1},
-        {"missing -F file", {"-c", "1", "-f", tiny, "-F", "data/none"}, "", "File data/none was not found.\nAborting...\n", 1},
+        {"missing -F file",
+         {"-c", "1", "-f", tiny, "-F", "data/none"},
+         "",
+         "File data/none was not found.\nAborting...\n",
+         1},
         {"no -f", {"-c", "1", "-F", shared}, "", missing_f, 1},
         {"no -F", {"-c", "1", "-f", tiny}, "", "[ERROR]: Missing shared-route file (-F).\n", 1},
         {"neither file: -f is reported first", {"-c", "1"}, "", missing_f, 1},
@@ -171,11 +176,8 @@ TEST(CommandLine, ConsoleTextAndExitCode) {
         {"option word without value", {"-c", "1", "-f", tiny, "-F"}, "", "[ERROR]: Option -F needs a value.\n", 1},
         {"unknown option without value", {"-x"}, "", "[ERROR]: Option -x needs a value.\n", 1},
         {"-h among other words is an unknown option", {"-h", "x"}, "", missing_f, 1},
-        {"unknown option is skipped with its value",
-         with_quick({"-x", "-c", "-c", "2", "-f", tiny, "-F", shared}),
-         "",
-         start + parameter_block("DE/rand/1/exp"),
-         0},
+        {"unknown option is skipped with its value", with_quick({"-x", "-c", "-c", "2", "-f", tiny, "-F", shared}), "",
+         start + parameter_block("DE/rand/1/exp"), 0},
         {"words after the first without '-' are ignored",
          {"-c", "4", "-f", tiny, "-F", shared, "-I", "1", "-U", "0", "stop", "-c", "0"},
          "",
@@ -185,8 +187,8 @@ TEST(CommandLine, ConsoleTextAndExitCode) {
          start + parameter_block("DE/rand/1/bin", 7), 0},
         {"the later -f is read", with_quick({"-c", "1", "-f", "data/wrong_type.vrp", "-f", tiny, "-F", shared}), "",
          start + parameter_block("DE/rand/1/bin"), 0},
-        {"a shared-route path in a folder loses the mark", with_quick({"-c", "1", "-f", tiny, "-F", "./" + shared}),
-         "", start + parameter_block("DE/rand/1/bin"), 0},
+        {"a shared-route path in a folder loses the mark", with_quick({"-c", "1", "-f", tiny, "-F", "./" + shared}), "",
+         start + parameter_block("DE/rand/1/bin"), 0},
         {"instance errors come after the fixedfilename line",
          {"-c", "1", "-f", "data/wrong_type.vrp", "-F", shared},
          "",
@@ -218,9 +220,9 @@ TEST(CommandLine, HelpDescribesOptionsModesAndFiles) {
     Workdir dir;
     const Outcome help = dir.run({"-h"});
     EXPECT_EQ(help.code, 0);
-    for (const char* item : {"-c", "-f", "-F", "-S", "-T", "-C", "-I", "-U", "default 110", "default 0.95",
-                             "default 100", "interactive", "./output/all_final_output.csv", "_output_file.csv",
-                             "_report.txt", "_solution.csv"})
+    for (const char* item :
+         {"-c", "-f", "-F", "-S", "-T", "-C", "-I", "-U", "default 110", "default 0.95", "default 100", "interactive",
+          "./output/all_final_output.csv", "_output_file.csv", "_report.txt", "_solution.csv"})
         EXPECT_NE(help.out.find(item), std::string::npos) << item;
     const Outcome long_form = dir.run({"--help"});
     EXPECT_EQ(long_form.code, 0);

@@ -25,8 +25,8 @@ using testing::Invocation;
 std::string data_path(const std::string& file) { return std::string(VARNO_SOURCE_DIR) + "/data/" + file; }
 
 std::vector<std::string> short_args(const std::string& instance, const std::string& technique = "1") {
-    return {"-c", technique, "-f", data_path(instance + ".vrp"), "-F", data_path(instance + "_Gurobi.txt"),
-            "-I", "3", "-U", "2"};
+    return {"-c", technique, "-f", data_path(instance + ".vrp"), "-F", data_path(instance + "_Gurobi.txt"), "-I",
+            "3",  "-U",      "2"};
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -78,7 +78,8 @@ TEST(EndToEnd, ConsoleSkeleton) {
     ASSERT_NE(first_run, std::string::npos);
     const std::string head = run.console.substr(0, first_run);
     EXPECT_EQ(head.rfind("fixedfilename= P-n16-k8\n", 0), 0u) << head;
-    const std::string block_end = "- Technique: DE/rand/1/bin\n- NP: 48\n- F: 0.7\n- CR: 0.7\n- Penalty: 100.00\n- Seed: 1\n\n";
+    const std::string block_end =
+        "- Technique: DE/rand/1/bin\n- NP: 48\n- F: 0.7\n- CR: 0.7\n- Penalty: 100.00\n- Seed: 1\n\n";
     ASSERT_GE(head.size(), block_end.size());
     EXPECT_EQ(head.substr(head.size() - block_end.size()), block_end);
 
@@ -87,15 +88,17 @@ TEST(EndToEnd, ConsoleSkeleton) {
         const std::string n = std::to_string(r);
         runs += "run=" + n + "\n\nfilename: ,P-n16-k8\\(SA\\),\n" + params_line + block_pattern(8, true) +
                 "    File solution\\.txt was write on disk\\.\nTotal_Time = [0-9]+ 毫秒\nTotal_Time = " + fraction +
-                " 秒\nTotal_generation : [0-9]+\navg once generation= " + fraction + " 秒完成 一世代\nevery_time_spend\\[" +
-                n + "\\]=" + fraction + "\n every_time_cost\\[" + n + "\\]=[0-9]+\n";
+                " 秒\nTotal_generation : [0-9]+\navg once generation= " + fraction +
+                " 秒完成 一世代\nevery_time_spend\\[" + n + "\\]=" + fraction + "\n every_time_cost\\[" + n +
+                "\\]=[0-9]+\n";
     }
     EXPECT_TRUE(std::regex_match(run.console.substr(first_run), std::regex(runs)));
 
     // Each run's cost line is the cost of the block printed just before it.
     const std::regex pair("\nCost: ([0-9]+)\n[^]*?every_time_cost\\[([0-9]+)\\]=([0-9]+)\n");
     int seen = 0;
-    for (auto it = std::sregex_iterator(run.console.begin(), run.console.end(), pair); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(run.console.begin(), run.console.end(), pair); it != std::sregex_iterator();
+         ++it) {
         ++seen;
         EXPECT_EQ((*it)[2].str(), std::to_string(seen));
         EXPECT_EQ((*it)[1].str(), (*it)[3].str()) << "run " << seen;
@@ -127,15 +130,18 @@ TEST(EndToEnd, FilesAndTheirLineShapes) {
     const std::vector<std::string> runs = split(run.files.at("P-n16-k8_report.txt"), "filename: ,P-n16-k8(SA),\n");
     ASSERT_EQ(runs.size(), 11u);
     EXPECT_EQ(runs[0], "");
-    const std::string gen_head = "Generation: ([0-9]+)\nBest solution: [0-9]+\nNumber of feasible solutions: [0-9]+\\.\n";
-    const std::regex shape(params_line + gen_head + "\n(" + gen_head + block_pattern(8, false) + "\n)+" + totals_line + "\n");
+    const std::string gen_head =
+        "Generation: ([0-9]+)\nBest solution: [0-9]+\nNumber of feasible solutions: [0-9]+\\.\n";
+    const std::regex shape(params_line + gen_head + "\n(" + gen_head + block_pattern(8, false) + "\n)+" + totals_line +
+                           "\n");
     const std::regex numbers("Generation: ([0-9]+)\n");
     const std::vector<std::string> totals = lines_of(run.files.at("P-n16-k8_solution.csv"));
     int next_number = 1;
     for (std::size_t r = 1; r < runs.size(); ++r) {
         EXPECT_TRUE(std::regex_match(runs[r], shape)) << "run " << r;
         int count = 0;
-        for (auto it = std::sregex_iterator(runs[r].begin(), runs[r].end(), numbers); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(runs[r].begin(), runs[r].end(), numbers); it != std::sregex_iterator();
+             ++it) {
             EXPECT_EQ(std::stoi((*it)[1].str()), next_number);
             ++next_number;
             ++count;
@@ -156,7 +162,8 @@ void check_summary_line(const Invocation& run, const std::string& instance) {
     ASSERT_EQ(run.exit_code, 0) << run.console;
     const std::string summary = run.files.at("output/all_final_output.csv");
     const std::regex line_shape(
-        instance + "\\(SA\\),([0-9]+),([0-9]+\\.[0-9]{6}),([0-9]+),([0-9]+\\.[0-9]{3}),(-?[0-9]+\\.[0-9]{6}),"
+        instance +
+        "\\(SA\\),([0-9]+),([0-9]+\\.[0-9]{6}),([0-9]+),([0-9]+\\.[0-9]{3}),(-?[0-9]+\\.[0-9]{6}),"
         "(Feasible|Infeasible) solution,Cost: ([0-9]+),((0 ([0-9]+ )*)+),Transfer Customers:   (([0-9]+   )*),"
         "Transfer_Car_Number: ([0-9]+),\n");
     std::smatch m;
@@ -220,9 +227,11 @@ void check_summary_line(const Invocation& run, const std::string& instance) {
     std::vector<double> times;
     const std::regex cost_line(" every_time_cost\\[[0-9]+\\]=([0-9]+)\n");
     const std::regex time_line("every_time_spend\\[[0-9]+\\]=([0-9.]+)\n");
-    for (auto it = std::sregex_iterator(run.console.begin(), run.console.end(), cost_line); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(run.console.begin(), run.console.end(), cost_line);
+         it != std::sregex_iterator(); ++it)
         costs.push_back(std::stoi((*it)[1].str()));
-    for (auto it = std::sregex_iterator(run.console.begin(), run.console.end(), time_line); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(run.console.begin(), run.console.end(), time_line);
+         it != std::sregex_iterator(); ++it)
         times.push_back(std::stod((*it)[1].str()));
     ASSERT_EQ(costs.size(), 10u);
     ASSERT_EQ(times.size(), 10u);
@@ -283,9 +292,8 @@ TEST(EndToEndErrors, RunFileThatCannotBeOpenedStopsTheProgram) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.blocker);
-        const Invocation run = testing::invoke(short_args("P-n16-k8"), [&](const fs::path& dir) {
-            fs::create_directories(dir / c.blocker);
-        });
+        const Invocation run = testing::invoke(short_args("P-n16-k8"),
+                                               [&](const fs::path& dir) { fs::create_directories(dir / c.blocker); });
         EXPECT_EQ(run.exit_code, 1);
         const std::string& console = run.console;
         ASSERT_GE(console.size(), std::string(c.message).size());
@@ -300,9 +308,8 @@ TEST(EndToEndErrors, RunFileThatCannotBeOpenedStopsTheProgram) {
 // to open: the stream is flushed and closed on the way out, not abandoned with
 // its buffer.
 TEST(EndToEndErrors, OutputWrittenBeforeARunFileFailsIsKept) {
-    const Invocation run = testing::invoke(short_args("P-n16-k8"), [](const fs::path& dir) {
-        fs::create_directories(dir / "P-n16-k8_report.txt");
-    });
+    const Invocation run = testing::invoke(
+        short_args("P-n16-k8"), [](const fs::path& dir) { fs::create_directories(dir / "P-n16-k8_report.txt"); });
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.files.at("output/P-n16-k8_output_file.csv"), "\nfilename: ,P-n16-k8(SA),\n");
 }

@@ -98,9 +98,9 @@ TEST_F(AnnealingRun, NoStepsCoolsAndStallsOnly) {
     EXPECT_EQ(out[0], params_line);
     const char* temperatures[] = {"0.950000", "0.902500", "0.857375"};
     for (int k = 0; k < 3; ++k)
-        EXPECT_TRUE(std::regex_match(out[1 + k], std::regex(std::string("temperature= ") + temperatures[k] +
-                                                             ",best_solution=" + std::to_string(best) +
-                                                             ",time=[0-9]+\\.[0-9]{3},")))
+        EXPECT_TRUE(std::regex_match(out[1 + k],
+                                     std::regex(std::string("temperature= ") + temperatures[k] +
+                                                ",best_solution=" + std::to_string(best) + ",time=[0-9]+\\.[0-9]{3},")))
             << out[1 + k];
     const std::regex totals(std::string("Total_Time :, [0-9]+, ms,Total_Time :, ") + fraction +
                             ", s,Total_generation :, 1,avg once generation=, " + fraction + ", s");
@@ -156,7 +156,8 @@ TEST_F(AnnealingRun, LevelsUntilTheStallLimitAndOneBlockPerStep) {
     double expected_T = 3.0;
     for (int k = 0; k < levels; ++k) {
         std::smatch m;
-        ASSERT_TRUE(std::regex_match(out[1 + static_cast<std::size_t>(k)], m, level)) << out[1 + static_cast<std::size_t>(k)];
+        ASSERT_TRUE(std::regex_match(out[1 + static_cast<std::size_t>(k)], m, level))
+            << out[1 + static_cast<std::size_t>(k)];
         expected_T *= 0.5;
         EXPECT_EQ(m[1].str(), format("%f", expected_T));
         level_best.push_back(std::stoi(m[2].str()));
@@ -179,7 +180,8 @@ TEST_F(AnnealingRun, LevelsUntilTheStallLimitAndOneBlockPerStep) {
     ASSERT_EQ(static_cast<int>(numbers.size()), r.total_generation);
     for (int k = 0; k < r.total_generation; ++k) EXPECT_EQ(numbers[static_cast<std::size_t>(k)], k + 1);
     for (std::size_t k = 1; k < costs.size(); ++k) EXPECT_LE(costs[k], costs[k - 1]);
-    for (int k = 1; k <= levels; ++k) EXPECT_EQ(costs[static_cast<std::size_t>(2 * k)], level_best[static_cast<std::size_t>(k - 1)]);
+    for (int k = 1; k <= levels; ++k)
+        EXPECT_EQ(costs[static_cast<std::size_t>(2 * k)], level_best[static_cast<std::size_t>(k - 1)]);
     // Stall counting from the initial best: every level but the last leaves the
     // count within the limit 1, the last one exceeds it.
     int stall = 0;
@@ -190,8 +192,7 @@ TEST_F(AnnealingRun, LevelsUntilTheStallLimitAndOneBlockPerStep) {
         lowest = std::min(lowest, g);
         EXPECT_EQ(stall > 1, k == levels - 1) << "level " << k;
     }
-    EXPECT_EQ(static_cast<int>(lines_of(report).size()),
-              2 + 4 + (r.total_generation - 1) * (4 + 3 + 8 + 1) + 2);
+    EXPECT_EQ(static_cast<int>(lines_of(report).size()), 2 + 4 + (r.total_generation - 1) * (4 + 3 + 8 + 1) + 2);
     EXPECT_NE(console.find("Total_generation : " + std::to_string(r.total_generation) + "\n"), std::string::npos);
 }
 

@@ -5,10 +5,10 @@
 #include <set>
 #include <vector>
 
+#include "common/fatal_error.h"
 #include "evolution/annealing.h"
 #include "evolution/generation.h"
 #include "model/evaluate.h"
-#include "common/fatal_error.h"
 #include "support/fixtures.h"
 #include "support/load_instance.h"
 
@@ -47,7 +47,7 @@ TEST(Acceptance, StrictAnnealingRule) {
         double T;
         bool accepted;
     } cases[] = {
-        {100, 99, 1.0, 1.0, true},     // cheaper always wins
+        {100, 99, 1.0, 1.0, true},  // cheaper always wins
         {100, 99, 1.0, 0.0, true},
         {100, 100, 0.999, 1.0, true},  // equal: exp(0) = 1 > u
         {100, 100, 1.0, 1.0, false},   // ... unless u is 1 (draw 32767)
@@ -55,7 +55,7 @@ TEST(Acceptance, StrictAnnealingRule) {
         {100, 101, 0.0, 0.0, false},   // T 0: exp(-inf) = 0, not above u = 0
         {100, 101, e_minus_one - 1e-9, 1.0, true},
         {100, 101, e_minus_one, 1.0, false},
-        {100, 110, 0.5, 20.0, true},   // exp(-0.5) = 0.607
+        {100, 110, 0.5, 20.0, true},  // exp(-0.5) = 0.607
         {100, 110, 0.61, 20.0, false},
     };
     for (const auto& c : cases)

@@ -75,7 +75,9 @@ TEST(Mutate, HandTracedMovesWithSeedOne) {
         // (pool without 6); 6334 % 7 = 6 -> 9 (7 if the pool kept 6).
         // 6 swaps with 1 at (0,0); 4 swaps with 1 at (1,2), so 1 moves a second
         // time; (0,5) lies beyond route 0, so 9 goes to its end.
-        {"swap, second displacement, append beyond the end", 10, 3,
+        {"swap, second displacement, append beyond the end",
+         10,
+         3,
          {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
          {{6, 1, 2, 3, 5, 9}, {7, 8, 4}, {}},
          {{6, 2, 3, 9}, {1, 5, 4}, {7, 8}},
@@ -83,7 +85,9 @@ TEST(Mutate, HandTracedMovesWithSeedOne) {
         // 2 moves. 41 % 6 = 5 -> 6, whose donor place (1,3) is at the end of its
         // own route: taken out and appended to the same route. 18467 % 5 = 2 -> 3,
         // swapped with 1 at (0,1).
-        {"append within the own route", 7, 2,
+        {"append within the own route",
+         7,
+         2,
          {{3, 1, 2}, {6, 4, 5}},
          {{2, 3}, {1, 4, 5, 6}},
          {{1, 3, 2}, {4, 5, 6}},
@@ -91,7 +95,9 @@ TEST(Mutate, HandTracedMovesWithSeedOne) {
         // One customer: no move is due, yet one is made (41 % 1 = 0 -> 1).
         {"one move even when none is due", 2, 2, {{1}, {}}, {{}, {1}}, {{}, {1}}, 1},
         // Base and donor alike: every drawn customer is already at its place.
-        {"identical base and donor", 10, 3,
+        {"identical base and donor",
+         10,
+         3,
          {{3, 1, 8}, {2, 9, 4, 7}, {5, 6}},
          {{3, 1, 8}, {2, 9, 4, 7}, {5, 6}},
          {{3, 1, 8}, {2, 9, 4, 7}, {5, 6}},
@@ -140,20 +146,13 @@ TEST(Crossover, HandTracedGenesWithSeedOne) {
         // with 1; (0,1) fails; (0,2) 1 was displaced, so it is not taken over;
         // (0,3) 3 swaps with 6, which is displaced a second time; (1,0) 6 is
         // placed already; (1,1) fails. 2 + 6 draws.
-        {"binomial", false,
-         {{1, 2, 3, 4}, {5, 6}},
-         {{5, 2, 1, 3}, {6, 4}},
-         {{5, 2, 6, 3}, {1, 4}},
-         8},
+        {"binomial", false, {{1, 2, 3, 4}, {5, 6}}, {{5, 2, 1, 3}, {6, 4}}, {{5, 2, 6, 3}, {1, 4}}, 8},
         // The same until the first failed draw at (0,1).
-        {"exponential", true,
-         {{1, 2, 3, 4}, {5, 6}},
-         {{5, 2, 1, 3}, {6, 4}},
-         {{5, 2, 3, 6}, {1, 4}},
-         4},
+        {"exponential", true, {{1, 2, 3, 4}, {5, 6}}, {{5, 2, 1, 3}, {6, 4}}, {{5, 2, 3, 6}, {1, 4}}, 4},
         // Forced gene (1, 18467 % 5 = 2) = 4: the trial's route 1 is shorter, so 4
         // goes to its end. (0,0) finds 1 already in place. (1,0) fails.
-        {"gene beyond the end of the trial's route", true,
+        {"gene beyond the end of the trial's route",
+         true,
          {{1, 2, 3, 4, 5}, {6}},
          {{1}, {2, 3, 4, 5, 6}},
          {{1, 2, 3, 5}, {6, 4}},
@@ -161,13 +160,10 @@ TEST(Crossover, HandTracedGenesWithSeedOne) {
         // Route 1 of the mutant is empty: the forced gene moves on to route 0
         // without a draw; (0, 18467 % 3 = 2) = 1 goes to the end of [1 2] -> [2 1];
         // (0,0) 3 swaps with 2; (0,1) fails.
-        {"forced gene skips an empty route", true,
-         {{1, 2}, {3}},
-         {{3, 2, 1}, {}},
-         {{3, 1}, {2}},
-         4},
+        {"forced gene skips an empty route", true, {{1, 2}, {3}}, {{3, 2, 1}, {}}, {{3, 1}, {2}}, 4},
         // Every taken gene finds its customer at its place; 2 + 6 draws.
-        {"identical target and mutant", false,
+        {"identical target and mutant",
+         false,
          {{4, 1}, {2, 6, 5, 3}},
          {{4, 1}, {2, 6, 5, 3}},
          {{4, 1}, {2, 6, 5, 3}},

@@ -66,7 +66,8 @@ inline std::string mask_times(const std::string& text) {
         {std::regex("Total_Time = [0-9.]+ 秒"), "Total_Time = <t> 秒"},
         {std::regex("avg once generation= [0-9.]+ 秒"), "avg once generation= <t> 秒"},
         {std::regex("time=[0-9.]+,"), "time=<t>,"},
-        {std::regex("Total_Time :, [0-9]+, ms,Total_Time :, [0-9.]+, s,"), "Total_Time :, <t>, ms,Total_Time :, <t>, s,"},
+        {std::regex("Total_Time :, [0-9]+, ms,Total_Time :, [0-9.]+, s,"),
+         "Total_Time :, <t>, ms,Total_Time :, <t>, s,"},
         {std::regex("avg once generation=, [0-9.]+, s"), "avg once generation=, <t>, s"},
         // Summary line: the fourth field after the name is the mean run time.
         {std::regex("^([^,\n]*\\(SA\\),[^,\n]*,[^,\n]*,[^,\n]*,)[0-9.]+,", std::regex::multiline), "$1<t>,"},

@@ -81,10 +81,11 @@ TEST_P(Golden, ShortInvocationOutputIsUnchanged) {
         while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
         const std::size_t line_start = expected.rfind('\n', at == 0 ? 0 : at - 1);
         const std::size_t from = line_start == std::string::npos ? 0 : line_start + 1;
-        const int line = static_cast<int>(std::count(expected.begin(), expected.begin() + static_cast<long>(from), '\n')) + 1;
-        FAIL() << golden_path << " differs from line " << line << ":\n expected: "
-               << expected.substr(from, expected.find('\n', from) - from) << "\n actual:   "
-               << actual.substr(from, actual.find('\n', from) - from);
+        const int line =
+            static_cast<int>(std::count(expected.begin(), expected.begin() + static_cast<long>(from), '\n')) + 1;
+        FAIL() << golden_path << " differs from line " << line
+               << ":\n expected: " << expected.substr(from, expected.find('\n', from) - from)
+               << "\n actual:   " << actual.substr(from, actual.find('\n', from) - from);
     }
 }
 
@@ -92,14 +93,14 @@ TEST_P(Golden, ShortInvocationOutputIsUnchanged) {
 // reach every branch of the step; the instances with many routes and transfer
 // customers, and a run long enough for its population to converge, reach the
 // states that repeat most in the local search.
-INSTANTIATE_TEST_SUITE_P(
-    SampleInstances, Golden,
-    ::testing::Values(GoldenCase{"P-n16-k8", "P-n16-k8", {"-c", "1", "-I", "3", "-U", "2"}},
-                      GoldenCase{"A-n32-k5", "A-n32-k5", {"-c", "4", "-I", "3", "-U", "2"}},
-                      GoldenCase{"X-n101-k25", "X-n101-k25", {"-c", "2", "-I", "2", "-U", "1"}},
-                      GoldenCase{"M-n101-k10", "M-n101-k10", {"-c", "3", "-I", "2", "-U", "1"}},
-                      GoldenCase{"A-n32-k5-long", "A-n32-k5", {"-c", "1", "-I", "50", "-U", "10"}}),
-    [](const auto& info) { return testing::instance_test_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SampleInstances, Golden,
+                         ::testing::Values(GoldenCase{"P-n16-k8", "P-n16-k8", {"-c", "1", "-I", "3", "-U", "2"}},
+                                           GoldenCase{"A-n32-k5", "A-n32-k5", {"-c", "4", "-I", "3", "-U", "2"}},
+                                           GoldenCase{"X-n101-k25", "X-n101-k25", {"-c", "2", "-I", "2", "-U", "1"}},
+                                           GoldenCase{"M-n101-k10", "M-n101-k10", {"-c", "3", "-I", "2", "-U", "1"}},
+                                           GoldenCase{
+                                               "A-n32-k5-long", "A-n32-k5", {"-c", "1", "-I", "50", "-U", "10"}}),
+                         [](const auto& info) { return testing::instance_test_name(info.param.name); });
 
 }  // namespace
 }  // namespace varno

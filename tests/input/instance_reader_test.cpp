@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "input/instance.h"
 #include "common/fatal_error.h"
+#include "input/instance.h"
 #include "support/fixtures.h"
 
 namespace varno {
@@ -130,11 +130,11 @@ TEST(InstanceReader, FillsHeaderCustomersAndDistances) {
     EXPECT_DOUBLE_EQ(last.x, 3.0);
     EXPECT_DOUBLE_EQ(last.y, -4.0);
     // nodes 1 (3,4) and 3 (-3,-4) are the farthest pair
-    const std::vector<int> expected = {0, 5, 5, 5, 5,  //
-                                       5, 0, 6, 10, 8,  //
-                                       5, 6, 0, 8, 10,  //
-                                       5, 10, 8, 0, 6,  //
-                                       5, 8, 10, 6, 0};
+    const std::vector<int> expected = {0, 5,  5,  5,  5,   //
+                                       5, 0,  6,  10, 8,   //
+                                       5, 6,  0,  8,  10,  //
+                                       5, 10, 8,  0,  6,   //
+                                       5, 8,  10, 6,  0};
     EXPECT_EQ(out.instance.dist, expected);
     EXPECT_EQ(compute_transfer_cost_once(out.instance), 5);
 }

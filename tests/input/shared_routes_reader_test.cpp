@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "input/shared_routes.h"
 #include "common/fatal_error.h"
+#include "input/shared_routes.h"
 #include "support/fixtures.h"
 
 namespace varno {
@@ -67,23 +67,22 @@ const std::vector<int> example_position = {0, 0, 1, 0, 0, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     SharedRoutesReader, WellFormedFile,
-    ::testing::Values(
-        WellFormedCase{"example.txt", 6, example_routes, example_route, example_position, {10, 25}},
-        // Leading, trailing and repeated blanks separate like one blank; words
-        // after a residual are ignored.
-        WellFormedCase{"blank_runs.txt", 6, example_routes, example_route, example_position, {10, 25}},
-        // CR LF line ends, and a last line without any line end.
-        WellFormedCase{"crlf.txt", 6, example_routes, example_route, example_position, {10, 25}},
-        // The first and last numbers are dropped whatever they are.
-        WellFormedCase{"end_numbers.txt", 3, {{1, 2}}, {0, 0, 0}, {0, 0, 1}, {7}},
-        // The count and the residuals are read as one integer each: tabs
-        // around them are white space like any other.
-        WellFormedCase{"tabs_around_numbers.txt", 3, {{1, 2}}, {0, 0, 0}, {0, 0, 1}, {7}},
-        // A 0 inside a route takes a place but leaves the depot's entries alone.
-        WellFormedCase{"zero_inside.txt", 4, {{1}, {2, 0, 3}}, {0, 0, 1, 1}, {0, 0, 0, 2}, {5, 6}},
-        // "0 0" is an empty route; customer 2 is named twice and its later
-        // place wins; "0 1 2 0" is the longest line three nodes allow.
-        WellFormedCase{"repeated_and_empty.txt", 3, {{1, 2}, {}, {2}}, {0, 0, 2}, {0, 0, 0}, {4, 5, 6}}),
+    ::testing::Values(WellFormedCase{"example.txt", 6, example_routes, example_route, example_position, {10, 25}},
+                      // Leading, trailing and repeated blanks separate like one blank; words
+                      // after a residual are ignored.
+                      WellFormedCase{"blank_runs.txt", 6, example_routes, example_route, example_position, {10, 25}},
+                      // CR LF line ends, and a last line without any line end.
+                      WellFormedCase{"crlf.txt", 6, example_routes, example_route, example_position, {10, 25}},
+                      // The first and last numbers are dropped whatever they are.
+                      WellFormedCase{"end_numbers.txt", 3, {{1, 2}}, {0, 0, 0}, {0, 0, 1}, {7}},
+                      // The count and the residuals are read as one integer each: tabs
+                      // around them are white space like any other.
+                      WellFormedCase{"tabs_around_numbers.txt", 3, {{1, 2}}, {0, 0, 0}, {0, 0, 1}, {7}},
+                      // A 0 inside a route takes a place but leaves the depot's entries alone.
+                      WellFormedCase{"zero_inside.txt", 4, {{1}, {2, 0, 3}}, {0, 0, 1, 1}, {0, 0, 0, 2}, {5, 6}},
+                      // "0 0" is an empty route; customer 2 is named twice and its later
+                      // place wins; "0 1 2 0" is the longest line three nodes allow.
+                      WellFormedCase{"repeated_and_empty.txt", 3, {{1, 2}, {}, {2}}, {0, 0, 2}, {0, 0, 0}, {4, 5, 6}}),
     [](const auto& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));
@@ -150,28 +149,27 @@ TEST_P(MalformedFile, StopsWithTheLineWhereTheProblemShows) {
     std::fclose(in);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SharedRoutesReader, MalformedFile,
-    ::testing::Values(MalformedCase{"bad_empty.txt", 1},               // no first line at all
-                      MalformedCase{"bad_negative_count.txt", 1},      // -1
-                      MalformedCase{"bad_count_word.txt", 1},          // 2x
-                      MalformedCase{"bad_missing_route.txt", 3},       // file ends in the routes
-                      MalformedCase{"bad_missing_residual.txt", 5},    // file ends in the residuals
-                      MalformedCase{"bad_route_word.txt", 2},          // 0 1 a 0
-                      MalformedCase{"bad_route_fraction.txt", 2},      // 0 1.5 0
-                      MalformedCase{"bad_route_tab.txt", 2},           // a tab does not separate
-                      MalformedCase{"bad_route_one_number.txt", 3},    // 0
-                      MalformedCase{"bad_route_blank_line.txt", 2},    // no number at all
-                      MalformedCase{"bad_route_too_long.txt", 2},      // five numbers for three nodes
-                      MalformedCase{"bad_customer_too_big.txt", 2},    // 3 is not a node
-                      MalformedCase{"bad_customer_negative.txt", 2},   // -1
-                      MalformedCase{"bad_residual_word.txt", 3},       // ten
-                      MalformedCase{"bad_residual_blank_line.txt", 3}, // no number at all
-                      MalformedCase{"bad_residual_overflow.txt", 3}),  // beyond int
-    [](const auto& info) {
-        std::string name = info.param.file;
-        return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(SharedRoutesReader, MalformedFile,
+                         ::testing::Values(MalformedCase{"bad_empty.txt", 1},             // no first line at all
+                                           MalformedCase{"bad_negative_count.txt", 1},    // -1
+                                           MalformedCase{"bad_count_word.txt", 1},        // 2x
+                                           MalformedCase{"bad_missing_route.txt", 3},     // file ends in the routes
+                                           MalformedCase{"bad_missing_residual.txt", 5},  // file ends in the residuals
+                                           MalformedCase{"bad_route_word.txt", 2},        // 0 1 a 0
+                                           MalformedCase{"bad_route_fraction.txt", 2},    // 0 1.5 0
+                                           MalformedCase{"bad_route_tab.txt", 2},         // a tab does not separate
+                                           MalformedCase{"bad_route_one_number.txt", 3},  // 0
+                                           MalformedCase{"bad_route_blank_line.txt", 2},  // no number at all
+                                           MalformedCase{"bad_route_too_long.txt", 2},  // five numbers for three nodes
+                                           MalformedCase{"bad_customer_too_big.txt", 2},     // 3 is not a node
+                                           MalformedCase{"bad_customer_negative.txt", 2},    // -1
+                                           MalformedCase{"bad_residual_word.txt", 3},        // ten
+                                           MalformedCase{"bad_residual_blank_line.txt", 3},  // no number at all
+                                           MalformedCase{"bad_residual_overflow.txt", 3}),   // beyond int
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace
 }  // namespace varno

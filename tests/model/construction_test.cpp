@@ -78,10 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
         // the route stays empty. Third route: 3 and 1 are drawable again and
         // refused again (3 redrawn once). Both are appended in increasing
         // order to the last route filled: load 25, penalty 100.
-        TraceCase{"ForwardLeftOvers", construct_forward, {10, 2, 15, 3}, 3, {{2, 4}, {}, {1, 3}}, 0, 134,
-                  {5, 10, -15}, 5705},
-        TraceCase{"BackwardLeftOvers", construct_backward, {10, 2, 15, 3}, 3, {{1, 3}, {}, {2, 4}}, 0, 134,
-                  {-15, 10, 5}, 5705}),
+        TraceCase{
+            "ForwardLeftOvers", construct_forward, {10, 2, 15, 3}, 3, {{2, 4}, {}, {1, 3}}, 0, 134, {5, 10, -15}, 5705},
+        TraceCase{"BackwardLeftOvers",
+                  construct_backward,
+                  {10, 2, 15, 3},
+                  3,
+                  {{1, 3}, {}, {2, 4}},
+                  0,
+                  134,
+                  {-15, 10, 5},
+                  5705}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A problem with more customers, demands spread from 1 to 30 and room for a

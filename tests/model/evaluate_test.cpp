@@ -111,25 +111,30 @@ INSTANTIATE_TEST_SUITE_P(
         // The way back starts at customer 4, the last one visited.
         EvaluateCase{"TransferAtARouteEnd", light, {{3, 4, 1}, {2}}, {1}, {39, 1, {80, 90}, {40, 30}, 1, 90}},
         // 180 transferred: two cars.
-        EvaluateCase{"EveryCustomerTransferred", {30, 40, 50, 60}, {{1, 2}, {3, 4}}, {1, 2, 3, 4},
+        EvaluateCase{"EveryCustomerTransferred",
+                     {30, 40, 50, 60},
+                     {{1, 2}, {3, 4}},
+                     {1, 2, 3, 4},
                      {14, 1, {100, 100}, {-20, -80}, 2, 20}},
-        EvaluateCase{"Transferred200", {100, 100, 1, 1}, {{1, 2}, {3, 4}}, {1, 2},
-                     {26, 1, {100, 98}, {-150, 30}, 2, 0}},
-        EvaluateCase{"Transferred201", {100, 101, 1, 1}, {{1, 2}, {3, 4}}, {1, 2},
-                     {33, 1, {100, 98}, {-151, 30}, 3, 99}},
+        EvaluateCase{
+            "Transferred200", {100, 100, 1, 1}, {{1, 2}, {3, 4}}, {1, 2}, {26, 1, {100, 98}, {-150, 30}, 2, 0}},
+        EvaluateCase{
+            "Transferred201", {100, 101, 1, 1}, {{1, 2}, {3, 4}}, {1, 2}, {33, 1, {100, 98}, {-151, 30}, 3, 99}},
         EvaluateCase{"Transferred1", {1, 5, 5, 5}, {{1, 2}, {3, 4}}, {1}, {39, 1, {95, 90}, {49, 30}, 1, 99}},
         // The penalty is 100 per solution, however many routes are overloaded.
-        EvaluateCase{"TwoOverloadedRoutes", {60, 60, 70, 70}, {{1, 2}, {3, 4}}, {},
-                     {132, 0, {-20, -40}, {50, 30}, 0, 0}},
-        EvaluateCase{"OnlyTheLastRouteOverloaded", {10, 10, 60, 50}, {{1, 2}, {3, 4}}, {},
-                     {132, 0, {80, -10}, {50, 30}, 0, 0}},
-        EvaluateCase{"LoadsExactlyAtCapacity", {50, 50, 40, 60}, {{1, 2}, {3, 4}}, {},
-                     {32, 1, {0, 0}, {50, 30}, 0, 0}},
+        EvaluateCase{
+            "TwoOverloadedRoutes", {60, 60, 70, 70}, {{1, 2}, {3, 4}}, {}, {132, 0, {-20, -40}, {50, 30}, 0, 0}},
+        EvaluateCase{
+            "OnlyTheLastRouteOverloaded", {10, 10, 60, 50}, {{1, 2}, {3, 4}}, {}, {132, 0, {80, -10}, {50, 30}, 0, 0}},
+        EvaluateCase{"LoadsExactlyAtCapacity", {50, 50, 40, 60}, {{1, 2}, {3, 4}}, {}, {32, 1, {0, 0}, {50, 30}, 0, 0}},
         // Transferring customer 2 takes route 0 back under capacity.
-        EvaluateCase{"TransferRelievesAnOverload", {60, 60, 10, 10}, {{1, 2}, {3, 4}}, {2},
-                     {29, 1, {40, 80}, {-10, 30}, 1, 40}},
+        EvaluateCase{
+            "TransferRelievesAnOverload", {60, 60, 10, 10}, {{1, 2}, {3, 4}}, {2}, {29, 1, {40, 80}, {-10, 30}, 1, 40}},
         // A shared route asked for more than its residual changes nothing else.
-        EvaluateCase{"NegativeSharedResidual", {30, 30, 10, 10}, {{1, 2}, {3, 4}}, {1, 2},
+        EvaluateCase{"NegativeSharedResidual",
+                     {30, 30, 10, 10},
+                     {{1, 2}, {3, 4}},
+                     {1, 2},
                      {19, 1, {100, 80}, {-10, 30}, 1, 40}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -70,27 +70,43 @@ TEST_P(SolutionBlock, IsWrittenByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     SolutionReport, SolutionBlock,
-    ::testing::Values(
-        BlockCase{"Sample", 4, {{3, 1}, {2}}, {1}, 1, 57, 1,
-                  "Feasible solution\nCost: 57\n\nVehicle #1: 3 1 \nVehicle #2: 2 \n"
-                  "Transfer Customers:   1   \nTransfer_Car_Number: 1\n",
-                  "Feasible solution\nCost: 57\nVehicle #1: 3 1 \nVehicle #2: 2 \n"
-                  "Transfer Customers:   1   \nTransfer_Car_Number: 1\n"},
-        // An empty route keeps its line; no transfer customers leaves the
-        // label with its blanks alone.
-        BlockCase{"InfeasibleWithAnEmptyRoute", 5, {{}, {4, 2, 3, 1}, {}}, {}, 0, 1234, 0,
-                  "Infeasible solution\nCost: 1234\n\nVehicle #1: \nVehicle #2: 4 2 3 1 \nVehicle #3: \n"
-                  "Transfer Customers:   \nTransfer_Car_Number: 0\n",
-                  "Infeasible solution\nCost: 1234\nVehicle #1: \nVehicle #2: 4 2 3 1 \nVehicle #3: \n"
-                  "Transfer Customers:   \nTransfer_Car_Number: 0\n"},
-        // Transfer customers stay on their vehicle line and are listed again
-        // by customer number, not by route.
-        BlockCase{"TransfersListedByNumber", 13, {{12, 7}, {3, 10, 1, 11, 2, 4, 5, 6, 8, 9}}, {12, 7, 10, 3}, 1, -5,
-                  2,
-                  "Feasible solution\nCost: -5\n\nVehicle #1: 12 7 \nVehicle #2: 3 10 1 11 2 4 5 6 8 9 \n"
-                  "Transfer Customers:   3   7   10   12   \nTransfer_Car_Number: 2\n",
-                  "Feasible solution\nCost: -5\nVehicle #1: 12 7 \nVehicle #2: 3 10 1 11 2 4 5 6 8 9 \n"
-                  "Transfer Customers:   3   7   10   12   \nTransfer_Car_Number: 2\n"}),
+    ::testing::Values(BlockCase{"Sample",
+                                4,
+                                {{3, 1}, {2}},
+                                {1},
+                                1,
+                                57,
+                                1,
+                                "Feasible solution\nCost: 57\n\nVehicle #1: 3 1 \nVehicle #2: 2 \n"
+                                "Transfer Customers:   1   \nTransfer_Car_Number: 1\n",
+                                "Feasible solution\nCost: 57\nVehicle #1: 3 1 \nVehicle #2: 2 \n"
+                                "Transfer Customers:   1   \nTransfer_Car_Number: 1\n"},
+                      // An empty route keeps its line; no transfer customers leaves the
+                      // label with its blanks alone.
+                      BlockCase{"InfeasibleWithAnEmptyRoute",
+                                5,
+                                {{}, {4, 2, 3, 1}, {}},
+                                {},
+                                0,
+                                1234,
+                                0,
+                                "Infeasible solution\nCost: 1234\n\nVehicle #1: \nVehicle #2: 4 2 3 1 \nVehicle #3: \n"
+                                "Transfer Customers:   \nTransfer_Car_Number: 0\n",
+                                "Infeasible solution\nCost: 1234\nVehicle #1: \nVehicle #2: 4 2 3 1 \nVehicle #3: \n"
+                                "Transfer Customers:   \nTransfer_Car_Number: 0\n"},
+                      // Transfer customers stay on their vehicle line and are listed again
+                      // by customer number, not by route.
+                      BlockCase{"TransfersListedByNumber",
+                                13,
+                                {{12, 7}, {3, 10, 1, 11, 2, 4, 5, 6, 8, 9}},
+                                {12, 7, 10, 3},
+                                1,
+                                -5,
+                                2,
+                                "Feasible solution\nCost: -5\n\nVehicle #1: 12 7 \nVehicle #2: 3 10 1 11 2 4 5 6 8 9 \n"
+                                "Transfer Customers:   3   7   10   12   \nTransfer_Car_Number: 2\n",
+                                "Feasible solution\nCost: -5\nVehicle #1: 12 7 \nVehicle #2: 3 10 1 11 2 4 5 6 8 9 \n"
+                                "Transfer Customers:   3   7   10   12   \nTransfer_Car_Number: 2\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

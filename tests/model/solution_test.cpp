@@ -32,7 +32,12 @@ struct Derived {
 Derived derived_of(const Solution& s) {
     return Derived{std::vector<int>(s.route_residual, s.route_residual + s.route_count),
                    std::vector<int>(s.shared_residual, s.shared_residual + s.shared_route_count()),
-                   s.cost, s.feasible, s.survives, s.route_count, s.Transfer_Car_Number, s.transfer_residual};
+                   s.cost,
+                   s.feasible,
+                   s.survives,
+                   s.route_count,
+                   s.Transfer_Car_Number,
+                   s.transfer_residual};
 }
 
 // Gives every derived field a value new_solution would not, so that a
@@ -160,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                       InsertCase{"AtTheEnd", 2, 1, false, {{1, 2, 3}, {4, 5, 6}, {}}, {500, 441, 502}},
                       InsertCase{"BeyondTheEnd", 9, 1, false, {{1, 2, 3}, {4, 5, 6}, {}}, {500, 441, 502}},
                       InsertCase{"IntoAnEmptyRoute", 4, 2, false, {{1, 2, 3}, {4, 5}, {6}}, {500, 501, 442}},
-                      InsertCase{"TransferCustomerIsNotCharged", 1, 1, true, {{1, 2, 3}, {4, 6, 5}, {}},
-                                 {500, 501, 502}}),
+                      InsertCase{
+                          "TransferCustomerIsNotCharged", 1, 1, true, {{1, 2, 3}, {4, 6, 5}, {}}, {500, 501, 502}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The moving primitives touch only routes, route_len and the index.

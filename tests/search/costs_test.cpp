@@ -198,12 +198,11 @@ TEST_F(CostsTest, TwoExclusiveResultsMakeTheCrossRouteExchangeExact) {
         Solution* s = evaluated(pool, problem, k.routes, k.transfers);
         const int ra = s->index.customer_route[k.a], pa = s->index.customer_position[k.a];
         const int rb = s->index.customer_route[k.b], pb = s->index.customer_position[k.b];
-        const int result =
-            s->cost +
-            calculate_swap_cost_exclusive(problem, stored_predecessor(*s, rb, pb), stored_successor(*s, rb, pb), k.b,
-                                          k.a, *s) +
-            calculate_swap_cost_exclusive(problem, stored_predecessor(*s, ra, pa), stored_successor(*s, ra, pa), k.a,
-                                          k.b, *s);
+        const int result = s->cost +
+                           calculate_swap_cost_exclusive(problem, stored_predecessor(*s, rb, pb),
+                                                         stored_successor(*s, rb, pb), k.b, k.a, *s) +
+                           calculate_swap_cost_exclusive(problem, stored_predecessor(*s, ra, pa),
+                                                         stored_successor(*s, ra, pa), k.a, k.b, *s);
         swap_customers(*s, k.a, k.b);
         evaluate(*s, problem);
         EXPECT_EQ(result, s->cost) << "exchange of " << k.a << " and " << k.b;

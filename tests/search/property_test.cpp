@@ -44,7 +44,7 @@ Solution* random_solution(SolutionPool& pool, const Problem& problem, Rng& rng) 
 // the last evaluation; nullptr when unknown (after LS), in which case only
 // its sign is checked.
 ::testing::AssertionResult agrees_with_evaluation(SolutionPool& pool, const Problem& problem, const Solution& s,
-                                                 const std::vector<int>* stale) {
+                                                  const std::vector<int>* stale) {
     const int n = problem.customers_num;
     std::vector<int> seen(n, 0);
     int stored = 0;
@@ -66,17 +66,17 @@ Solution* random_solution(SolutionPool& pool, const Problem& problem, Rng& rng) 
         all_within = all_within && s.route_residual[r] >= 0;
         const int low_by = e->route_residual[r] - s.route_residual[r];
         if (stale ? low_by != (*stale)[r] : low_by < 0) {
-            result = ::testing::AssertionFailure() << "route_residual[" << r << "] " << s.route_residual[r]
-                                                   << ", evaluated " << e->route_residual[r];
+            result = ::testing::AssertionFailure()
+                     << "route_residual[" << r << "] " << s.route_residual[r] << ", evaluated " << e->route_residual[r];
         }
     }
     for (int k = 0; k < s.shared_route_count(); ++k)
         if (s.shared_residual[k] != e->shared_residual[k])
             result = ::testing::AssertionFailure() << "shared_residual[" << k << "]";
     if (s.Transfer_Car_Number != e->Transfer_Car_Number || s.transfer_residual != e->transfer_residual)
-        result = ::testing::AssertionFailure() << "transfer cars " << s.Transfer_Car_Number << "/"
-                                               << s.transfer_residual << ", evaluated " << e->Transfer_Car_Number
-                                               << "/" << e->transfer_residual;
+        result = ::testing::AssertionFailure()
+                 << "transfer cars " << s.Transfer_Car_Number << "/" << s.transfer_residual << ", evaluated "
+                 << e->Transfer_Car_Number << "/" << e->transfer_residual;
     if (s.feasible != (all_within ? 1 : 0))
         result = ::testing::AssertionFailure() << "feasible " << s.feasible << " with the routes' residuals";
     const int expected_cost = e->cost + 100 * (e->feasible - s.feasible);

@@ -27,8 +27,8 @@
 #include "model/evaluate.h"
 #include "search/costs.h"
 #include "search/moves.h"
-#include "support/load_instance.h"
 #include "search/reference_moves.h"
+#include "support/load_instance.h"
 
 namespace varno {
 namespace {
@@ -166,8 +166,8 @@ protected:
             if (i > j) std::swap(i, j);
             const int* route = s.routes[r];
             const int ip = i > 0 ? route[i - 1] : 0, jn = j < n - 1 ? route[j + 1] : 0;
-            ASSERT_EQ(calculate_swap_cost_inclusive(P, s.cost, i, j, route[i], ip, route[i + 1], route[j],
-                                                    route[j - 1], jn, s),
+            ASSERT_EQ(calculate_swap_cost_inclusive(P, s.cost, i, j, route[i], ip, route[i + 1], route[j], route[j - 1],
+                                                    jn, s),
                       moves.swap_inclusive(l.cost, i, j, route[i], ip, route[i + 1], route[j], route[j - 1], jn, l))
                 << "swap of positions " << i << " and " << j << " of route " << r;
         }
@@ -233,8 +233,7 @@ TEST_P(ReferenceEquivalence, MovesDecideAsThePlainVersion) {
         // The whole search only from states that a run can reach.
         if (state != State::perturbed)
             compare(
-                "LS", *s, g, [&](Solution& x, Rng& rng) { LS(x, P, rng, *ws_); },
-                [](Moves& m, Record& l) { m.LS(l); });
+                "LS", *s, g, [&](Solution& x, Rng& rng) { LS(x, P, rng, *ws_); }, [](Moves& m, Record& l) { m.LS(l); });
         release_solution(*pool_, s);
     }
 }

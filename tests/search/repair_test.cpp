@@ -67,8 +67,7 @@ TEST(RepairOverload, DrawsInOrderAndTracksTheLargestResidual) {
     const Problem& problem = tp->problem;
     SolutionPool pool(problem.customers_num, problem.vehicles_num, tp->shared);
     Solution* s = evaluated(pool, problem, {{1, 2, 3}, {}, {4}});
-    const std::uint32_t seed =
-        seed_drawing({{3, 2}, {3, 0}, {3, 1}, {3, 2}, {3, 1}, {3, 0}, {2, 0}, {2, 1}, {3, 1}});
+    const std::uint32_t seed = seed_drawing({{3, 2}, {3, 0}, {3, 1}, {3, 2}, {3, 1}, {3, 0}, {2, 0}, {2, 1}, {3, 1}});
     Rng rng(seed);
 
     const int result = repair_overload(*s, problem, rng);

@@ -5,8 +5,8 @@
 // lists, and tools to steer and count random draws.
 
 #include <cstdint>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/evaluate.h"
@@ -36,10 +36,9 @@ inline std::vector<Node> plane_nodes(const std::vector<int>& demands = {}) {
 
 // All customers on one shared route with the given residual.
 inline std::unique_ptr<TestProblem> plane_problem(int capacity, int vehicles_num, int shared_residual = 100,
-                                                  int transfer_cost_once = 0,
-                                                  const std::vector<int>& demands = {}) {
-    return make_problem(plane_nodes(demands), capacity, vehicles_num, {{1, 2, 3, 4, 5, 6, 7, 8}},
-                        {shared_residual}, transfer_cost_once);
+                                                  int transfer_cost_once = 0, const std::vector<int>& demands = {}) {
+    return make_problem(plane_nodes(demands), capacity, vehicles_num, {{1, 2, 3, 4, 5, 6, 7, 8}}, {shared_residual},
+                        transfer_cost_once);
 }
 
 // A solution with these routes and transfer customers, fully evaluated.

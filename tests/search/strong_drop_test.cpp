@@ -24,7 +24,8 @@ std::vector<Node> with_demands(std::vector<Node> nodes, const std::vector<int>& 
     return nodes;
 }
 
-const std::vector<Node> skip_plane = unit_demand({{0, 0, 0}, {-8, -12, 0}, {6, 4, 0}, {-13, 5, 0}, {6, -7, 0}, {-20, -3, 0}});
+const std::vector<Node> skip_plane =
+    unit_demand({{0, 0, 0}, {-8, -12, 0}, {6, 4, 0}, {-13, 5, 0}, {6, -7, 0}, {-20, -3, 0}});
 const std::vector<Node> reuse_plane = {{0, 0, 0}, {2, -5, 0}, {4, -13, 0}, {4, -18, 0}, {-12, 20, 0}};
 const std::vector<Node> rebuild_plane = {{0, 0, 0}, {-5, 10, 0}, {2, 5, 0}, {9, -7, 0}, {-8, -3, 0}, {-8, -1, 0}};
 const std::vector<Node> onward_plane = unit_demand({{0, 0, 0}, {7, -7, 0}, {-10, -10, 0}, {-12, 1, 0}, {20, -13, 0}});
@@ -45,23 +46,47 @@ const std::vector<Case> cases = {
     {"the follower of a moved customer is skipped", skip_plane, 100, {{1, 2, 3}, {4, 5}}, {{2}, {4, 1, 5, 3}}, 78, 1},
     // Route 1 (residual 4) has no room for 1 (demand 5); 2 (demand 3) would
     // gain there but inherits 1's list, which lacks route 1.
-    {"the list of a larger demand is reused", with_demands(reuse_plane, {5, 3, 6, 1}), 10, {{1, 2}, {3}, {4}},
-     {{1, 2}, {3}, {4}}, 109, 1},
-    {"a larger demand rebuilds the list", with_demands(reuse_plane, {2, 3, 6, 1}), 10, {{1, 2}, {3}, {4}},
-     {{1}, {2, 3}, {4}}, 93, 1},
+    {"the list of a larger demand is reused",
+     with_demands(reuse_plane, {5, 3, 6, 1}),
+     10,
+     {{1, 2}, {3}, {4}},
+     {{1, 2}, {3}, {4}},
+     109,
+     1},
+    {"a larger demand rebuilds the list",
+     with_demands(reuse_plane, {2, 3, 6, 1}),
+     10,
+     {{1, 2}, {3}, {4}},
+     {{1}, {2, 3}, {4}},
+     93,
+     1},
     // 1 (demand 5) moves to route 2; 3 (demand 3) gets a fresh list that
     // holds route 1 (residual 4) and moves there.
-    {"a move rebuilds the list", with_demands(rebuild_plane, {5, 1, 3, 6, 1}), 10, {{1, 2, 3}, {4}, {5}},
-     {{2}, {3, 4}, {1, 5}}, 77, 1},
-    // 1 moves into route 1, then on from there into route 2; 2 follows later.
-    {"a moved customer goes on through the list", onward_plane, 10, {{1}, {2}, {3, 4}}, {{}, {}, {3, 2, 1, 4}}, 78,
+    {"a move rebuilds the list",
+     with_demands(rebuild_plane, {5, 1, 3, 6, 1}),
+     10,
+     {{1, 2, 3}, {4}, {5}},
+     {{2}, {3, 4}, {1, 5}},
+     77,
      1},
+    // 1 moves into route 1, then on from there into route 2; 2 follows later.
+    {"a moved customer goes on through the list", onward_plane, 10, {{1}, {2}, {3, 4}}, {{}, {}, {3, 2, 1, 4}}, 78, 1},
     // Plane customers 3, 5 (demand 10) and 4 (demand 5): 5 moves in front of
     // 4 for 12 less, which also ends the overload of route 0.
-    {"an overload relieved", testing::plane_nodes({10, 10, 10, 5, 10, 10, 10, 10}), 15, {{3, 5}, {4}},
-     {{3}, {5, 4}}, 20 + 52, 1},
-    {"one route: nothing to move to", testing::plane_nodes({10, 10, 10, 5, 10, 10, 10, 10}), 15, {{3, 5, 4}},
-     {{3, 5, 4}}, 10 + 10 + 10 + 22 + 100, 0},
+    {"an overload relieved",
+     testing::plane_nodes({10, 10, 10, 5, 10, 10, 10, 10}),
+     15,
+     {{3, 5}, {4}},
+     {{3}, {5, 4}},
+     20 + 52,
+     1},
+    {"one route: nothing to move to",
+     testing::plane_nodes({10, 10, 10, 5, 10, 10, 10, 10}),
+     15,
+     {{3, 5, 4}},
+     {{3, 5, 4}},
+     10 + 10 + 10 + 22 + 100,
+     0},
 };
 
 TEST(StrongDropOnePoint, Cases) {

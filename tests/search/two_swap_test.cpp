@@ -55,8 +55,13 @@ const std::vector<Case> cases = {
     // 5 and 7 no longer fit; 5 and 3 do, and then 3 and 7 would not.
     {"one over on the partner's side", plane_with(21, 5), 30, {{5}, {7, 3}}, {{3}, {7, 5}}, 81, 1},
     {"equality on the own side relieves an overload", plane_with(10, 30), 30, {{5}, {7, 3}}, {{7}, {5, 3}}, 62, 1},
-    {"one over on the own side: no exchange, still overloaded", plane_with(10, 31), 30, {{5}, {7, 3}},
-     {{5}, {7, 3}}, 82 + 100, 0},
+    {"one over on the own side: no exchange, still overloaded",
+     plane_with(10, 31),
+     30,
+     {{5}, {7, 3}},
+     {{5}, {7, 3}},
+     82 + 100,
+     0},
     {"empty routes passed over", plane_with(20, 5), 30, {{}, {5}, {}, {7, 3}}, {{}, {7}, {}, {5, 3}}, 62, 1},
 };
 

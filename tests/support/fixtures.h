@@ -75,8 +75,7 @@ inline SharedRoutes make_shared_routes(int n, const std::vector<std::vector<int>
 // route; shared_residuals their residual capacities.
 inline std::unique_ptr<TestProblem> make_problem(const std::vector<Node>& nodes, int capacity, int vehicles_num,
                                                  const std::vector<std::vector<int>>& shared_routes,
-                                                 const std::vector<int>& shared_residuals,
-                                                 int transfer_cost_once = 0) {
+                                                 const std::vector<int>& shared_residuals, int transfer_cost_once = 0) {
     auto tp = std::make_unique<TestProblem>();
     Instance& inst = tp->instance;
     const int n = static_cast<int>(nodes.size());
