@@ -129,7 +129,7 @@ int run_driver(const RunConfig& config, const Instance& instance, std::FILE* sha
     append_format(line, "Cost: %d,", b);
     for (int r = 0; r < best_of_runs->route_count; ++r) {
         line += "0 ";
-        for (int j = 0; j < best_of_runs->route_len[r]; ++j) append_format(line, "%d ", best_of_runs->routes[r][j]);
+        for (int j = 0; j < best_of_runs->route_len[r]; ++j) append_format(line, "%d ", best_of_runs->routes(r, j));
     }
     line += ",Transfer Customers:   ";
     for (int c = 1; c < customers_num; ++c)

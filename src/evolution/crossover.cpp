@@ -8,7 +8,7 @@ namespace {
 // the route is shorter) and marks what moved.
 void place_gene(Solution& trial, int c, int r, int p, int* placed) {
     if (trial.route_len[r] > p) {
-        const int d = trial.routes[r][p];
+        const int d = trial.routes(r, p);
         placed[c] = 1;
         if (d != c) {
             swap_customers(trial, c, d);
@@ -38,10 +38,10 @@ Solution* crossover(SolutionPool& pool, const Solution& target, const Solution& 
     Solution* result = copy_solution(pool, target);
     Solution& trial = *result;
 
-    place_gene(trial, mutant.routes[b][q], b, q, placed);
+    place_gene(trial, mutant.routes(b, q), b, q, placed);
 
     for (int i = 0; i < vehicles; ++i) {
-        const int* genes = mutant.routes[i];
+        const int* genes = mutant.routes.row(i);
         const int len = mutant.route_len[i];
         for (int j = 0; j < len; ++j) {
             const double u = rng.draw() / 32767.0;

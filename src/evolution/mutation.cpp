@@ -26,7 +26,7 @@ Solution* mutate(SolutionPool& pool, const Solution& base, const Solution& donor
         const int r = donor.index.customer_route[c];
         const int p = donor.index.customer_position[c];
         if (s.route_len[r] > p) {
-            swap_customers(s, c, s.routes[r][p]);
+            swap_customers(s, c, s.routes(r, p));
         } else {
             remove_customer(s, c);
             append_customer(s, c, r);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/matrix.h"
+
 namespace varno {
 
 struct Header {
@@ -24,10 +26,10 @@ struct Customer {
 struct Instance {
     Header header;
     std::vector<Customer> customers;  // customers_num nodes in file order; node 0 is the depot
-    std::vector<int> dist;            // customers_num x customers_num, row-major
+    Matrix<int> dist;                 // customers_num x customers_num, symmetric
     int transfer_cost_once = 0;       // 0 while no shared-route file is given
 
-    int distance(int a, int b) const { return dist[static_cast<std::size_t>(a) * header.customers_num + b]; }
+    int distance(int a, int b) const { return dist(a, b); }
 };
 
 // Reads the seven header lines, printing the console lines to console as it

@@ -125,16 +125,15 @@ void read_sections(std::FILE* in, Instance& instance) {
 
 void build_distance_matrix(Instance& instance) {
     const int n = instance.header.customers_num;
-    const std::size_t stride = static_cast<std::size_t>(n);
-    instance.dist.assign(stride * stride, 0);
+    instance.dist = Matrix<int>(n, n, 0);
     const std::vector<Customer>& c = instance.customers;
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
             const double dy = c[j].y - c[i].y;
             const double dx = c[j].x - c[i].x;
             const int d = static_cast<int>(std::sqrt(dy * dy + dx * dx) + 0.5);
-            instance.dist[i * stride + j] = d;
-            instance.dist[j * stride + i] = d;
+            instance.dist(i, j) = d;
+            instance.dist(j, i) = d;
         }
     }
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/matrix.h"
+
 namespace varno {
 
 // The reference route set whose residual capacity carries transfer customers.
@@ -11,14 +13,14 @@ struct SharedRoutes {
     static constexpr int no_route = -1;  // customer_route of a customer no shared route names
 
     int route_count = 0;
-    int customers_num = 0;               // row stride of routes
-    std::vector<int> routes;             // route_count x customers_num, row-major
+    int customers_num = 0;
+    Matrix<int> routes;                  // route_count x customers_num: room for every customer
     std::vector<int> route_len;          // route_count
     std::vector<int> customer_route;     // customers_num; entry 0 is 0
     std::vector<int> customer_position;  // customers_num; entry 0 is 0
     std::vector<int> route_residual;     // route_count
 
-    const int* route(int r) const { return routes.data() + static_cast<std::size_t>(r) * customers_num; }
+    const int* route(int r) const { return routes.row(r); }
 };
 
 // Reads the shared-route file. Throws FatalError

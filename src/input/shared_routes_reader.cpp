@@ -88,6 +88,7 @@ bool holds_digit(std::string_view line) {
 SharedRoutes read_shared_routes(std::FILE* in, int customers_num) {
     SharedRoutes shared;
     shared.customers_num = customers_num;
+    shared.routes = Matrix<int>(0, customers_num);
     shared.customer_route.assign(static_cast<std::size_t>(customers_num), SharedRoutes::no_route);
     shared.customer_position.assign(static_cast<std::size_t>(customers_num), 0);
     if (customers_num > 0) {
@@ -110,15 +111,14 @@ SharedRoutes read_shared_routes(std::FILE* in, int customers_num) {
     // route; a 0 between them is stored but is not the depot's index entry.
     // Arrays grow with the lines actually read, so a count far larger than the
     // file fails at the file's end instead of allocating for it up front.
-    const std::size_t stride = static_cast<std::size_t>(customers_num);
     for (int r = 0; r < route_count; ++r) {
         ++line_number;
         if (!read_line(in, line)) bad_file(line_number);
         split_words(line, words);
         const int j = static_cast<int>(words.size());
         if (j < 2 || j > customers_num + 1) bad_file(line_number);
-        shared.routes.resize(shared.routes.size() + stride, 0);
-        int* route = shared.routes.data() + static_cast<std::size_t>(r) * stride;
+        shared.routes.add_row(0);
+        int* route = shared.routes.row(r);
         for (int k = 0; k < j; ++k) {
             int value = 0;
             if (!parse_int(words[k], value)) bad_file(line_number);

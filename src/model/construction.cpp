@@ -29,7 +29,7 @@ Solution* construct(SolutionPool& pool, const Problem& problem, Rng& rng, int fi
     for (int i = 0; i < vehicles && !complete; ++i) {
         const int r = first + i * step;
         last = r;
-        int* route = s->routes[r];
+        int* route = s->routes.row(r);
         int load = 0;
         int len = 0;
         while (d < n) {

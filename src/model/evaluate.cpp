@@ -10,7 +10,7 @@ void evaluate(Solution& s, const Problem& problem, int route_count) {
     for (int k = 0; k < shared.route_count; ++k) s.shared_residual[k] = shared.route_residual[k];
     int transferred = 0;
     for (int r = 0; r < route_count; ++r) {
-        const int* route = s.routes[r];
+        const int* route = s.routes.row(r);
         const int n = s.route_len[r];
         int load = 0;
         int length = 0;

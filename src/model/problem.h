@@ -14,7 +14,7 @@ struct Problem {
     int customers_num = 0;
     int transfer_cost_once = 0;
     const Customer* customers = nullptr;  // customers_num entries
-    const int* dist = nullptr;            // customers_num x customers_num, row-major
+    const Matrix<int>* dist = nullptr;    // customers_num x customers_num, symmetric
     const SharedRoutes* shared = nullptr;
 
     Problem() = default;
@@ -24,10 +24,13 @@ struct Problem {
           customers_num(instance.header.customers_num),
           transfer_cost_once(instance.transfer_cost_once),
           customers(instance.customers.data()),
-          dist(instance.dist.data()),
+          dist(&instance.dist),
           shared(&shared_routes) {}
 
-    int distance(int a, int b) const { return dist[a * customers_num + b]; }
+    int distance(int a, int b) const { return (*dist)(a, b); }
+    // The distances from c to every node; since the matrix is symmetric, also
+    // those to c.
+    const int* distances_from(int c) const { return dist->row(c); }
     int demand(int c) const { return customers[c].demand; }
 };
 

@@ -15,7 +15,7 @@ Solution::Solution(int customers_num, int vehicles_num, int shared_route_count)
     const std::size_t v = static_cast<std::size_t>(vehicles_num);
     storage_.assign(v * n + 3 * n + 2 * v + static_cast<std::size_t>(shared_route_count), 0);
     int* p = storage_.data();
-    routes = RouteTable{p, customers_num};
+    routes = RouteTable(p, customers_num);
     p += v * n;
     index.customer_route = p;
     p += n;
@@ -66,7 +66,7 @@ Solution* copy_solution(SolutionPool& pool, const Solution& source) {
     // reads a slot past a route's end without writing it first.
     Solution* s = pool.acquire();
     for (int r = 0; r < source.route_count; ++r) {
-        std::memcpy(s->routes[r], source.routes[r], sizeof(int) * static_cast<std::size_t>(source.route_len[r]));
+        std::memcpy(s->routes.row(r), source.routes.row(r), sizeof(int) * static_cast<std::size_t>(source.route_len[r]));
     }
     std::memcpy(s->tail_begin(), source.tail_begin(), sizeof(int) * source.tail_size());
     s->cost = source.cost;
@@ -84,7 +84,7 @@ void release_solution(SolutionPool& pool, Solution* solution) {
 }
 
 void insert_customer(Solution& s, int c, int d, int p, int r) {
-    int* route = s.routes[r];
+    int* route = s.routes.row(r);
     const int n = s.route_len[r];
     int place = n;
     if (n > p) {
@@ -105,7 +105,7 @@ void remove_customer(Solution& s, int c) {
     const int r = s.index.customer_route[c];
     const int p = s.index.customer_position[c];
     const int n = s.route_len[r];
-    int* route = s.routes[r];
+    int* route = s.routes.row(r);
     s.route_len[r] = n - 1;
     for (int k = p + 1; k < n; ++k) {
         route[k - 1] = route[k];
@@ -115,7 +115,7 @@ void remove_customer(Solution& s, int c) {
 
 void append_customer(Solution& s, int c, int r) {
     const int place = s.route_len[r];
-    s.routes[r][place] = c;
+    s.routes(r, place) = c;
     s.index.customer_route[c] = r;
     s.index.customer_position[c] = place;
     s.route_len[r] = place + 1;
@@ -126,8 +126,8 @@ void swap_customers(Solution& s, int a, int b) {
     const int pa = s.index.customer_position[a];
     const int rb = s.index.customer_route[b];
     const int pb = s.index.customer_position[b];
-    s.routes[rb][pb] = a;
-    s.routes[ra][pa] = b;
+    s.routes(rb, pb) = a;
+    s.routes(ra, pa) = b;
     s.index.customer_route[a] = rb;
     s.index.customer_position[a] = pb;
     s.index.customer_route[b] = ra;

@@ -4,17 +4,14 @@
 #include <memory>
 #include <vector>
 
+#include "common/matrix.h"
 #include "input/shared_routes.h"
 
 namespace varno {
 
-// routes[r] is route r: room for customers_num entries, so the slot just past
-// the last customer, routes[r][route_len[r]], always exists.
-struct RouteTable {
-    int* base = nullptr;
-    int stride = 0;
-    int* operator[](int r) const { return base + static_cast<std::ptrdiff_t>(r) * stride; }
-};
+// routes.row(r) is route r: room for customers_num entries, so the slot just
+// past the last customer, routes(r, route_len[r]), always exists.
+using RouteTable = MatrixView<int>;
 
 struct PositionIndex {
     int* customer_route = nullptr;     // customers_num

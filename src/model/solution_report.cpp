@@ -10,7 +10,7 @@ void write_block(std::FILE* out, const Solution& s, int route_count, int custome
     std::fprintf(out, console ? "Cost: %d\n\n" : "Cost: %d\n", s.cost);
     for (int r = 0; r < route_count; ++r) {
         std::fprintf(out, "Vehicle #%d: ", r + 1);
-        const int* route = s.routes[r];
+        const int* route = s.routes.row(r);
         for (int j = 0; j < s.route_len[r]; ++j) std::fprintf(out, "%d ", route[j]);
         std::fputs("\n", out);
     }

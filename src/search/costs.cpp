@@ -11,15 +11,13 @@ namespace varno {
 // the removal and insertion costs are inline in the header).
 
 int cheapest_insertion(int cost, const Problem& problem, int c, int q, Solution& s, int* position) {
-    int* const route = s.routes[q];
+    int* const route = s.routes.row(q);
     const int n = s.route_len[q];
     route[n] = 0;
     *position = 0;
     // Every place costs the same for a customer that is off the path.
     if (s.Customer_Transfer[c] != 0) return cost;
-    const int N = problem.customers_num;
-    const int* const dist = problem.dist;
-    const int* const dc = dist + static_cast<std::ptrdiff_t>(c) * N;  // the matrix is symmetric
+    const int* const dc = problem.distances_from(c);
     int best = std::numeric_limits<int>::max();
     // P: the path predecessor of position p, the last route customer before
     // it (or the depot), carried along instead of walked back each time.
@@ -27,7 +25,7 @@ int cheapest_insertion(int cost, const Problem& problem, int c, int q, Solution&
     for (int p = 0; p <= n; ++p) {
         const int next = route[p];
         const int S = path_successor(s, next);
-        const int value = cost + dc[S] - dist[static_cast<std::ptrdiff_t>(P) * N + S] + dc[P];
+        const int value = cost + dc[S] - problem.distance(P, S) + dc[P];
         if (value < best) {  // an equal value later on does not replace the first
             best = value;
             *position = p;

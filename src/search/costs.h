@@ -11,8 +11,8 @@ inline int effective_demand(const Solution& s, const Problem& problem, int c) {
 }
 
 // Stored neighbours: the customer before / after position p of route r, or the depot 0.
-inline int stored_predecessor(const Solution& s, int r, int p) { return p > 0 ? s.routes[r][p - 1] : 0; }
-inline int stored_successor(const Solution& s, int r, int p) { return p < s.route_len[r] - 1 ? s.routes[r][p + 1] : 0; }
+inline int stored_predecessor(const Solution& s, int r, int p) { return p > 0 ? s.routes(r, p - 1) : 0; }
+inline int stored_successor(const Solution& s, int r, int p) { return p < s.route_len[r] - 1 ? s.routes(r, p + 1) : 0; }
 
 // The first non-transfer node at or after / at or before x on x's own route
 // (0: the depot). Inline: the moves call them for every pair and position.
@@ -21,7 +21,7 @@ inline int path_successor(const Solution& s, int x) {
     const int r = s.index.customer_route[x];
     int p = s.index.customer_position[x];
     const int n = s.route_len[r];
-    const int* route = s.routes[r];
+    const int* route = s.routes.row(r);
     do {
         ++p;
         x = p < n ? route[p] : 0;
@@ -33,7 +33,7 @@ inline int path_predecessor(const Solution& s, int x) {
     if (x == 0 || s.Customer_Transfer[x] == 0) return x;
     const int r = s.index.customer_route[x];
     int p = s.index.customer_position[x];
-    const int* route = s.routes[r];
+    const int* route = s.routes.row(r);
     do {
         --p;
         x = p >= 0 ? route[p] : 0;

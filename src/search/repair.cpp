@@ -36,7 +36,7 @@ int repair_overload(Solution& s, const Problem& problem, Rng& rng) {
         int f;
         for (;;) {
             if (draws == limit) return -1;
-            c = s.routes[r][rng.draw() % n];
+            c = s.routes(r, rng.draw() % n);
             ++draws;
             f = effective_demand(s, problem, c);
             if (f <= max_residual) break;

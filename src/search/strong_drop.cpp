@@ -24,16 +24,16 @@ namespace {
 
 using PathStop = SearchWorkspace::PathStop;
 
-PathStop* stops_of(const Problem& problem, SearchWorkspace& ws, int q) {
-    return ws.path_stops.data() + static_cast<std::ptrdiff_t>(q) * problem.customers_num;
+PathStop* stops_of(SearchWorkspace& ws, int q) {
+    return ws.path_stops.row(q);
 }
 
 // Fills route r's path stops.
 void tabulate_stops(const Solution& s, const Problem& problem, int r, SearchWorkspace& ws) {
-    const int* const route = s.routes[r];
+    const int* const route = s.routes.row(r);
     const int n = s.route_len[r];
     const int* const transfer = s.Customer_Transfer;
-    PathStop* const stops = stops_of(problem, ws, r);
+    PathStop* const stops = stops_of(ws, r);
     stops[0] = {0, -1, 0, 0};
     int count = 1;
     for (int p = 0; p < n; ++p) {
@@ -92,7 +92,7 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
         int prev_e = -1;
         int n = s.route_len[r];
         for (int k = 0; k < n; ++k) {
-            const int c = s.routes[r][k];
+            const int c = s.routes(r, k);
             const int e = effective_demand(s, problem, c);
             // Nothing has moved since the list was built for a customer of
             // this route with at least this demand, so every listed route still
@@ -111,13 +111,13 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
             if (s.Customer_Transfer[c] != 0) continue;
             // A customer that has moved is tried again from its new route
             // against the rest of the list; its removal cost changes with it.
-            const int* const dc = problem.dist + static_cast<std::ptrdiff_t>(c) * problem.customers_num;  // symmetric
+            const int* const dc = problem.distances_from(c);
             int base = removal_cost_in_place(s.cost, problem, c, s);
             for (int k = 0; k < listed; ++k) {
                 const int q = candidates[k];
                 // The depot behind the last customer, as cheapest_insertion leaves it.
-                s.routes[q][s.route_len[q]] = 0;
-                const PathStop* const stops = stops_of(problem, ws, q);
+                s.routes.row(q)[s.route_len[q]] = 0;
+                const PathStop* const stops = stops_of(ws, q);
                 const int change = lowest_insertion_change(stops, ws.path_stop_count[q], dc);
                 const int cost_new = base + change;
                 if (cost_new >= s.cost) continue;

@@ -27,7 +27,7 @@ using RouteCustomer = SearchWorkspace::RouteCustomer;
 
 // Fills route r's entries from route_begin[r] on; returns the entry after them.
 int tabulate_route(const Solution& s, const Problem& problem, int r, SearchWorkspace& ws) {
-    const int* const route = s.routes[r];
+    const int* const route = s.routes.row(r);
     const int n = s.route_len[r];
     const int* const transfer = s.Customer_Transfer;
     RouteCustomer* const first = ws.route_customers.data() + ws.route_begin[r];
@@ -78,9 +78,7 @@ void exchange_entries(const Solution& s, const Problem& problem, SearchWorkspace
 }  // namespace
 
 void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorkspace& ws) {
-    const int N = problem.customers_num;
-    const int* const dist = problem.dist;  // symmetric
-    const auto row = [&](int c) { return dist + static_cast<std::ptrdiff_t>(c) * N; };
+    const auto row = [&](int c) { return problem.distances_from(c); };
     const RouteCustomer* const table = ws.route_customers.data();
     const int* const begin = ws.route_begin.data();
 
@@ -89,7 +87,7 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
         ws.route_begin[r + 1] = tabulate_route(s, problem, r, ws);
         // The slot behind the last customer is left holding the depot, as
         // cheapest_insertion leaves it.
-        s.routes[r][s.route_len[r]] = 0;
+        s.routes.row(r)[s.route_len[r]] = 0;
     }
 
     int original_cost = s.cost;

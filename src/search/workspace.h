@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "common/matrix.h"
+
 namespace varno {
 
 // Working arrays of the local search, made once per run and reused by every
@@ -12,7 +14,7 @@ struct SearchWorkspace {
         : candidates(static_cast<std::size_t>(vehicles_num)),
           route_customers(static_cast<std::size_t>(customers_num)),
           route_begin(static_cast<std::size_t>(vehicles_num) + 1),
-          path_stops(static_cast<std::size_t>(vehicles_num) * customers_num),
+          path_stops(vehicles_num, customers_num),
           path_stop_count(static_cast<std::size_t>(vehicles_num)) {
         untransfer.reserve(static_cast<std::size_t>(customers_num));
     }
@@ -38,7 +40,7 @@ struct SearchWorkspace {
     // strong_drop_one_point's view of the routes: the places where an
     // insertion can change the path, one stop per path node (the depot first,
     // then the route customers in stored order), route r's path_stop_count[r]
-    // stops from r * customers_num on. Inserting right behind a stop's node
+    // stops in row r. Inserting right behind a stop's node
     // puts the newcomer between the node and the next path node.
     struct PathStop {
         int customer;  // 0: the depot at the route's start
@@ -46,7 +48,7 @@ struct SearchWorkspace {
         int next;      // next path node (0: the depot at the end)
         int link;      // distance from customer to next
     };
-    std::vector<PathStop> path_stops;
+    Matrix<PathStop> path_stops;  // row r: route r's stops
     std::vector<int> path_stop_count;
 };
 

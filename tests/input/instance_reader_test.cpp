@@ -130,12 +130,15 @@ TEST(InstanceReader, FillsHeaderCustomersAndDistances) {
     EXPECT_DOUBLE_EQ(last.x, 3.0);
     EXPECT_DOUBLE_EQ(last.y, -4.0);
     // nodes 1 (3,4) and 3 (-3,-4) are the farthest pair
-    const std::vector<int> expected = {0, 5,  5,  5,  5,   //
-                                       5, 0,  6,  10, 8,   //
-                                       5, 6,  0,  8,  10,  //
-                                       5, 10, 8,  0,  6,   //
-                                       5, 8,  10, 6,  0};
-    EXPECT_EQ(out.instance.dist, expected);
+    const int expected[5][5] = {{0, 5, 5, 5, 5},   //
+                                {5, 0, 6, 10, 8},  //
+                                {5, 6, 0, 8, 10},  //
+                                {5, 10, 8, 0, 6},  //
+                                {5, 8, 10, 6, 0}};
+    ASSERT_EQ(out.instance.dist.rows(), 5);
+    ASSERT_EQ(out.instance.dist.cols(), 5);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) EXPECT_EQ(out.instance.dist(i, j), expected[i][j]) << i << "," << j;
     EXPECT_EQ(compute_transfer_cost_once(out.instance), 5);
 }
 

@@ -125,7 +125,7 @@ TEST(Construction, BelowCapacityEverythingGoesToTheFirstRouteFilled) {
             }
         }
         ASSERT_EQ(s->route_len[v.first_route], 24);
-        for (int k = 0; k < 24; ++k) ++seen[s->routes[v.first_route][k]];
+        for (int k = 0; k < 24; ++k) ++seen[s->routes(v.first_route, k)];
         for (int c = 1; c < 25; ++c) EXPECT_EQ(seen[c], 1) << "customer " << c;
         EXPECT_EQ(s->feasible, 1);
         EXPECT_EQ(s->route_residual[v.first_route], 76);
@@ -151,8 +151,8 @@ TEST(Construction, KeepsItsGuaranteesOverManySeeds) {
             for (int r = 0; r < 4; ++r) {
                 int load = 0;
                 for (int k = 0; k < s->route_len[r]; ++k) {
-                    ++seen[s->routes[r][k]];
-                    load += problem.demand(s->routes[r][k]);
+                    ++seen[s->routes(r, k)];
+                    load += problem.demand(s->routes(r, k));
                 }
                 if (r != v.leftover_route) {
                     EXPECT_LT(load, 60) << "route " << r;

@@ -184,12 +184,12 @@ TEST(SolutionPrimitives, RemoveAppendAndSwapLeaveDerivedFieldsAlone) {
     // The removed customer keeps its old entries; the old last slot stays.
     EXPECT_EQ(s->index.customer_route[1], 0);
     EXPECT_EQ(s->index.customer_position[1], 0);
-    EXPECT_EQ(s->routes[0][2], 3);
+    EXPECT_EQ(s->routes(0, 2), 3);
 
     // The last customer: nothing moves.
     remove_customer(*s, 5);
     EXPECT_EQ(routes_of(*s), (Routes{{2, 3}, {4}, {6}}));
-    EXPECT_EQ(s->routes[1][1], 5);
+    EXPECT_EQ(s->routes(1, 1), 5);
     EXPECT_TRUE(index_consistent(*s));
 
     append_customer(*s, 5, 0);
@@ -235,8 +235,8 @@ TEST(SolutionPrimitives, AFullRouteStillHasItsEndSlot) {
         Routes routes(3);
         routes[r] = {6, 5, 4, 3, 2, 1};
         Solution* s = make_solution(pool, routes);
-        s->routes[r][s->route_len[r]] = -7;
-        EXPECT_EQ(s->routes[r][6], -7);
+        s->routes.row(r)[s->route_len[r]] = -7;
+        EXPECT_EQ(s->routes(r, 6), -7);
         EXPECT_EQ(routes_of(*s), routes);
         EXPECT_TRUE(index_consistent(*s));
         EXPECT_EQ(s->index.customer_route[0], 0);

@@ -98,9 +98,9 @@ TEST_F(CostsTest, InsertionCost) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         Solution* s = evaluated(pool, problem, {k.route, {}}, k.transfers);
-        s->routes[0][s->route_len[0]] = 0;
-        const int prev = k.position > 0 ? s->routes[0][k.position - 1] : 0;
-        const int next = s->routes[0][k.position];
+        s->routes.row(0)[s->route_len[0]] = 0;
+        const int prev = k.position > 0 ? s->routes(0, k.position - 1) : 0;
+        const int next = s->routes(0, k.position);
         EXPECT_EQ(insertion_cost(1000, problem, prev, next, k.c, *s), 1000 + k.delta);
 
         std::vector<int> with = k.route;

@@ -50,7 +50,7 @@ Solution* random_solution(SolutionPool& pool, const Problem& problem, Rng& rng) 
     int stored = 0;
     for (int r = 0; r < s.route_count; ++r)
         for (int p = 0; p < s.route_len[r]; ++p) {
-            ++seen[s.routes[r][p]];
+            ++seen[s.routes(r, p)];
             ++stored;
         }
     for (int c = 1; c < n; ++c)

@@ -54,7 +54,7 @@ Solution* random_solution(SolutionPool& pool, const Problem& problem, std::mt199
     Solution* s = new_solution(pool);
     const int V = problem.vehicles_num, N = problem.customers_num;
     for (int r = 0; r < V; ++r)
-        for (int j = 0; j < N; ++j) s->routes[r][j] = 1 + static_cast<int>(g() % (N - 1));
+        for (int j = 0; j < N; ++j) s->routes(r, j) = 1 + static_cast<int>(g() % (N - 1));
     // Customers go to a random subset of the routes, a quarter of them to one.
     int active = 1 + static_cast<int>(g() % V);
     if (g() % 3 == 0) active = V;
@@ -66,7 +66,7 @@ Solution* random_solution(SolutionPool& pool, const Problem& problem, std::mt199
     for (int r = 0; r < V; ++r) s->route_len[r] = 0;
     for (int c : order) {
         const int r = g() % 4 == 0 ? used[0] : used[g() % active];
-        s->routes[r][s->route_len[r]] = c;
+        s->routes.row(r)[s->route_len[r]] = c;
         s->index.customer_route[c] = r;
         s->index.customer_position[c] = s->route_len[r]++;
     }
@@ -98,7 +98,7 @@ std::string difference(const Solution& s, const Record& l, const Problem& proble
     for (int r = 0; r < l.vehicles; ++r) {
         if (s.route_len[r] != l.len[r]) return "route_len[" + std::to_string(r) + "]";
         for (int j = 0; j < l.len[r]; ++j)
-            if (s.routes[r][j] != l.routes[r][j]) return "route " + std::to_string(r);
+            if (s.routes(r, j) != l.routes[r][j]) return "route " + std::to_string(r);
         if (s.route_residual[r] != l.residual[r]) return "route_residual[" + std::to_string(r) + "]";
     }
     for (int c = 1; c < l.nodes; ++c) {
@@ -133,7 +133,7 @@ protected:
         Solution* c = copy_solution(*pool_, s);
         const int N = problem().customers_num;
         for (int r = 0; r < problem().vehicles_num; ++r)
-            for (int j = c->route_len[r]; j < N; ++j) c->routes[r][j] = 1 + static_cast<int>(g() % (N - 1));
+            for (int j = c->route_len[r]; j < N; ++j) c->routes(r, j) = 1 + static_cast<int>(g() % (N - 1));
         Record l = record_of(*c, problem());
         const std::uint32_t seed = g();
         Rng own_rng(seed), plain_rng(seed);
@@ -164,7 +164,7 @@ protected:
             int i = static_cast<int>(g() % n), j = static_cast<int>(g() % n);
             if (i == j) continue;
             if (i > j) std::swap(i, j);
-            const int* route = s.routes[r];
+            const int* route = s.routes.row(r);
             const int ip = i > 0 ? route[i - 1] : 0, jn = j < n - 1 ? route[j + 1] : 0;
             ASSERT_EQ(calculate_swap_cost_inclusive(P, s.cost, i, j, route[i], ip, route[i + 1], route[j], route[j - 1],
                                                     jn, s),

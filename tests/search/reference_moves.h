@@ -33,7 +33,7 @@ inline Record record_of(const Solution& s, const Problem& problem) {
     l.nodes = problem.customers_num;
     l.routes.assign(l.vehicles, std::vector<int>(l.nodes));
     for (int r = 0; r < l.vehicles; ++r)
-        for (int j = 0; j < l.nodes; ++j) l.routes[r][j] = s.routes[r][j];
+        for (int j = 0; j < l.nodes; ++j) l.routes[r][j] = s.routes(r, j);
     l.len.assign(s.route_len, s.route_len + l.vehicles);
     l.residual.assign(s.route_residual, s.route_residual + l.vehicles);
     l.route_of.assign(s.index.customer_route, s.index.customer_route + l.nodes);
@@ -52,7 +52,7 @@ class Moves {
 public:
     Moves(const Problem& problem, Rng& rng) : P(problem), rng_(rng) {}
 
-    int dist(int a, int b) const { return P.dist[a * P.customers_num + b]; }
+    int dist(int a, int b) const { return P.distance(a, b); }
     int demand(int c) const { return P.customers[c].demand; }
     int effective(const Record& s, int c) const { return s.transfer[c] == 0 ? demand(c) : 0; }
 

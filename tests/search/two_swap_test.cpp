@@ -99,8 +99,8 @@ TEST(TwoSwap, TransferCustomersKeepTheirPlaces) {
     const int before = s->cost;
     two_swap(*s, problem, s->route_count, ws);
     EXPECT_LT(s->cost, before);
-    EXPECT_EQ(s->routes[0][1], 6);
-    EXPECT_EQ(s->routes[1][0], 8);
+    EXPECT_EQ(s->routes(0, 1), 6);
+    EXPECT_EQ(s->routes(1, 0), 8);
     Solution* check = copy_solution(pool, *s);
     evaluate(*check, problem);
     EXPECT_EQ(check->cost, s->cost);

@@ -32,15 +32,15 @@ struct TestProblem {
 // Distances by the instance rule (nearest integer of the Euclidean distance).
 inline void fill_distances(Instance& inst) {
     const int n = inst.header.customers_num;
-    inst.dist.assign(static_cast<std::size_t>(n) * n, 0);
+    inst.dist = Matrix<int>(n, n, 0);
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
             const Customer& a = inst.customers[i];
             const Customer& b = inst.customers[j];
             const double d = std::sqrt((b.y - a.y) * (b.y - a.y) + (b.x - a.x) * (b.x - a.x));
             const int v = static_cast<int>(d + 0.5);
-            inst.dist[static_cast<std::size_t>(i) * n + j] = v;
-            inst.dist[static_cast<std::size_t>(j) * n + i] = v;
+            inst.dist(i, j) = v;
+            inst.dist(j, i) = v;
         }
 }
 
@@ -51,7 +51,7 @@ inline SharedRoutes make_shared_routes(int n, const std::vector<std::vector<int>
     SharedRoutes sh;
     sh.route_count = static_cast<int>(shared_routes.size());
     sh.customers_num = n;
-    sh.routes.assign(static_cast<std::size_t>(sh.route_count) * n, 0);
+    sh.routes = Matrix<int>(sh.route_count, n, 0);
     sh.route_len.assign(sh.route_count, 0);
     sh.customer_route.assign(n, SharedRoutes::no_route);
     sh.customer_position.assign(n, 0);
@@ -60,7 +60,7 @@ inline SharedRoutes make_shared_routes(int n, const std::vector<std::vector<int>
         const auto& route = shared_routes[r];
         sh.route_len[r] = static_cast<int>(route.size());
         for (std::size_t k = 0; k < route.size(); ++k) {
-            sh.routes[static_cast<std::size_t>(r) * n + k] = route[k];
+            sh.routes(r, static_cast<int>(k)) = route[k];
             if (route[k] != 0) {
                 sh.customer_route[route[k]] = r;
                 sh.customer_position[route[k]] = static_cast<int>(k);
@@ -106,7 +106,7 @@ inline Solution* make_solution(SolutionPool& pool, const std::vector<std::vector
 // The routes of s as lists, for comparisons.
 inline std::vector<std::vector<int>> routes_of(const Solution& s) {
     std::vector<std::vector<int>> out(s.route_count);
-    for (int r = 0; r < s.route_count; ++r) out[r].assign(s.routes[r], s.routes[r] + s.route_len[r]);
+    for (int r = 0; r < s.route_count; ++r) out[r].assign(s.routes.row(r), s.routes.row(r) + s.route_len[r]);
     return out;
 }
 
@@ -114,7 +114,7 @@ inline std::vector<std::vector<int>> routes_of(const Solution& s) {
 inline bool index_consistent(const Solution& s) {
     for (int r = 0; r < s.route_count; ++r)
         for (int p = 0; p < s.route_len[r]; ++p) {
-            const int c = s.routes[r][p];
+            const int c = s.routes(r, p);
             if (s.index.customer_route[c] != r || s.index.customer_position[c] != p) return false;
         }
     return true;

@@ -4,6 +4,7 @@
 // local-search tests and benchmarks. It accepts only the well-formed files of
 // data/ and stops with an exception on anything else.
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -56,7 +57,8 @@ inline std::unique_ptr<TestProblem> load_instance(const std::string& root, const
     if (!vrp) throw std::runtime_error("bad sections in " + name);
     fill_distances(inst);
     int longest = 0;
-    for (int d : inst.dist) longest = d > longest ? d : longest;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) longest = std::max(longest, inst.dist(i, j));
     inst.transfer_cost_once = static_cast<int>(longest * 0.5 + 0.5);
 
     std::ifstream gurobi(root + "/data/" + name + "_Gurobi.txt");
