@@ -20,7 +20,7 @@
 #include "model/problem.h"
 #include "model/rng.h"
 #include "model/solution.h"
-#include "search/moves.h"
+#include "search/local_search.h"
 #include "search/workspace.h"
 
 namespace {

@@ -2,23 +2,11 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
+#include <string>
 
-#include "app/driver.h"
 #include "common/fatal_error.h"
-#include "evolution/generation.h"
-#include "evolution/operators.h"
-#include "input/names.h"
-#include "model/evaluate.h"
 
 namespace varno {
-
-StartupFiles::~StartupFiles() {
-    if (instance != nullptr) std::fclose(instance);
-    if (shared != nullptr) std::fclose(shared);
-    if (summary != nullptr) std::fclose(summary);
-}
 
 namespace {
 
@@ -37,20 +25,18 @@ const char* const banner =
 
 [[noreturn]] void file_not_found(const std::string& path) { fail("File " + path + " was not found.\nAborting...\n"); }
 
-// Opens path for reading in place of whatever stream slot held before: an
-// option given twice reads the later file.
-void open_for_reading(const std::string& path, std::FILE*& slot) {
-    std::FILE* f = std::fopen(path.c_str(), "r");
-    if (f == nullptr) file_not_found(path);
-    if (slot != nullptr) std::fclose(slot);
-    slot = f;
+// Opens path for reading in place of whatever slot held before: an option
+// given twice reads the later file.
+void open_into(const std::string& path, InputFile& slot) {
+    InputFile f = open_for_reading(path);
+    if (!f) file_not_found(path);
+    slot = std::move(f);
 }
 
-// Prompts must be visible before the program waits for an answer, and stdout
-// is fully buffered.
-void prompt(const char* text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+// Prompts must be visible before the program waits for an answer.
+void prompt(OutputFile& console, const char* text) {
+    console.write(text);
+    console.flush();
 }
 
 // One word up to white space, as "%s" reads it, of any length.
@@ -67,31 +53,31 @@ bool read_word(std::FILE* in, std::string& word) {
     return true;
 }
 
-void run_dialogue(std::FILE* input, RunConfig& config, StartupFiles& files) {
-    config.technique = 0;
-    std::fputs(banner, stdout);
+void run_dialogue(std::FILE* input, OutputFile& console, RunConfig& config, InputFiles& files) {
+    config.technique = Technique::rand_1_bin;
+    console.write(banner);
     for (;;) {
-        prompt("\nTechnique: ");
+        prompt(console, "\nTechnique: ");
         int value = 0;
         if (std::fscanf(input, "%d", &value) != 1) fail("[ERROR]: IO error.\n");
-        if (value >= 1 && value <= 4) {
-            config.technique = value - 1;
+        if (const auto chosen = technique_of_choice(value)) {
+            config.technique = chosen;
             break;
         }
-        std::fputs("Wrong option!\n", stdout);
+        console.write("Wrong option!\n");
     }
 
-    prompt("Instance file: ");
+    prompt(console, "Instance file: ");
     if (!read_word(input, config.instance_path)) fail("[ERROR]: IO error.\n");
-    open_for_reading(config.instance_path, files.instance);
+    open_into(config.instance_path, files.instance);
 
-    prompt("Shared-route file: ");
+    prompt(console, "Shared-route file: ");
     if (!read_word(input, config.shared_path)) fail("[ERROR]: IO error.\n");
-    open_for_reading(config.shared_path, files.shared);
+    open_into(config.shared_path, files.shared);
     config.has_shared_file = true;
 }
 
-void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng, StartupFiles& files) {
+void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng, InputFiles& files) {
     for (int i = 1; i < argc; i += 2) {
         const char* word = argv[i];
         if (word[0] != '-') break;
@@ -99,18 +85,18 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng
         const char* value = argv[i + 1];
         switch (word[1]) {
             case 'c': {
-                const int technique = std::atoi(value);
-                if (technique < 1 || technique > 4) fail("[ERROR]: Bad DE technique.\n");
-                config.technique = technique - 1;
+                const auto chosen = technique_of_choice(std::atoi(value));
+                if (!chosen) fail("[ERROR]: Bad DE technique.\n");
+                config.technique = chosen;
                 break;
             }
             case 'f':
                 config.instance_path = value;
-                open_for_reading(config.instance_path, files.instance);
+                open_into(config.instance_path, files.instance);
                 break;
             case 'F':
                 config.shared_path = value;
-                open_for_reading(config.shared_path, files.shared);
+                open_into(config.shared_path, files.shared);
                 config.has_shared_file = true;
                 break;
             case 'S':
@@ -131,77 +117,24 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng
 
 }  // namespace
 
-bool parse_command_line(int argc, const char* const* argv, std::FILE* input, RunConfig& config, Rng& rng,
-                        StartupFiles& files) {
+bool parse_command_line(int argc, const char* const* argv, std::FILE* input, OutputFile& console, RunConfig& config,
+                        Rng& rng, InputFiles& files) {
     if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
-        print_usage(stdout);
+        print_usage(console);
         return false;
     }
     if (argc <= 1) {
-        run_dialogue(input, config, files);
+        run_dialogue(input, console, config, files);
     } else {
         walk_options(argc, argv, config, rng, files);
     }
-    if (files.instance == nullptr) fail("[ERROR]: Missing instance file (-f).\n");
+    if (!files.instance) fail("[ERROR]: Missing instance file (-f).\n");
     if (!config.has_shared_file) fail("[ERROR]: Missing shared-route file (-F).\n");
     return true;
 }
 
-void prepare_run(RunConfig& config, StartupFiles& files, Instance& instance) {
-    config.filename = derive_filename(config.instance_path);
-    if (config.has_shared_file) {
-        config.fixedfilename = derive_fixedfilename(config.shared_path);
-        std::printf("fixedfilename= %s\n", config.fixedfilename.c_str());
-    }
-
-    // The summary line is written whole by the driver once the runs are done,
-    // so an invocation that stops early leaves no fragment behind and
-    // invocations running side by side do not interleave within a line.
-    std::error_code ignored;
-    std::filesystem::create_directory("./output", ignored);
-    files.summary = std::fopen(summary_path, "a");
-    if (files.summary == nullptr) fail(std::string("[ERROR]: Cannot open ") + summary_path + " for appending.\n");
-
-    read_header(files.instance, instance.header, stdout);
-    read_sections(files.instance, instance);
-    std::fclose(files.instance);
-    files.instance = nullptr;
-
-    const int NP = 3 * instance.header.customers_num;
-    build_distance_matrix(instance);
-    if (config.has_shared_file) {
-        instance.transfer_cost_once = compute_transfer_cost_once(instance);
-        std::printf("transfer_cost_once= %d\n", instance.transfer_cost_once);
-    }
-
-    std::fputs("\nVARNO Parameters:\n- Technique: ", stdout);
-    const char* technique = technique_name(config.technique);
-    if (technique == nullptr) fail("[ERROR]: Bad DE technique.\n");
-    std::printf("%s\n", technique);
-    std::printf("- NP: %d\n- F: %.1f\n- CR: %.1f\n- Penalty: %.2f\n- Seed: %d\n\n", NP, mutation_scale, crossover_rate,
-                static_cast<double>(overload_penalty), config.seed);
-}
-
-int run_program(int argc, const char* const* argv, std::FILE* input) {
-    // The process-wide generator: seeded with 1 here and reseeded by -S. No
-    // draw is taken from it; every run seeds a generator of its own.
-    Rng rng(1);
-    RunConfig config;
-    StartupFiles files;
-    if (!parse_command_line(argc, argv, input, config, rng, files)) return 0;
-
-    Instance instance;
-    prepare_run(config, files, instance);
-
-    std::FILE* shared = files.shared;
-    std::FILE* summary = files.summary;
-    files.shared = nullptr;
-    files.summary = nullptr;
-    return run_driver(config, instance, shared, summary);
-}
-
-void print_usage(std::FILE* out) {
-    std::fputs(
+void print_usage(OutputFile& out) {
+    out.write(
         "Usage: varno -c TECHNIQUE -f INSTANCE -F SHARED_ROUTES [options]\n"
         "       varno                (no words: interactive mode)\n"
         "       varno -h | --help    (this text)\n"
@@ -233,8 +166,7 @@ void print_usage(std::FILE* out) {
         "  ./output/FIXED_output_file.csv     per run: parameters, one line per level, totals\n"
         "  FIXED_report.txt                   per run: a block per generation (working directory)\n"
         "  FIXED_solution.csv                 per run: the best solution (working directory)\n"
-        "The folder ./output/ is created when missing.\n",
-        out);
+        "The folder ./output/ is created when missing.\n");
 }
 
 }  // namespace varno

@@ -1,14 +1,18 @@
 #pragma once
 
-#include <cstdio>
+#include <optional>
 #include <string>
 
-#include "evolution/annealing.h"
+#include "common/input_file.h"
+#include "evolution/run_report.h"
+#include "evolution/technique.h"
 
 namespace varno {
 
+// The settings of one invocation, filled from the command line or the
+// dialogue and read-only once the runs start.
 struct RunConfig {
-    int technique = -1;  // 0..3 once valid
+    std::optional<Technique> technique;  // none until -c or the dialogue names one
     std::string instance_path;
     std::string shared_path;
     bool has_shared_file = false;
@@ -17,6 +21,13 @@ struct RunConfig {
     int seed = 1;
     int stall_limit = 100;
     AnnealingParams annealing;
+};
+
+// The input files, opened while the options are read, so that a file that
+// cannot be opened stops the program before later options are looked at.
+struct InputFiles {
+    InputFile instance;
+    InputFile shared;
 };
 
 }  // namespace varno

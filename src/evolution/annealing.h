@@ -1,21 +1,12 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
-#include <vector>
 
-#include "common/append_file.h"
-#include "common/clock.h"
 #include "evolution/generation.h"
+#include "evolution/run_report.h"
+#include "evolution/technique.h"
 
 namespace varno {
-
-struct AnnealingParams {
-    double start_temperature = 1.0;
-    double final_temperature = 0.01;  // read by nothing
-    double coolingRate = 0.95;
-    int maxIterations = 110;
-};
 
 struct RunResult {
     Generation last;           // the run's last generation, owned by the caller
@@ -26,10 +17,11 @@ struct RunResult {
 // one draw, and the best as the first member or any cheaper feasible one.
 Generation initial_generation(const Problem& problem, int NP, RunContext& ctx);
 
-// One run of the search. output is the run's output file (already open; DE
-// writes the rest of it and closes it). Report and solution files are named
-// after fixedfilename in the working directory.
-RunResult DE(const Problem& problem, int technique, AppendFile& output, int stall_limit, const AnnealingParams& params,
-             const std::string& fixedfilename, int run, RunContext& ctx);
+// One run of the search: the initial generation, then temperature levels of
+// maxIterations generation steps each until the best cost has not improved
+// for more than stall_limit levels in a row. Writes the run's lines to
+// outputs, which the caller opened and closes.
+RunResult DE(const Problem& problem, Technique technique, int stall_limit, const AnnealingParams& params,
+             const std::string& fixedfilename, int run, RunOutputs outputs, RunContext& ctx);
 
 }  // namespace varno

@@ -44,7 +44,7 @@ Solution* crossover(SolutionPool& pool, const Solution& target, const Solution& 
         const int* genes = mutant.routes.row(i);
         const int len = mutant.route_len[i];
         for (int j = 0; j < len; ++j) {
-            const double u = rng.draw() / 32767.0;
+            const double u = rng.fraction();
             if (u <= crossover_rate) {
                 const int c = genes[j];
                 if (!placed[c]) place_gene(trial, c, i, j, placed);

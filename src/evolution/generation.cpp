@@ -4,9 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "common/fatal_error.h"
 #include "model/evaluate.h"
-#include "search/moves.h"
+#include "search/local_search.h"
 
 namespace varno {
 
@@ -28,10 +27,9 @@ bool accept_trial(int member_cost, int trial_cost, double u, double T) {
     return u < std::exp(static_cast<double>(difference) / T);
 }
 
-Generation new_generation(Generation& old, const Problem& problem, int technique, double T, RunContext& run) {
-    if (technique < 0 || technique > 3) throw FatalError("[ERROR]: Bad DE technique.\n");
-    const bool base_is_best = technique >= 2;
-    const bool exponential = technique == 1 || technique == 3;
+Generation new_generation(Generation& old, const Problem& problem, Technique technique, double T, RunContext& run) {
+    const bool base_is_best = mutates_best(technique);
+    const bool exponential = exponential_crossover(technique);
 
     const int NP = static_cast<int>(old.population.size());
     Generation next;
@@ -61,7 +59,7 @@ Generation new_generation(Generation& old, const Problem& problem, int technique
         LS(*trial, problem, rng, run.search);
         evaluate(*trial, problem);
 
-        const double u = rng.draw() / 32767.0;
+        const double u = rng.fraction();
         Solution*& slot = next.population[static_cast<std::size_t>(i)];
         if (accept_trial(m->cost, trial->cost, u, T)) {
             if (trial->feasible) {

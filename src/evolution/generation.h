@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "evolution/operators.h"
+#include "evolution/technique.h"
 #include "model/problem.h"
 #include "model/rng.h"
 #include "model/solution.h"
@@ -46,16 +47,6 @@ struct Generation {
     int feasible_count = 0;
 };
 
-inline const char* technique_name(int technique) {
-    switch (technique) {
-        case 0: return "DE/rand/1/bin";
-        case 1: return "DE/rand/1/exp";
-        case 2: return "DE/best/1/bin";
-        case 3: return "DE/best/1/exp";
-        default: return nullptr;
-    }
-}
-
 // The three member indices of one trial: r1 (base, unless the technique
 // mutates the best), r3 (donor); r2 only keeps the other two apart.
 struct MemberPicks {
@@ -75,9 +66,8 @@ bool accept_trial(int member_cost, int trial_cost, double u, double T);
 
 // Makes the next generation from old at temperature T, marking with survives
 // the Solutions of old that the new generation still refers to.
-// NP is old.population.size(). Throws FatalError for a technique outside 0..3
-// before anything is made or numbered.
-Generation new_generation(Generation& old, const Problem& problem, int technique, double T, RunContext& run);
+// NP is old.population.size().
+Generation new_generation(Generation& old, const Problem& problem, Technique technique, double T, RunContext& run);
 
 // Dismantles old once next has been made from it: releases every member of
 // old that next no longer refers to (survives 0), and old's best as well when

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/matrix.h"
+#include "common/output_file.h"
 
 namespace varno {
 
@@ -35,7 +36,7 @@ struct Instance {
 // Reads the seven header lines, printing the console lines to console as it
 // goes (nothing when console is null). Throws FatalError with the user-facing
 // message on any format error.
-void read_header(std::FILE* in, Header& header, std::FILE* console);
+void read_header(std::FILE* in, Header& header, OutputFile* console);
 
 // Reads NODE_COORD_SECTION and DEMAND_SECTION into instance.customers
 // (the stream is positioned right after the header). Does not close the stream.

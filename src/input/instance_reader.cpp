@@ -58,7 +58,7 @@ bool number_value(const std::string& line, int& value) { return std::sscanf(line
 
 }  // namespace
 
-void read_header(std::FILE* in, Header& header, std::FILE* console) {
+void read_header(std::FILE* in, Header& header, OutputFile* console) {
     const std::string name_line = read_header_line(in);
 
     const std::string comment_line = read_header_line(in);
@@ -66,15 +66,15 @@ void read_header(std::FILE* in, Header& header, std::FILE* console) {
     int best = 0;
     int parsed = std::sscanf(comment_line.c_str(), "COMMENT : (%*[^,], %*[^:]: %d, %*[^:]: %d)", &vehicles, &best);
     if (parsed < 0) parsed = 0;  // a line that ends before the first number assigns nothing
-    if (console) std::fprintf(console, "Parsed %d items.\n", parsed);
+    if (console) console->print("Parsed %d items.\n", parsed);
     if (parsed < 1) vehicles = vehicles_from_name(name_line);
     if (parsed < 2) best = 0;
     if (vehicles < 1) bad_instance();
     header.vehicles_num = vehicles;
     header.best_solution_value = best;
     if (console) {
-        std::fprintf(console, "header->vehicles_num=%d\n", header.vehicles_num);
-        std::fprintf(console, "header->best_solution_value=%d\n", header.best_solution_value);
+        console->print("header->vehicles_num=%d\n", header.vehicles_num);
+        console->print("header->best_solution_value=%d\n", header.best_solution_value);
     }
 
     if (keyword_value(read_header_line(in)) != "CVRP")
@@ -83,7 +83,7 @@ void read_header(std::FILE* in, Header& header, std::FILE* console) {
     int nodes = 0;
     if (!number_value(read_header_line(in), nodes) || nodes < 2) bad_instance();
     header.customers_num = nodes;
-    if (console) std::fprintf(console, "header->customers_num=%d\n", header.customers_num);
+    if (console) console->print("header->customers_num=%d\n", header.customers_num);
 
     if (keyword_value(read_header_line(in)) != "EUC_2D")
         throw FatalError("[ERROR]: Only instances using EUC_2D are supported.\n");

@@ -7,7 +7,7 @@
 namespace varno {
 
 inline int effective_demand(const Solution& s, const Problem& problem, int c) {
-    return s.Customer_Transfer[c] ? 0 : problem.customers[c].demand;
+    return s.Customer_Transfer[c] != 0 ? 0 : problem.customers[c].demand;
 }
 
 // Stored neighbours: the customer before / after position p of route r, or the depot 0.
@@ -87,14 +87,5 @@ inline void clear_penalty_when_within_capacity(Solution& s, int route_count) {
 // q, starting from cost, and in *position the first position that gives it.
 // Writes the depot into the slot behind the last customer of q.
 int cheapest_insertion(int cost, const Problem& problem, int c, int q, Solution& s, int* position);
-
-// Change of path length at customer_old's place when customer_new takes it.
-int calculate_swap_cost_exclusive(const Problem& problem, int customer_preceding, int customer_successor,
-                                  int customer_old, int customer_new, const Solution& s);
-
-// Cost after exchanging customeri (position i) and customerj (position j > i) of one route.
-int calculate_swap_cost_inclusive(const Problem& problem, int original_cost, int i, int j, int customeri,
-                                  int icustomer_preceding, int icustomer_successor, int customerj,
-                                  int jcustomer_preceding, int jcustomer_successor, const Solution& s);
 
 }  // namespace varno

@@ -1,5 +1,9 @@
+#include "search/local_search.h"
 #include "model/evaluate.h"
-#include "search/moves.h"
+#include "search/repair.h"
+#include "search/strong_drop.h"
+#include "search/transfer_move.h"
+#include "search/two_swap.h"
 
 namespace varno {
 
@@ -7,7 +11,7 @@ void LS(Solution& s, const Problem& problem, Rng& rng, SearchWorkspace& ws) {
     int no_improvement = 0;
     int original_cost = s.cost;
     for (;;) {
-        transfer_move(problem, s, rng);
+        transfer_move(s, problem, rng);
         two_swap(s, problem, s.route_count, ws);
         if (s.cost < original_cost) {
             original_cost = s.cost;
@@ -35,7 +39,7 @@ void LS(Solution& s, const Problem& problem, Rng& rng, SearchWorkspace& ws) {
                 std::vector<int>& untransfer = ws.untransfer;
                 untransfer.clear();
                 for (int c = 1; c < problem.customers_num; ++c)
-                    if (s.Customer_Transfer[c] == 1) untransfer.push_back(c);
+                    if (s.Customer_Transfer[c] != 0) untransfer.push_back(c);
                 if (!untransfer.empty())
                     s.Customer_Transfer[untransfer[rng.draw() % static_cast<int>(untransfer.size())]] = 0;
                 evaluate(s, problem, problem.vehicles_num);

@@ -1,14 +1,14 @@
+#include "search/repair.h"
 #include "search/costs.h"
-#include "search/moves.h"
 
 namespace varno {
 
-void relocate_best(Solution& s, const Problem& problem, int c, int f, int q) {
+void relocate_best(Solution& s, const Problem& problem, int c, int e, int q) {
     const int base = removal_cost_in_place(s.cost, problem, c, s);
     // Costing route q reads only q, so c may still stand in its own route.
     int position = 0;
     const int cost_new = cheapest_insertion(base, problem, c, q, s, &position);
-    move_customer(s, c, f, position, q);
+    move_customer(s, c, e, position, q);
     s.cost = cost_new;
 }
 
@@ -33,28 +33,28 @@ int repair_overload(Solution& s, const Problem& problem, Rng& rng) {
         const int limit = n + n / 2;
         int draws = 0;
         int c;
-        int f;
+        int e;
         for (;;) {
             if (draws == limit) return -1;
             c = s.routes(r, rng.draw() % n);
             ++draws;
-            f = effective_demand(s, problem, c);
-            if (f <= max_residual) break;
+            e = effective_demand(s, problem, c);
+            if (e <= max_residual) break;
         }
 
         // Without a route that has room the destination draw would never end.
         bool has_room = false;
-        for (int q = 0; q < vehicles_num && !has_room; ++q) has_room = residual[q] >= f;
+        for (int q = 0; q < vehicles_num && !has_room; ++q) has_room = residual[q] >= e;
         if (!has_room) return -1;
         int q;
         do {
             q = rng.draw() % vehicles_num;
-        } while (residual[q] < f);
+        } while (residual[q] < e);
 
-        relocate_best(s, problem, c, f, q);
+        relocate_best(s, problem, c, e, q);
 
         if (q == max_route) {
-            max_residual -= f;
+            max_residual -= e;
             for (int k = 0; k < vehicles_num; ++k)
                 if (residual[k] > max_residual) {
                     max_residual = residual[k];

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "search/costs.h"
-#include "search/moves.h"
+#include "search/strong_drop.h"
 
 namespace varno {
 
@@ -24,9 +24,7 @@ namespace {
 
 using PathStop = SearchWorkspace::PathStop;
 
-PathStop* stops_of(SearchWorkspace& ws, int q) {
-    return ws.path_stops.row(q);
-}
+PathStop* stops_of(SearchWorkspace& ws, int q) { return ws.path_stops.row(q); }
 
 // Fills route r's path stops.
 void tabulate_stops(const Solution& s, const Problem& problem, int r, SearchWorkspace& ws) {

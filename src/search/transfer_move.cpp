@@ -1,13 +1,13 @@
+#include "search/transfer_move.h"
 #include "search/costs.h"
-#include "search/moves.h"
 
 namespace varno {
 
-void transfer_move(const Problem& problem, Solution& s, Rng& rng) {
+void transfer_move(Solution& s, const Problem& problem, Rng& rng) {
     // The draw is made on every call, so that the sequence of draws of a run
     // does not depend on whether the move is made.
     const int c = rng.draw() % (problem.customers_num - 1) + 1;
-    if (s.Customer_Transfer[c] == 1) return;
+    if (s.Customer_Transfer[c] != 0) return;
     const int shared_route = problem.shared->customer_route[c];
     // A customer that no shared route names has nowhere to be carried.
     if (shared_route == SharedRoutes::no_route) return;

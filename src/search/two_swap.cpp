@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "search/costs.h"
-#include "search/moves.h"
+#include "search/two_swap.h"
 
 namespace varno {
 

@@ -275,8 +275,9 @@ struct Parsed {
 void parse(const std::vector<std::string>& words, Parsed& p) {
     std::vector<const char*> argv = {"varno"};
     for (const std::string& w : words) argv.push_back(w.c_str());
-    StartupFiles files;
-    parse_command_line(static_cast<int>(argv.size()), argv.data(), stdin, p.config, p.rng, files);
+    InputFiles files;
+    OutputFile console = OutputFile::memory();
+    parse_command_line(static_cast<int>(argv.size()), argv.data(), stdin, console, p.config, p.rng, files);
 }
 
 TEST(CommandLine, OptionValuesFillTheRunSettings) {
@@ -285,7 +286,7 @@ TEST(CommandLine, OptionValuesFillTheRunSettings) {
 
     Parsed defaults;
     parse({"-f", tiny, "-F", shared}, defaults);
-    EXPECT_EQ(defaults.config.technique, -1);
+    EXPECT_FALSE(defaults.config.technique.has_value());
     EXPECT_EQ(defaults.config.seed, 1);
     EXPECT_EQ(defaults.config.stall_limit, 100);
     EXPECT_DOUBLE_EQ(defaults.config.annealing.start_temperature, 1.0);
@@ -296,7 +297,7 @@ TEST(CommandLine, OptionValuesFillTheRunSettings) {
     Parsed set;
     parse({"-c", "4", "-T", "2.9", "-C", "0.9", "-I", "7", "-U", "3", "-S", "7", "-c", "3", "-f", tiny, "-F", shared},
           set);
-    EXPECT_EQ(set.config.technique, 2);  // the later -c wins
+    EXPECT_EQ(set.config.technique, Technique::best_1_bin);  // the later -c wins
     EXPECT_DOUBLE_EQ(set.config.annealing.start_temperature, 2.0);
     EXPECT_DOUBLE_EQ(set.config.annealing.coolingRate, 0.9);
     EXPECT_EQ(set.config.annealing.maxIterations, 7);

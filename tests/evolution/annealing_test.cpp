@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/clock.h"
 #include "evolution/annealing.h"
 #include "support/fixtures.h"
 #include "support/load_instance.h"
@@ -60,11 +61,17 @@ protected:
     }
 
     RunResult run(const AnnealingParams& params, int stall_limit, int run_number, RunContext& ctx) {
-        AppendFile output = AppendFile::open("out.csv");
-        ::testing::internal::CaptureStdout();
-        RunResult r = DE(tp->problem, 0, output, stall_limit, params, "E7", run_number, ctx);
-        std::fflush(stdout);
-        console = ::testing::internal::GetCapturedStdout();
+        // The files the driver opens for a run named E7.
+        OutputFile output = OutputFile::append("out.csv");
+        OutputFile report = OutputFile::append("E7_report.txt");
+        OutputFile solution = OutputFile::append("E7_solution.csv");
+        OutputFile screen = OutputFile::memory();
+        RunResult r = DE(tp->problem, Technique::rand_1_bin, stall_limit, params, "E7", run_number,
+                         RunOutputs{screen, output, report, solution}, ctx);
+        output.close();
+        report.close();
+        solution.close();
+        console = screen.take_text();
         return r;
     }
 

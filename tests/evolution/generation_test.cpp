@@ -74,23 +74,6 @@ protected:
     int NP = 0;
 };
 
-TEST_F(GenerationSteps, BadTechniqueMakesNothing) {
-    RunContext ctx(tp->problem, 1, 1);
-    Generation g = initial_generation(tp->problem, NP, ctx);
-    const std::size_t live = ctx.pool.live();
-    const int next_number = ctx.counter.next;
-    Rng probe = ctx.rng;
-    try {
-        new_generation(g, tp->problem, 5, 1.0, ctx);
-        FAIL() << "no error";
-    } catch (const FatalError& e) {
-        EXPECT_STREQ(e.what(), "[ERROR]: Bad DE technique.\n");
-    }
-    EXPECT_EQ(ctx.pool.live(), live);
-    EXPECT_EQ(ctx.counter.next, next_number);
-    EXPECT_EQ(ctx.rng.draw(), probe.draw());
-}
-
 // Runs steps of every technique at several temperatures and checks, after
 // each, the marks, the counts, the best and that exactly the Solutions the new
 // generation refers to are alive.
@@ -98,12 +81,13 @@ TEST_F(GenerationSteps, BookkeepingOfEveryStep) {
     const Problem& problem = tp->problem;
     int best_left_population = 0;
     int orphans_released = 0;
-    for (int technique = 0; technique < 4; ++technique)
+    for (const Technique technique :
+         {Technique::rand_1_bin, Technique::rand_1_exp, Technique::best_1_bin, Technique::best_1_exp})
         for (double start_T : {0.0, 1.0, 1000.0, -50.0}) {
             // A negative start stands for a schedule cooling from 50 by 0.8 a step.
             double T = std::abs(start_T);
-            SCOPED_TRACE(::testing::Message() << "technique " << technique << " T " << start_T);
-            RunContext ctx(problem, technique + 1, 40);
+            SCOPED_TRACE(::testing::Message() << "technique " << technique_name(technique) << " T " << start_T);
+            RunContext ctx(problem, static_cast<int>(technique) + 1, 40);
             Generation g = initial_generation(problem, NP, ctx);
             ASSERT_EQ(g.number, 40);
             for (int step = 0; step < (start_T < 0 ? 40 : 12); ++step) {
@@ -192,7 +176,7 @@ TEST_F(GenerationSteps, SameSeedSameGenerations) {
         RunContext ctx(tp->problem, 3, 1);
         Generation g = initial_generation(tp->problem, NP, ctx);
         for (int step = 0; step < 5; ++step) {
-            Generation n = new_generation(g, tp->problem, 1, 1.0, ctx);
+            Generation n = new_generation(g, tp->problem, Technique::rand_1_exp, 1.0, ctx);
             retire_generation(g, n, ctx);
             g = std::move(n);
             for (Solution* s : g.population) trace.push_back(s->cost);

@@ -12,37 +12,6 @@
 namespace varno {
 namespace {
 
-// The reader reports on stdout; this sends file descriptor 1 to a temporary
-// file for the lifetime of the object.
-class StdoutCapture {
-public:
-    StdoutCapture() {
-        std::fflush(stdout);
-        file_ = std::tmpfile();
-        saved_ = dup(1);
-        dup2(fileno(file_), 1);
-    }
-    ~StdoutCapture() {
-        if (file_ != nullptr) finish();
-    }
-    std::string finish() {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-        std::rewind(file_);
-        std::string text;
-        int ch;
-        while ((ch = std::fgetc(file_)) != EOF) text.push_back(static_cast<char>(ch));
-        std::fclose(file_);
-        file_ = nullptr;
-        return text;
-    }
-
-private:
-    std::FILE* file_ = nullptr;
-    int saved_ = -1;
-};
-
 struct ReadOutcome {
     std::string console;
     std::string error;  // empty when the file was read
@@ -57,15 +26,15 @@ ReadOutcome read_instance(const std::string& path) {
         ADD_FAILURE() << "cannot open " << path;
         return out;
     }
-    StdoutCapture capture;
+    OutputFile console = OutputFile::memory();
     try {
-        read_header(in, out.instance.header, stdout);
+        read_header(in, out.instance.header, &console);
         read_sections(in, out.instance);
         build_distance_matrix(out.instance);
     } catch (const FatalError& e) {
         out.error = e.what();
     }
-    out.console = capture.finish();
+    out.console = console.take_text();
     std::fclose(in);
     return out;
 }

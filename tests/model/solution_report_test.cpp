@@ -15,25 +15,16 @@ using testing::make_solution;
 using Routes = std::vector<std::vector<int>>;
 
 std::string console_block(const Solution& s, int route_count, int customers_num) {
-    ::testing::internal::CaptureStdout();
-    print_solution(s, route_count, customers_num);
-    std::fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
+    OutputFile console = OutputFile::memory();
+    print_solution(console, s, route_count, customers_num);
+    return console.take_text();
 }
 
 std::string file_block(const Solution& s, int route_count, int customers_num) {
-    std::FILE* f = std::tmpfile();
-    if (f == nullptr) {
-        ADD_FAILURE() << "no temporary file";
-        return {};
-    }
-    std::fputs("before\n", f);  // the block goes where the file stands
-    fprint_solution(f, s, route_count, customers_num);
-    std::rewind(f);
-    std::string text;
-    for (int ch = std::fgetc(f); ch != EOF; ch = std::fgetc(f)) text.push_back(static_cast<char>(ch));
-    std::fclose(f);
-    return text.substr(7);
+    OutputFile file = OutputFile::memory();
+    file.write("before\n");  // the block goes where the file stands
+    fprint_solution(file, s, route_count, customers_num);
+    return file.take_text().substr(7);
 }
 
 struct BlockCase {

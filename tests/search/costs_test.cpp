@@ -6,6 +6,7 @@
 
 #include "search/costs.h"
 #include "search/search_fixtures.h"
+#include "search/swap_costs.h"
 
 namespace varno {
 namespace {

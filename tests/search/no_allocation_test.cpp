@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/construction.h"
-#include "search/moves.h"
+#include "search/local_search.h"
 #include "support/load_instance.h"
 
 namespace {

@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "model/evaluate.h"
-#include "search/moves.h"
+#include "search/local_search.h"
+#include "search/repair.h"
+#include "search/strong_drop.h"
+#include "search/transfer_move.h"
+#include "search/two_swap.h"
 #include "support/load_instance.h"
 
 namespace varno {
@@ -104,7 +108,7 @@ TEST_P(MovesAgreeWithEvaluation, AfterEveryMove) {
         for (int round = 0; round < 3; ++round) {
             for (int t = 0; t < 5; ++t) {
                 std::vector<int> before(s->Customer_Transfer, s->Customer_Transfer + problem.customers_num);
-                transfer_move(problem, *s, rng);
+                transfer_move(*s, problem, rng);
                 for (int c = 1; c < problem.customers_num; ++c)
                     if (s->Customer_Transfer[c] != before[c]) {
                         stale[s->index.customer_route[c]] += problem.demand(c);

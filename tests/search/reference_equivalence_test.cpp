@@ -26,8 +26,13 @@
 
 #include "model/evaluate.h"
 #include "search/costs.h"
-#include "search/moves.h"
+#include "search/local_search.h"
 #include "search/reference_moves.h"
+#include "search/repair.h"
+#include "search/strong_drop.h"
+#include "search/swap_costs.h"
+#include "search/transfer_move.h"
+#include "search/two_swap.h"
 #include "support/load_instance.h"
 
 namespace varno {
@@ -201,7 +206,7 @@ TEST_P(ReferenceEquivalence, MovesDecideAsThePlainVersion) {
         compare(
             "transfer_move", *s, g,
             [&](Solution& x, Rng& rng) {
-                for (int k = 0; k < 5; ++k) transfer_move(P, x, rng);
+                for (int k = 0; k < 5; ++k) transfer_move(x, P, rng);
             },
             [](Moves& m, Record& l) {
                 for (int k = 0; k < 5; ++k) m.transfer_move(l);

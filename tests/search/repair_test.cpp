@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "search/moves.h"
+#include "search/repair.h"
 #include "search/search_fixtures.h"
 
 namespace varno {

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "search/moves.h"
+#include "search/repair.h"
 #include "search/search_fixtures.h"
+#include "search/strong_drop.h"
 
 namespace varno {
 namespace {

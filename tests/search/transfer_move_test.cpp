@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "search/moves.h"
 #include "search/search_fixtures.h"
+#include "search/transfer_move.h"
 
 namespace varno {
 namespace {
@@ -110,7 +110,7 @@ TEST(TransferMove, Cases) {
         const std::uint32_t seed = seed_drawing_customer(k.c, problem.customers_num);
         Rng rng(seed);
 
-        transfer_move(problem, *s, rng);
+        transfer_move(*s, problem, rng);
 
         EXPECT_EQ(draws_made(rng, seed), 1);
         EXPECT_EQ(s->Customer_Transfer[k.c], k.moves ? 1 : before->Customer_Transfer[k.c]);
@@ -134,7 +134,7 @@ TEST(TransferMove, WithOneCustomerEveryDrawPicksIt) {
     for (std::uint32_t seed : {1u, 2u, 3u, 12345u}) {
         Solution* s = evaluated(pool, problem, {{1}});
         Rng rng(seed);
-        transfer_move(problem, *s, rng);
+        transfer_move(*s, problem, rng);
         EXPECT_EQ(s->Customer_Transfer[1], 1);
         EXPECT_EQ(s->cost, 5);  // both legs of 5 saved, one car of 5 paid
         EXPECT_EQ(s->shared_residual[0], 0);

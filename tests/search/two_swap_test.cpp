@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "search/moves.h"
 #include "search/search_fixtures.h"
+#include "search/two_swap.h"
 
 namespace varno {
 namespace {

@@ -1,0 +1,22 @@
+#include "app/program.h"
+
+#include "app/cli.h"
+#include "app/driver.h"
+#include "app/startup.h"
+
+namespace varno {
+
+void run_program(int argc, const char* const* argv, std::FILE* input, OutputFile& console) {
+    // The process-wide generator: seeded with 1 here and reseeded by -S. No
+    // draw is taken from it; every run seeds a generator of its own.
+    Rng rng(1);
+    RunConfig config;
+    InputFiles files;
+    if (!parse_command_line(argc, argv, input, console, config, rng, files)) return;
+
+    Instance instance;
+    OutputFile summary = prepare_run(config, files, instance, console);
+    run_driver(config, instance, files.shared.get(), summary, console);
+}
+
+}  // namespace varno

@@ -1,0 +1,95 @@
+#include "app/run_tally.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace varno {
+
+namespace {
+
+void append_format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+void append_format(std::string& out, const char* format, ...) {
+    char small[256];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        out.append(small, static_cast<std::size_t>(n));
+    } else {
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(out.data() + at, static_cast<std::size_t>(n) + 1, format, again);
+        out.resize(at + static_cast<std::size_t>(n));
+    }
+    va_end(again);
+}
+
+}  // namespace
+
+RunTally::RunTally(const Problem& problem)
+    : customers_num_(problem.customers_num),
+      keepers_(problem.customers_num, problem.vehicles_num, *problem.shared),
+      worst_of_runs_(new_solution(keepers_)) {
+    worst_of_runs_->cost = 0;
+}
+
+void RunTally::record(int run, const Solution& result, double seconds) {
+    const int v = result.cost;
+    every_time_cost_[run - 1] = v;
+    every_time_spend_[run - 1] = seconds;
+    // The first run's result always starts the best, whatever its cost.
+    if (best_of_runs_ == nullptr || v < best_of_runs_->cost) {
+        if (best_of_runs_) release_solution(keepers_, best_of_runs_);
+        best_of_runs_ = copy_solution(keepers_, result);
+    } else if (v > worst_of_runs_->cost) {
+        release_solution(keepers_, worst_of_runs_);
+        worst_of_runs_ = copy_solution(keepers_, result);
+    }
+}
+
+std::string RunTally::summary_line(const std::string& fixedfilename) const {
+    const Solution& best = *best_of_runs_;
+    const int b = best.cost;
+    const int w = worst_of_runs_->cost;
+    double cost_sum = 0.0;
+    double time_sum = 0.0;
+    double gap_sum = 0.0;
+    for (int r = 0; r < run_count; ++r) {
+        cost_sum += every_time_cost_[r];
+        time_sum += every_time_spend_[r];
+        // Each run's gap is a single-precision quotient, widened before it is summed.
+        const float gap = static_cast<float>(every_time_cost_[r] - b) / static_cast<float>(b);
+        gap_sum += static_cast<double>(gap);
+    }
+
+    std::string line;
+    line.reserve(4096);
+    append_format(line, "%s(SA),", fixedfilename.c_str());
+    append_format(line, "%d,", b);
+    append_format(line, "%lf,", cost_sum / run_count);
+    append_format(line, "%d,", w);
+    append_format(line, "%.3f,", time_sum / run_count);
+    append_format(line, "%lf,", gap_sum / run_count);
+    line += best.feasible ? "Feasible solution," : "Infeasible solution,";
+    append_format(line, "Cost: %d,", b);
+    for (int r = 0; r < best.route_count; ++r) {
+        line += "0 ";
+        for (int j = 0; j < best.route_len[r]; ++j) append_format(line, "%d ", best.routes(r, j));
+    }
+    line += ",Transfer Customers:   ";
+    for (int c = 1; c < customers_num_; ++c)
+        if (best.Customer_Transfer[c] != 0) append_format(line, "%d   ", c);
+    line += ",";
+    append_format(line, "Transfer_Car_Number: %d,\n", best.Transfer_Car_Number);
+    return line;
+}
+
+}  // namespace varno

@@ -1,0 +1,55 @@
+#include "app/startup.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/fatal_error.h"
+#include "evolution/operators.h"
+#include "input/names.h"
+#include "model/evaluate.h"
+
+namespace varno {
+
+namespace {
+
+// The summary line is written whole once the runs are done, so an invocation
+// that stops early leaves no fragment behind and invocations running side by
+// side do not interleave within a line; its buffer only ever holds that line.
+constexpr std::size_t summary_capacity = std::size_t{1} << 16;
+
+void print_parameter_block(OutputFile& console, const RunConfig& config, int NP) {
+    console.write("\nVARNO Parameters:\n- Technique: ");
+    if (!config.technique) throw FatalError("[ERROR]: Bad DE technique.\n");
+    console.print("%s\n", technique_name(*config.technique));
+    console.print("- NP: %d\n- F: %.1f\n- CR: %.1f\n- Penalty: %.2f\n- Seed: %d\n\n", NP, mutation_scale,
+                  crossover_rate, static_cast<double>(overload_penalty), config.seed);
+}
+
+}  // namespace
+
+OutputFile prepare_run(RunConfig& config, InputFiles& files, Instance& instance, OutputFile& console) {
+    config.filename = derive_filename(config.instance_path);
+    if (config.has_shared_file) {
+        config.fixedfilename = derive_fixedfilename(config.shared_path);
+        console.print("fixedfilename= %s\n", config.fixedfilename.c_str());
+    }
+
+    std::error_code ignored;
+    std::filesystem::create_directory("./output", ignored);
+    OutputFile summary = OutputFile::append(summary_path, summary_capacity);
+
+    read_header(files.instance.get(), instance.header, &console);
+    read_sections(files.instance.get(), instance);
+    files.instance.reset();
+
+    const int NP = 3 * instance.header.customers_num;
+    build_distance_matrix(instance);
+    if (config.has_shared_file) {
+        instance.transfer_cost_once = compute_transfer_cost_once(instance);
+        console.print("transfer_cost_once= %d\n", instance.transfer_cost_once);
+    }
+    print_parameter_block(console, config, NP);
+    return summary;
+}
+
+}  // namespace varno

@@ -1,0 +1,167 @@
+#include "common/output_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "common/fatal_error.h"
+
+namespace varno {
+
+namespace {
+
+constexpr int file_mode = 0666;  // narrowed by the user's umask, as fopen does
+
+}  // namespace
+
+OutputFile::OutputFile(int fd, bool owns_fd, std::string name, std::size_t capacity, bool line_buffered)
+    : fd_(fd), owns_fd_(owns_fd), line_buffered_(line_buffered), name_(std::move(name)), buffer_(capacity) {}
+
+OutputFile OutputFile::append(const std::string& path, std::size_t capacity) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, file_mode);
+    if (fd < 0) throw FatalError("[ERROR]: Cannot open " + path + " for appending.\n");
+    return OutputFile(fd, true, path, capacity, false);
+}
+
+OutputFile OutputFile::create(const std::string& path, std::size_t capacity) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file_mode);
+    if (fd < 0) throw FatalError("[ERROR]: Cannot open " + path + " for writing.\n");
+    return OutputFile(fd, true, path, capacity, false);
+}
+
+OutputFile OutputFile::descriptor(int fd, std::string name, std::size_t capacity, bool line_buffered) {
+    return OutputFile(fd, false, std::move(name), capacity, line_buffered);
+}
+
+OutputFile OutputFile::memory() {
+    OutputFile f;
+    f.in_memory_ = true;
+    return f;
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      owns_fd_(std::exchange(other.owns_fd_, false)),
+      in_memory_(std::exchange(other.in_memory_, false)),
+      line_buffered_(other.line_buffered_),
+      name_(std::move(other.name_)),
+      buffer_(std::move(other.buffer_)),
+      used_(std::exchange(other.used_, 0)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+        owns_fd_ = std::exchange(other.owns_fd_, false);
+        in_memory_ = std::exchange(other.in_memory_, false);
+        line_buffered_ = other.line_buffered_;
+        name_ = std::move(other.name_);
+        buffer_ = std::move(other.buffer_);
+        used_ = std::exchange(other.used_, 0);
+    }
+    return *this;
+}
+
+OutputFile::~OutputFile() { release(); }
+
+void OutputFile::release() noexcept {
+    if (fd_ >= 0) {
+        try {
+            flush();
+        } catch (...) {
+            // Dropped on the way out of an error: the first failure is the one reported.
+        }
+        if (owns_fd_) ::close(fd_);
+    }
+    fd_ = -1;
+    owns_fd_ = false;
+    in_memory_ = false;
+    used_ = 0;
+}
+
+void OutputFile::fail() const { throw FatalError("[ERROR]: Cannot write " + name_ + ".\n"); }
+
+void OutputFile::hand_over(std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail();
+        }
+        if (n == 0) fail();
+        done += static_cast<std::size_t>(n);
+    }
+    used_ -= count;
+    if (used_ > 0) std::memmove(buffer_.data(), buffer_.data() + count, used_);
+}
+
+void OutputFile::write(std::string_view text) {
+    if (in_memory_) {
+        buffer_.insert(buffer_.end(), text.begin(), text.end());
+        used_ = buffer_.size();
+        return;
+    }
+    if (fd_ < 0) fail();
+    if (used_ + text.size() > buffer_.size()) {
+        // Full: hand over the complete lines. A line that still does not fit
+        // is longer than the buffer, which then grows rather than cut it.
+        const void* last = used_ > 0 ? ::memrchr(buffer_.data(), '\n', used_) : nullptr;
+        if (last != nullptr) hand_over(static_cast<std::size_t>(static_cast<const char*>(last) - buffer_.data()) + 1);
+        if (used_ + text.size() > buffer_.size()) buffer_.resize(std::max(used_ + text.size(), 2 * buffer_.size()));
+    }
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+    if (line_buffered_) {
+        const void* last = ::memrchr(buffer_.data(), '\n', used_);
+        if (last != nullptr) hand_over(static_cast<std::size_t>(static_cast<const char*>(last) - buffer_.data()) + 1);
+    }
+}
+
+void OutputFile::print(const char* format, ...) {
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
+        va_end(again);
+        write(std::string_view(small, static_cast<std::size_t>(n)));
+        return;
+    }
+    std::string large(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
+    if (n > 0) std::vsnprintf(large.data(), large.size(), format, again);
+    va_end(again);
+    large.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    write(large);
+}
+
+void OutputFile::flush() {
+    if (fd_ >= 0 && used_ > 0) hand_over(used_);
+}
+
+void OutputFile::close() {
+    if (in_memory_) return;
+    if (fd_ < 0) return;
+    flush();
+    const int fd = std::exchange(fd_, -1);
+    if (owns_fd_ && ::close(fd) != 0 && errno != EINTR) fail();
+    owns_fd_ = false;
+}
+
+std::string OutputFile::take_text() {
+    std::string text(buffer_.data(), used_);
+    used_ = 0;
+    if (in_memory_) buffer_.clear();
+    return text;
+}
+
+}  // namespace varno

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varno {
+
+// A text file the program writes: a run file, the summary file or standard
+// output. The program buffers the text itself and hands it to the system only
+// in whole lines, so that a process killed at any moment leaves no torn line
+// for the next invocation to append to. Every hand-over and the closing are
+// checked; the first failure throws FatalError("[ERROR]: Cannot write NAME.\n"),
+// NAME being the file as the program's messages name it.
+//
+// A file can also be held in memory only, for text that is handed on later
+// (take_text); it never fails.
+class OutputFile {
+public:
+    // Opens path for appending, creating it when missing. Throws
+    // FatalError("[ERROR]: Cannot open PATH for appending.\n").
+    static OutputFile append(const std::string& path, std::size_t capacity = default_capacity);
+    // Opens path for writing from empty, for a temporary file.
+    static OutputFile create(const std::string& path, std::size_t capacity = default_capacity);
+    // Writes to an already open descriptor that the caller keeps owning
+    // (standard output). line_buffered: every complete line is handed over at
+    // once, for a person watching a terminal.
+    static OutputFile descriptor(int fd, std::string name, std::size_t capacity, bool line_buffered);
+    static OutputFile memory();
+
+    OutputFile() = default;
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // Hands over what is buffered and closes, ignoring failures: an error is
+    // already on its way out when a file is dropped without close().
+    ~OutputFile();
+
+    void write(std::string_view text);
+    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Hands over everything buffered, a last line without its line end too.
+    void flush();
+    // flush, then closes the file (a descriptor not owned is left open).
+    void close();
+
+    bool is_open() const { return fd_ >= 0 || in_memory_; }
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+
+    // The text of a memory file so far; the file is empty afterwards.
+    std::string take_text();
+
+    static constexpr std::size_t default_capacity = std::size_t{1} << 20;
+
+private:
+    OutputFile(int fd, bool owns_fd, std::string name, std::size_t capacity, bool line_buffered);
+
+    // Hands over buffer[0 .. count) and keeps the rest at the buffer's start.
+    void hand_over(std::size_t count);
+    void fail() const;
+    void release() noexcept;
+
+    int fd_ = -1;
+    bool owns_fd_ = false;
+    bool in_memory_ = false;
+    bool line_buffered_ = false;
+    std::string name_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+};
+
+}  // namespace varno

@@ -1,0 +1,70 @@
+#include "evolution/run_report.h"
+
+#include "common/clock.h"
+#include "model/solution_report.h"
+
+namespace varno {
+
+namespace {
+
+void parameter_line(OutputFile& out, const AnnealingParams& params, int stall_limit) {
+    out.print("start_temperature= %f,coolingRate= %f,maxIterations= %d,Temperature No Updatae= %d\n",
+              params.start_temperature, params.coolingRate, params.maxIterations, stall_limit);
+}
+
+void totals_line(OutputFile& out, long ms, double seconds, int total_generation, double average) {
+    out.print("Total_Time :, %ld, ms,Total_Time :, %f, s,Total_generation :, %d,avg once generation=, %f, s\n\n", ms,
+              seconds, total_generation, average);
+}
+
+}  // namespace
+
+void RunReport::generation_head(const Generation& g) {
+    out_.report.print("Generation: %d\nBest solution: %d\nNumber of feasible solutions: %d.\n", g.number, g.best->cost,
+                      g.feasible_count);
+}
+
+void RunReport::start(const AnnealingParams& params, int stall_limit, const std::string& fixedfilename, int run,
+                      const Generation& initial) {
+    out_.console.print("\nfilename: ,%s(SA),\n", fixedfilename.c_str());
+    parameter_line(out_.console, params, stall_limit);
+    parameter_line(out_.output, params, stall_limit);
+    out_.report.print("filename: ,%s(SA),\n", fixedfilename.c_str());
+    parameter_line(out_.report, params, stall_limit);
+    out_.solution.print("\nfilename: ,%s(SA),random seed=,%d,\n", fixedfilename.c_str(), run);
+    parameter_line(out_.solution, params, stall_limit);
+    last_generation_again(initial);
+}
+
+void RunReport::generation(const Generation& g) {
+    generation_head(g);
+    fprint_solution(out_.report, *g.best, problem_.vehicles_num, problem_.customers_num);
+    out_.report.write("\n");
+}
+
+void RunReport::last_generation_again(const Generation& g) {
+    generation_head(g);
+    out_.report.write("\n");
+}
+
+void RunReport::level(double T, int best_cost, float seconds) {
+    out_.output.print("temperature= %f,best_solution=%d,time=%.3f,\n", T, best_cost, seconds);
+}
+
+void RunReport::best(const Solution& best) {
+    fprint_solution(out_.solution, best, problem_.vehicles_num, problem_.customers_num);
+    print_solution(out_.console, best, problem_.vehicles_num, problem_.customers_num);
+    out_.console.write("    File solution.txt was write on disk.\n");
+}
+
+void RunReport::totals(long ms, int total_generation) {
+    const double seconds = seconds_of(ms);
+    const double average = seconds / total_generation;
+    out_.console.print("Total_Time = %ld 毫秒\nTotal_Time = %f 秒\nTotal_generation : %d\navg once generation= %f 秒",
+                       ms, seconds, total_generation, average);
+    totals_line(out_.output, ms, seconds, total_generation, average);
+    totals_line(out_.report, ms, seconds, total_generation, average);
+    totals_line(out_.solution, ms, seconds, total_generation, average);
+}
+
+}  // namespace varno

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+
+#include "common/output_file.h"
+#include "evolution/generation.h"
+
+namespace varno {
+
+struct AnnealingParams {
+    double start_temperature = 1.0;
+    double final_temperature = 0.01;  // read by nothing
+    double coolingRate = 0.95;
+    int maxIterations = 110;
+};
+
+// The four places one run writes to: the console and the run's output,
+// report and solution files, all opened by the caller.
+struct RunOutputs {
+    OutputFile& console;
+    OutputFile& output;    // per level: temperature, best cost, time
+    OutputFile& report;    // per generation: its best and the best's block
+    OutputFile& solution;  // the run's best
+};
+
+// Writes a run's lines in their fixed formats; the annealing loop says when.
+class RunReport {
+public:
+    RunReport(RunOutputs outputs, const Problem& problem) : out_(outputs), problem_(problem) {}
+
+    // The header lines of the console and the three files, and the report
+    // block of the initial generation.
+    void start(const AnnealingParams& params, int stall_limit, const std::string& fixedfilename, int run,
+               const Generation& initial);
+    // The report block of a generation made by a step, with its best's block.
+    void generation(const Generation& g);
+    // The block of the last generation once more, without a solution block.
+    void last_generation_again(const Generation& g);
+    // A level's line in the output file: the cooled temperature, the best
+    // cost and the seconds since the run's start.
+    void level(double T, int best_cost, float seconds);
+    // The run's best in the solution file and on the console.
+    void best(const Solution& best);
+    // The run's time and generation count on the console and in the files.
+    void totals(long ms, int total_generation);
+
+private:
+    void generation_head(const Generation& g);
+
+    RunOutputs out_;
+    const Problem& problem_;
+};
+
+}  // namespace varno
