@@ -58,7 +58,7 @@ void run(benchmark::State& state, const std::string& name, bool improved) {
     }
     const Problem& problem = l->problem;
     SolutionPool pool(problem.customers_num, problem.vehicles_num, l->shared);
-    SearchWorkspace ws(problem.customers_num, problem.vehicles_num);
+    SearchWorkspace ws(problem);
     Rng rng(1);
 
     std::vector<Solution*> sources;

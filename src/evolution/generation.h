@@ -26,7 +26,7 @@ struct RunContext {
         : rng(static_cast<std::uint32_t>(run_seed)),
           counter{first_generation_number},
           pool(problem.customers_num, problem.vehicles_num, *problem.shared),
-          search(problem.customers_num, problem.vehicles_num),
+          search(problem),
           operators(problem.customers_num) {}
 
     Rng rng;

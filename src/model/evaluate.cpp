@@ -2,12 +2,12 @@
 
 namespace varno {
 
-void evaluate(Solution& s, const Problem& problem, int route_count) {
+DerivedFields derive_fields(const Solution& s, const Problem& problem, int route_count, int* route_residual,
+                            int* shared_residual) {
     const SharedRoutes& shared = *problem.shared;
     const int capacity = problem.capacity;
-    s.feasible = 1;
-    int cost = 0;
-    for (int k = 0; k < shared.route_count; ++k) s.shared_residual[k] = shared.route_residual[k];
+    DerivedFields d;
+    for (int k = 0; k < shared.route_count; ++k) shared_residual[k] = shared.route_residual[k];
     int transferred = 0;
     for (int r = 0; r < route_count; ++r) {
         const int* route = s.routes.row(r);
@@ -23,25 +23,35 @@ void evaluate(Solution& s, const Problem& problem, int route_count) {
                 length += problem.distance(v, c);
                 v = c;
             } else {
-                s.shared_residual[shared.customer_route[c]] -= q;
+                shared_residual[shared.customer_route[c]] -= q;
                 transferred += q;
             }
         }
-        s.route_residual[r] = capacity - load;
-        if (load > capacity && s.feasible == 1) {
-            s.feasible = 0;
-            cost += overload_penalty;
+        route_residual[r] = capacity - load;
+        // The penalty is paid once, however many routes are overloaded.
+        if (load > capacity && d.feasible == 1) {
+            d.feasible = 0;
+            d.cost += overload_penalty;
         }
-        cost += length + problem.distance(v, 0);
+        d.cost += length + problem.distance(v, 0);
     }
     // Rounded up through the double quotient; for the non-negative totals that
     // occur this is the ceiling of transferred / capacity.
     const double x = static_cast<double>(transferred) / capacity;
     int cars = static_cast<int>(x);
     if (x - cars != 0.0) cars = static_cast<int>(x + 1.0);
-    s.Transfer_Car_Number = cars;
-    s.transfer_residual = capacity * cars - transferred;
-    s.cost = cost + problem.transfer_cost_once * cars;
+    d.Transfer_Car_Number = cars;
+    d.transfer_residual = capacity * cars - transferred;
+    d.cost += problem.transfer_cost_once * cars;
+    return d;
+}
+
+void evaluate(Solution& s, const Problem& problem, int route_count) {
+    const DerivedFields d = derive_fields(s, problem, route_count, s.route_residual, s.shared_residual);
+    s.cost = d.cost;
+    s.feasible = d.feasible;
+    s.Transfer_Car_Number = d.Transfer_Car_Number;
+    s.transfer_residual = d.transfer_residual;
 }
 
 }  // namespace varno

@@ -1,6 +1,7 @@
 #include "search/local_search.h"
 #include "model/evaluate.h"
 #include "search/repair.h"
+#include "search/self_check.h"
 #include "search/strong_drop.h"
 #include "search/transfer_move.h"
 #include "search/two_swap.h"
@@ -12,6 +13,7 @@ void LS(Solution& s, const Problem& problem, Rng& rng, SearchWorkspace& ws) {
     int original_cost = s.cost;
     for (;;) {
         transfer_move(s, problem, rng);
+        VARNO_CHECK_SEARCH_STATE(s, problem, ws, s.cost);
         two_swap(s, problem, s.route_count, ws);
         if (s.cost < original_cost) {
             original_cost = s.cost;
@@ -30,6 +32,7 @@ void LS(Solution& s, const Problem& problem, Rng& rng, SearchWorkspace& ws) {
 
         if (s.feasible == 0) {
             repair_overload(s, problem, rng);
+            VARNO_CHECK_SEARCH_STATE(s, problem, ws, s.cost);
             if (s.feasible == 1) {
                 no_improvement = 0;
             } else {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "search/costs.h"
+#include "search/self_check.h"
 #include "search/strong_drop.h"
 
 namespace varno {
@@ -84,6 +85,7 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
     // The list of destination routes: candidates[0 .. listed - 1].
     int* const candidates = ws.candidates.data();
     int listed = 0;
+    VARNO_NOTE_SEARCH_BASELINE(s, problem, ws, s.cost);
     for (int r = 0; r < vehicles_num; ++r) tabulate_stops(s, problem, r, ws);
     int moved = 0;
     for (int r = 0; r < vehicles_num; ++r) {
@@ -111,8 +113,8 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
             // against the rest of the list; its removal cost changes with it.
             const int* const dc = problem.distances_from(c);
             int base = removal_cost_in_place(s.cost, problem, c, s);
-            for (int k = 0; k < listed; ++k) {
-                const int q = candidates[k];
+            for (int l = 0; l < listed; ++l) {
+                const int q = candidates[l];
                 // The depot behind the last customer, as cheapest_insertion leaves it.
                 s.routes.row(q)[s.route_len[q]] = 0;
                 const PathStop* const stops = stops_of(ws, q);
@@ -127,6 +129,7 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
                 tabulate_stops(s, problem, q, ws);
                 base = removal_cost_in_place(s.cost, problem, c, s);
                 moved = 1;
+                VARNO_CHECK_MOVE(s, problem, ws, s.cost);
             }
             if (moved == 1) n = s.route_len[r];
             // When c has left, its follower has moved up into position k and
@@ -134,6 +137,7 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
         }
     }
     clear_penalty_when_within_capacity(s, vehicles_num);
+    VARNO_CHECK_MOVE(s, problem, ws, s.cost);
 }
 
 }  // namespace varno

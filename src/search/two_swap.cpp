@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "search/costs.h"
+#include "search/self_check.h"
 #include "search/two_swap.h"
 
 namespace varno {
@@ -91,6 +92,7 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
     }
 
     int original_cost = s.cost;
+    VARNO_NOTE_SEARCH_BASELINE(s, problem, ws, original_cost);
     for (int routei = 0; routei < route_count; ++routei) {
         const int endi = begin[routei + 1];
         for (int ki = begin[routei]; ki < endi; ++ki) {
@@ -126,6 +128,7 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
                     swap_customers(s, customeri, customerj);
                     exchange_entries(s, problem, ws, ki, routei, kj, routei);
                     original_cost = cost_new;
+                    VARNO_CHECK_MOVE(s, problem, ws, original_cost);
                     goto restart;
                 }
             }
@@ -161,6 +164,7 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
                     s.route_residual[routej] += g - e;
                     exchange_entries(s, problem, ws, ki, routei, kj, routej);
                     original_cost += change;
+                    VARNO_CHECK_MOVE(s, problem, ws, original_cost);
                     goto restart;
                 }
             }
@@ -168,6 +172,7 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
     }
     s.cost = original_cost;
     clear_penalty_when_within_capacity(s, route_count);
+    VARNO_CHECK_MOVE(s, problem, ws, s.cost);
 }
 
 }  // namespace varno

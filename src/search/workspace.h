@@ -4,18 +4,25 @@
 #include <vector>
 
 #include "common/matrix.h"
+#include "model/problem.h"
 
 namespace varno {
 
 // Working arrays of the local search, made once per run and reused by every
 // call, so that the hot path allocates nothing.
 struct SearchWorkspace {
-    SearchWorkspace(int customers_num, int vehicles_num)
+    explicit SearchWorkspace(const Problem& problem)
+        : SearchWorkspace(problem.customers_num, problem.vehicles_num, problem.shared->route_count) {}
+    SearchWorkspace(int customers_num, int vehicles_num, int shared_route_count)
         : candidates(static_cast<std::size_t>(vehicles_num)),
           route_customers(static_cast<std::size_t>(customers_num)),
           route_begin(static_cast<std::size_t>(vehicles_num) + 1),
           path_stops(vehicles_num, customers_num),
-          path_stop_count(static_cast<std::size_t>(vehicles_num)) {
+          path_stop_count(static_cast<std::size_t>(vehicles_num)),
+          audit_route_residual(static_cast<std::size_t>(vehicles_num)),
+          audit_shared_residual(static_cast<std::size_t>(shared_route_count)),
+          baseline_route_offset(static_cast<std::size_t>(vehicles_num)),
+          baseline_shared_offset(static_cast<std::size_t>(shared_route_count)) {
         untransfer.reserve(static_cast<std::size_t>(customers_num));
     }
 
@@ -50,6 +57,16 @@ struct SearchWorkspace {
     };
     Matrix<PathStop> path_stops;  // row r: route r's stops
     std::vector<int> path_stop_count;
+
+    // The debug checks of the moves: the residuals a full evaluation gives,
+    // and how far the kept fields stood from it when a move began.
+    std::vector<int> audit_route_residual;
+    std::vector<int> audit_shared_residual;
+    std::vector<int> baseline_route_offset;
+    std::vector<int> baseline_shared_offset;
+    int baseline_cost_offset = 0;
+    int baseline_car_offset = 0;
+    int baseline_car_room_offset = 0;
 };
 
 }  // namespace varno

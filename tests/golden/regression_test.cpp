@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(SampleInstances, Golden,
                                            GoldenCase{"M-n101-k10", "M-n101-k10", {"-c", "3", "-I", "2", "-U", "1"}},
                                            GoldenCase{
                                                "A-n32-k5-long", "A-n32-k5", {"-c", "1", "-I", "50", "-U", "10"}}),
-                         [](const auto& info) { return testing::instance_test_name(info.param.name); });
+                         [](const auto& test) { return testing::instance_test_name(test.param.name); });
 
 }  // namespace
 }  // namespace varno

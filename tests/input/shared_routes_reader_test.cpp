@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // "0 0" is an empty route; customer 2 is named twice and its later
                       // place wins; "0 1 2 0" is the longest line three nodes allow.
                       WellFormedCase{"repeated_and_empty.txt", 3, {{1, 2}, {}, {2}}, {0, 0, 2}, {0, 0, 0}, {4, 5, 6}}),
-    [](const auto& info) {
-        std::string name = info.param.file;
+    [](const auto& test) {
+        std::string name = test.param.file;
         return name.substr(0, name.find('.'));
     });
 
@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(SharedRoutesReader, MalformedFile,
                                            MalformedCase{"bad_residual_word.txt", 3},        // ten
                                            MalformedCase{"bad_residual_blank_line.txt", 3},  // no number at all
                                            MalformedCase{"bad_residual_overflow.txt", 3}),   // beyond int
-                         [](const auto& info) {
-                             std::string name = info.param.file;
+                         [](const auto& test) {
+                             std::string name = test.param.file;
                              return name.substr(0, name.find('.'));
                          });
 

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                   134,
                   {-15, 10, 5},
                   5705}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A problem with more customers, demands spread from 1 to 30 and room for a
 // left-over now and then.

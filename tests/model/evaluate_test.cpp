@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{1, 2}, {3, 4}},
                      {1, 2},
                      {19, 1, {100, 80}, {-10, 30}, 1, 40}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Shared residuals are rebuilt from the reference route set every time, never
 // accumulated.

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Transfer Customers:   3   7   10   12   \nTransfer_Car_Number: 2\n",
                                 "Feasible solution\nCost: -5\nVehicle #1: 12 7 \nVehicle #2: 3 10 1 11 2 4 5 6 8 9 \n"
                                 "Transfer Customers:   3   7   10   12   \nTransfer_Car_Number: 2\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace varno

@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InsertCase{"IntoAnEmptyRoute", 4, 2, false, {{1, 2, 3}, {4, 5}, {6}}, {500, 501, 442}},
                       InsertCase{
                           "TransferCustomerIsNotCharged", 1, 1, true, {{1, 2, 3}, {4, 6, 5}, {}}, {500, 501, 502}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The moving primitives touch only routes, route_len and the index.
 TEST(SolutionPrimitives, RemoveAppendAndSwapLeaveDerivedFieldsAlone) {

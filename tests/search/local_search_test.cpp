@@ -49,7 +49,7 @@ TEST(LS, PassesEndAfterTwoChecksWithoutImprovement) {
         auto tp = plane_problem(k.capacity, k.vehicles, 0);
         const Problem& problem = tp->problem;
         SolutionPool pool(problem.customers_num, problem.vehicles_num, tp->shared);
-        SearchWorkspace ws(problem.customers_num, problem.vehicles_num);
+        SearchWorkspace ws(problem);
         Solution* s = evaluated(pool, problem, k.routes);
         Rng rng(5);
         LS(*s, problem, rng, ws);
@@ -69,7 +69,7 @@ TEST(LS, ASuccessfulRepairStartsTheCountAgain) {
     auto tp = plane_problem(25, 2, 0);
     const Problem& problem = tp->problem;
     SolutionPool pool(problem.customers_num, problem.vehicles_num, tp->shared);
-    SearchWorkspace ws(problem.customers_num, problem.vehicles_num);
+    SearchWorkspace ws(problem);
     Solution* s = evaluated(pool, problem, {{1, 2, 3}, {}});
     const std::uint32_t seed = seed_drawing({{8, 0}, {2, 0}, {3, 2}, {2, 1}});
     Rng rng(seed);
@@ -91,7 +91,7 @@ TEST(LS, UntransferDrawsFromTheTransferCustomersInIncreasingOrder) {
         auto tp = plane_problem(25, 1, 30);
         const Problem& problem = tp->problem;
         SolutionPool pool(problem.customers_num, problem.vehicles_num, tp->shared);
-        SearchWorkspace ws(problem.customers_num, problem.vehicles_num);
+        SearchWorkspace ws(problem);
         const Routes routes = {{7, 1, 6, 2, 5, 3}};
         Solution* s = evaluated(pool, problem, routes, {5, 6, 7});
         ASSERT_EQ(s->shared_residual[0], 0);
@@ -121,7 +121,7 @@ TEST(LS, FailedRepairWithoutTransferCustomersDrawsNothingMore) {
     auto tp = plane_problem(25, 1, 0);
     const Problem& problem = tp->problem;
     SolutionPool pool(problem.customers_num, problem.vehicles_num, tp->shared);
-    SearchWorkspace ws(problem.customers_num, problem.vehicles_num);
+    SearchWorkspace ws(problem);
     Solution* s = evaluated(pool, problem, {{1, 2, 3}});
     Rng rng(9);
     LS(*s, problem, rng, ws);

@@ -35,7 +35,7 @@ TEST(LocalSearch, AllocatesNothingOnceItsWorkspaceExists) {
     auto tp = testing::load_instance(VARNO_SOURCE_DIR, "M-n101-k10");
     const Problem& problem = tp->problem;
     SolutionPool pool(problem.customers_num, problem.vehicles_num, tp->shared);
-    SearchWorkspace ws(problem.customers_num, problem.vehicles_num);
+    SearchWorkspace ws(problem);
     Rng rng(3);
     std::vector<Solution*> sources;
     for (int k = 0; k < 20; ++k) sources.push_back(construct_forward(pool, problem, rng));

@@ -97,7 +97,7 @@ TEST_P(MovesAgreeWithEvaluation, AfterEveryMove) {
     auto tp = load_instance(VARNO_SOURCE_DIR, GetParam());
     const Problem& problem = tp->problem;
     SolutionPool pool(problem.customers_num, problem.vehicles_num, tp->shared);
-    SearchWorkspace ws(problem.customers_num, problem.vehicles_num);
+    SearchWorkspace ws(problem);
     Rng rng(2024);
     int repaired = 0, given_up = 0, transfers = 0;
     for (int trial = 0; trial < 40; ++trial) {
@@ -146,7 +146,7 @@ TEST_P(MovesAgreeWithEvaluation, AfterEveryMove) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleInstances, MovesAgreeWithEvaluation, ::testing::Values("A-n32-k5", "M-n101-k10"),
-                         [](const auto& info) { return testing::instance_test_name(info.param); });
+                         [](const auto& test) { return testing::instance_test_name(test.param); });
 
 }  // namespace
 }  // namespace varno

@@ -126,7 +126,7 @@ protected:
     void SetUp() override {
         tp_ = load_instance(VARNO_SOURCE_DIR, GetParam());
         pool_ = std::make_unique<SolutionPool>(problem().customers_num, problem().vehicles_num, tp_->shared);
-        ws_ = std::make_unique<SearchWorkspace>(problem().customers_num, problem().vehicles_num);
+        ws_ = std::make_unique<SearchWorkspace>(problem());
     }
 
     const Problem& problem() const { return tp_->problem; }
@@ -246,7 +246,7 @@ TEST_P(ReferenceEquivalence, MovesDecideAsThePlainVersion) {
 INSTANTIATE_TEST_SUITE_P(SampleInstances, ReferenceEquivalence,
                          ::testing::Values("P-n16-k8", "A-n32-k5", "F-n72-k4", "M-n101-k10", "X-n101-k25",
                                            "X-n200-k36"),
-                         [](const auto& info) { return testing::instance_test_name(info.param); });
+                         [](const auto& test) { return testing::instance_test_name(test.param); });
 
 }  // namespace
 }  // namespace varno

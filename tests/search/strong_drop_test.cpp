@@ -97,7 +97,7 @@ TEST(StrongDropOnePoint, Cases) {
         auto tp = make_problem(k.nodes, k.capacity, vehicles, {{}}, {0});
         const Problem& problem = tp->problem;
         SolutionPool pool(problem.customers_num, vehicles, tp->shared);
-        SearchWorkspace ws(problem.customers_num, vehicles);
+        SearchWorkspace ws(problem);
         Solution* s = evaluated(pool, problem, k.routes);
 
         strong_drop_one_point(*s, problem, ws);

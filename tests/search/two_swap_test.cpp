@@ -73,7 +73,7 @@ TEST(TwoSwap, Cases) {
         const Problem& problem = tp->problem;
         SolutionPool pool(problem.customers_num, vehicles, tp->shared);
         Solution* s = evaluated(pool, problem, k.routes);
-        SearchWorkspace ws(problem.customers_num, vehicles);
+        SearchWorkspace ws(problem);
 
         two_swap(*s, problem, s->route_count, ws);
 
@@ -95,7 +95,7 @@ TEST(TwoSwap, TransferCustomersKeepTheirPlaces) {
     const Problem& problem = tp->problem;
     SolutionPool pool(problem.customers_num, problem.vehicles_num, tp->shared);
     Solution* s = evaluated(pool, problem, {{1, 6, 5, 3}, {8, 4, 2}}, {6, 8});
-    SearchWorkspace ws(problem.customers_num, problem.vehicles_num);
+    SearchWorkspace ws(problem);
     const int before = s->cost;
     two_swap(*s, problem, s->route_count, ws);
     EXPECT_LT(s->cost, before);
