@@ -6,7 +6,8 @@ set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev)
 if [[ "${1:-}" == "--bench" ]]; then
-    packages+=(libbenchmark-dev)
+    # GNU time reports the peak memory of the benchmarked invocations.
+    packages+=(libbenchmark-dev time)
 fi
 
 missing=()
