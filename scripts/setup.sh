@@ -4,7 +4,7 @@
 # something has to be installed.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev)
+packages=(g++ cmake make libgtest-dev libcli11-dev libxml2-utils)
 if [[ "${1:-}" == "--bench" ]]; then
     # GNU time reports the peak memory of the benchmarked invocations.
     packages+=(libbenchmark-dev time)

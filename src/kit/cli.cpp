@@ -1,0 +1,56 @@
+#include "kit/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+#include "common/fatal_error.h"
+#include "kit/command.h"
+#include "kit/input_error.h"
+
+namespace varno::kit {
+
+int run_kit(int argc, const char* const* argv) {
+    CLI::App kit("Companion tools for varno: make shared-route files, export, check and draw solutions.",
+                 "varno-kit");
+    kit.require_subcommand(1);
+    kit.footer("Run 'varno-kit SUBCOMMAND --help' for the options of a subcommand.\n"
+               "Exit codes: 0 done, 1 bad input (the message names the file and line), 2 wrong command line.");
+
+    const std::vector<Command> commands = {
+        add_shared_command(kit), add_sol_command(kit), add_check_command(kit),
+        add_plot_command(kit),   add_convergence_command(kit),
+    };
+
+    // A word in the subcommand's place that names none: said plainly, where
+    // the parser would only ask for a subcommand.
+    if (argc > 1 && argv[1][0] != '-') {
+        bool known = false;
+        for (const Command& command : commands) known = known || command.app->check_name(argv[1]);
+        if (!known) {
+            std::fprintf(stderr, "varno-kit: no subcommand '%s'\nRun with --help for more information.\n", argv[1]);
+            return 2;
+        }
+    }
+    try {
+        kit.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return kit.exit(e, std::cout, std::cerr) == 0 ? 0 : 2;
+    }
+    try {
+        for (const Command& command : commands)
+            if (command.app->parsed()) return command.run();
+    } catch (const InputError& e) {
+        std::cout.flush();
+        std::fprintf(stderr, "varno-kit: %s\n", e.what());
+        return 1;
+    } catch (const FatalError& e) {
+        // The solver's layers end their messages with a line end of their own.
+        std::fprintf(stderr, "varno-kit: %s", e.what());
+        return 1;
+    }
+    return 2;
+}
+
+}  // namespace varno::kit

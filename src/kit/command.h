@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+namespace CLI {
+class App;
+}
+
+namespace varno::kit {
+
+// A subcommand: its parser, holding its options, and what it does once they
+// are parsed (returns the exit code). Each subcommand lives in a file of its
+// own and is listed once in cli.cpp.
+struct Command {
+    CLI::App* app = nullptr;
+    std::function<int()> run;
+};
+
+Command add_shared_command(CLI::App& kit);
+Command add_sol_command(CLI::App& kit);
+Command add_check_command(CLI::App& kit);
+Command add_plot_command(CLI::App& kit);
+Command add_convergence_command(CLI::App& kit);
+
+}  // namespace varno::kit

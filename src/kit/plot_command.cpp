@@ -1,0 +1,50 @@
+// varno-kit plot: an SVG map of a solution.
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+
+#include "kit/command.h"
+#include "kit/output.h"
+#include "kit/problem_files.h"
+#include "kit/solution_map.h"
+#include "kit/solution_record.h"
+#include "kit/solution_source.h"
+
+namespace varno::kit {
+
+namespace {
+
+struct PlotOptions {
+    std::string instance;
+    std::string shared;
+    SolutionSource source;
+    std::string output;
+};
+
+}  // namespace
+
+Command add_plot_command(CLI::App& kit) {
+    auto options = std::make_shared<PlotOptions>();
+    CLI::App* app = kit.add_subcommand("plot", "Draw an SVG map of a solution");
+    app->add_option("INSTANCE", options->instance, "The instance (.vrp)")->required();
+    app->add_option("SHARED_ROUTES", options->shared, "The shared-route file the solution was made with")->required();
+    add_solution_source(*app, options->source);
+    add_output_option(*app, options->output);
+    app->footer(
+        "Draws the depot (black square), the customers in the colour of their vehicle path, each path in its\n"
+        "own colour, the transfer customers as hollow diamonds tied by a dashed line to the label (S1, S2, ...)\n"
+        "in the middle of the shared route that carries them, and the shared routes faint in the background. The title gives the instance, the cost\n"
+        "computed with the solver's objective, and the numbers of routes, transfer customers and cars.\n"
+        "Example: varno-kit plot data/A-n32-k5.vrp data/A-n32-k5_Gurobi.txt A-n32-k5-best.sol -o map.svg");
+    return {app, [options] {
+                const std::unique_ptr<ProblemFiles> files = load_problem(options->instance, options->shared);
+                const Problem problem = files->problem();
+                const SolutionRecord record(problem, load_solution(options->source, options->shared));
+                write_output(options->output,
+                             draw_solution_map(problem, files->instance_file.name, record, price(problem, record)));
+                return 0;
+            }};
+}
+
+}  // namespace varno::kit

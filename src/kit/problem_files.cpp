@@ -1,0 +1,106 @@
+#include "kit/problem_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/fatal_error.h"
+#include "input/names.h"
+#include "kit/input_error.h"
+
+namespace varno::kit {
+
+namespace {
+
+// Closes the stream on every way out.
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File open_input(const std::string& path) {
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f) throw InputError(path, 0, std::string("cannot open: ") + std::strerror(errno));
+    return f;
+}
+
+// The solver's message without its "[ERROR]: " tag, its full stop and its
+// line end, ready to follow a file name.
+std::string plain_message(const std::string& message) {
+    std::string text = message;
+    const std::string tag = "[ERROR]: ";
+    if (text.rfind(tag, 0) == 0) text.erase(0, tag.size());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) text.pop_back();
+    return text;
+}
+
+// The line the reader was on when it stopped: the line just finished when it
+// stopped right after a line end, the line holding the stream position
+// otherwise. The reader reports no line itself, so this is where reading
+// stopped, which is where the fault shows.
+long line_where_stopped(std::FILE* f) {
+    const long position = std::ftell(f);
+    if (position <= 0 || std::fseek(f, 0, SEEK_SET) != 0) return 0;
+    long line_ends = 0;
+    int last = 0;
+    for (long i = 0; i < position; ++i) {
+        last = std::fgetc(f);
+        if (last == EOF) break;
+        if (last == '\n') ++line_ends;
+    }
+    return last == '\n' ? line_ends : line_ends + 1;
+}
+
+// The NAME line's value, as "NAME : X" gives it; empty when there is none.
+std::string name_line_value(std::FILE* f) {
+    char line[512] = {};
+    if (std::fgets(line, sizeof line, f) == nullptr) return {};
+    char value[512] = {};
+    if (std::strncmp(line, "NAME", 4) != 0 || std::sscanf(line, "%*[^:]: %511s", value) != 1) return {};
+    return value;
+}
+
+}  // namespace
+
+InstanceFile load_instance(const std::string& path) {
+    InstanceFile file;
+    file.path = path;
+    File f = open_input(path);
+    file.name = name_line_value(f.get());
+    if (file.name.empty()) {
+        const std::size_t slash = path.rfind('/');
+        file.name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+        file.name = file.name.substr(0, file.name.find('.'));
+    }
+    std::rewind(f.get());
+    try {
+        read_header(f.get(), file.instance.header, nullptr);
+        read_sections(f.get(), file.instance);
+    } catch (const FatalError& error) {
+        throw InputError(path, line_where_stopped(f.get()), plain_message(error.what()));
+    }
+    build_distance_matrix(file.instance);
+    file.instance.transfer_cost_once = compute_transfer_cost_once(file.instance);
+    return file;
+}
+
+std::unique_ptr<ProblemFiles> load_problem(const std::string& instance_path, const std::string& shared_path) {
+    auto files = std::make_unique<ProblemFiles>();
+    files->instance_file = load_instance(instance_path);
+    files->shared_path = shared_path;
+    File f = open_input(shared_path);
+    try {
+        files->shared = read_shared_routes(f.get(), files->instance().header.customers_num);
+    } catch (const FatalError& error) {
+        // The reader names the line in its message: "... (line N)."
+        std::string text = plain_message(error.what());
+        long line = 0;
+        const std::size_t at = text.find(" (line ");
+        if (at != std::string::npos && std::sscanf(text.c_str() + at, " (line %ld)", &line) == 1) text.erase(at);
+        throw InputError(shared_path, line, text);
+    }
+    return files;
+}
+
+}  // namespace varno::kit

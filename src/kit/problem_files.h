@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "input/instance.h"
+#include "input/shared_routes.h"
+#include "model/problem.h"
+
+namespace varno::kit {
+
+// An instance as the solver reads it, with the transfer price the solver
+// uses when a shared-route file is given.
+struct InstanceFile {
+    std::string path;
+    std::string name;  // the NAME line's value, or the file name without its extension
+    Instance instance;
+};
+
+// An instance and its shared-route file. Not movable once made: the Problem
+// view points into it.
+struct ProblemFiles {
+    InstanceFile instance_file;
+    std::string shared_path;
+    SharedRoutes shared;
+
+    const Instance& instance() const { return instance_file.instance; }
+    Problem problem() const { return Problem(instance_file.instance, shared); }
+};
+
+// Reads the instance with the solver's own reader. Every error, the
+// solver's included, becomes an InputError naming the file and the line where
+// reading stopped.
+InstanceFile load_instance(const std::string& path);
+
+// Reads both files with the solver's own readers; errors as above.
+std::unique_ptr<ProblemFiles> load_problem(const std::string& instance_path, const std::string& shared_path);
+
+}  // namespace varno::kit

@@ -1,0 +1,81 @@
+// varno-kit sol: the best solution of a summary line as a CVRPLIB solution,
+// the format other routing tools read.
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/names.h"
+#include "kit/command.h"
+#include "kit/cvrplib_solution.h"
+#include "kit/input_error.h"
+#include "kit/output.h"
+#include "kit/problem_files.h"
+#include "kit/solution_record.h"
+#include "kit/summary_line.h"
+
+namespace varno::kit {
+
+namespace {
+
+struct SolOptions {
+    std::string instance;
+    std::string shared;
+    std::string summary = default_summary_path;
+    std::string output;
+};
+
+std::string sol_text(const SolOptions& options) {
+    const std::unique_ptr<ProblemFiles> files = load_problem(options.instance, options.shared);
+    const Problem problem = files->problem();
+    const SummaryLine line = find_summary_line(options.summary, derive_fixedfilename(options.shared));
+    const StatedSolution& stated = line.solution;
+    const long at = stated.cost_line;
+    if (static_cast<int>(stated.routes.size()) != problem.vehicles_num)
+        throw InputError(options.summary, at,
+                         "the line has " + std::to_string(stated.routes.size()) + " routes, the instance " +
+                             std::to_string(problem.vehicles_num) + " vehicles");
+    const SolutionRecord record(problem, stated);
+    const std::vector<std::string>& problems = record.coverage_problems();
+    if (!problems.empty()) {
+        std::string more = problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : "";
+        throw InputError(options.summary, at, "the line disagrees with the instance: " + problems.front() + more);
+    }
+    const Pricing pricing = price(problem, record);
+    if (*stated.cost != pricing.cost)
+        throw InputError(options.summary, at,
+                         "the line disagrees with the instance: it states cost " + std::to_string(*stated.cost) +
+                             ", the instance prices its routes at " + std::to_string(pricing.cost));
+
+    std::vector<std::vector<int>> paths;
+    for (std::vector<int>& path : route_paths(record.solution()))
+        if (!path.empty()) paths.push_back(std::move(path));
+    return format_cvrplib_solution(paths, pricing.cost, transfer_customers_of(record.solution(), problem.customers_num),
+                                   pricing.transfer_cars);
+}
+
+}  // namespace
+
+Command add_sol_command(CLI::App& kit) {
+    auto options = std::make_shared<SolOptions>();
+    CLI::App* app = kit.add_subcommand("sol", "Write the best solution of a summary line as a CVRPLIB solution");
+    app->add_option("INSTANCE", options->instance, "The instance (.vrp)")->required();
+    app->add_option("SHARED_ROUTES", options->shared,
+                    "The shared-route file of the invocation; its name labels the summary line, as varno derives it")
+        ->required();
+    app->add_option("SUMMARY_CSV", options->summary, "The summary file varno appends to")->capture_default_str();
+    add_output_option(*app, options->output);
+    app->footer(
+        "Takes the last line of SUMMARY_CSV labelled NAME(SA), NAME being the shared-route file's name after its\n"
+        "last '/' and before '_Gurobi.txt'. Writes 'Route #k: ...' for every vehicle route with a non-empty path\n"
+        "(transfer customers left out), 'Cost N', 'Transfer customers: a b c' and 'Transfer cars: N'.\n"
+        "Refused: no such line, or a line whose routes and cost disagree with the instance.\n"
+        "Example: varno-kit sol data/A-n32-k5.vrp data/A-n32-k5_Gurobi.txt -o A-n32-k5-best.sol");
+    return {app, [options] {
+                write_output(options->output, sol_text(*options));
+                return 0;
+            }};
+}
+
+}  // namespace varno::kit

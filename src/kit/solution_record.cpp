@@ -1,0 +1,134 @@
+#include "kit/solution_record.h"
+
+#include <stdexcept>
+
+#include "kit/input_error.h"
+#include "model/evaluate.h"
+
+namespace varno::kit {
+
+namespace {
+
+void check_customer(int c, const Problem& problem, const StatedSolution& stated, long line) {
+    if (c < 1 || c >= problem.customers_num)
+        throw InputError(stated.path, line,
+                         "customer " + std::to_string(c) + " is outside 1.." + std::to_string(problem.customers_num - 1));
+}
+
+std::vector<std::string> coverage_of(const Problem& problem, const StatedSolution& stated) {
+    const std::size_t n = static_cast<std::size_t>(problem.customers_num);
+    std::vector<int> in_routes(n, 0);
+    std::vector<int> listed(n, 0);
+    for (const StatedRoute& route : stated.routes)
+        for (int c : route.customers) ++in_routes[static_cast<std::size_t>(c)];
+    for (int c : stated.transfer_customers) ++listed[static_cast<std::size_t>(c)];
+
+    std::vector<std::string> problems;
+    const bool apart = stated.form == StatedSolution::Form::cvrplib;
+    for (std::size_t c = 1; c < n; ++c) {
+        const std::string who = "customer " + std::to_string(c);
+        const int served = apart ? in_routes[c] + listed[c] : in_routes[c];
+        if (served == 0)
+            problems.push_back(who + (listed[c] ? " is a transfer customer on no route" : " is not served"));
+        else if (served > 1)
+            problems.push_back(who + " is served " + std::to_string(served) + " times");
+        else if (!apart && listed[c] > 1)
+            problems.push_back(who + " is listed " + std::to_string(listed[c]) + " times as a transfer customer");
+    }
+    return problems;
+}
+
+}  // namespace
+
+SolutionRecord::SolutionRecord(const Problem& problem, const StatedSolution& stated)
+    : pool_(problem.customers_num, problem.vehicles_num, *problem.shared), solution_(new_solution(pool_)) {
+    const int vehicles = problem.vehicles_num;
+    const int routes = static_cast<int>(stated.routes.size());
+    if (routes > vehicles)
+        throw InputError(stated.path, stated.routes[static_cast<std::size_t>(vehicles)].line,
+                         std::to_string(routes) + " routes, but the instance has " + std::to_string(vehicles) + " vehicles");
+    for (const StatedRoute& route : stated.routes)
+        for (int c : route.customers) check_customer(c, problem, stated, route.line);
+    for (int c : stated.transfer_customers) {
+        check_customer(c, problem, stated, stated.transfer_line);
+        if (problem.shared->customer_route[static_cast<std::size_t>(c)] == SharedRoutes::no_route)
+            throw InputError(stated.path, stated.transfer_line,
+                             "transfer customer " + std::to_string(c) + " is on no shared route");
+    }
+    coverage_problems_ = coverage_of(problem, stated);
+
+    // A record's route holds at most customers_num - 1 customers; only a
+    // solution naming customers more than once can ask for more.
+    const bool apart = stated.form == StatedSolution::Form::cvrplib;
+    for (int r = 0; r < vehicles; ++r) {
+        std::size_t wanted = r < routes ? stated.routes[static_cast<std::size_t>(r)].customers.size() : 0;
+        if (apart && r == vehicles - 1) wanted += stated.transfer_customers.size();
+        if (wanted > static_cast<std::size_t>(problem.customers_num - 1))
+            throw InputError(stated.path, r < routes ? stated.routes[static_cast<std::size_t>(r)].line : stated.transfer_line,
+                             "route #" + std::to_string(r + 1) + " names more customers than the instance has");
+    }
+
+    Solution& s = *solution_;
+    for (int r = 0; r < routes; ++r)
+        for (int c : stated.routes[static_cast<std::size_t>(r)].customers) append_customer(s, c, r);
+    for (int c : stated.transfer_customers) {
+        if (apart) append_customer(s, c, vehicles - 1);
+        s.Customer_Transfer[c] = 1;
+    }
+    evaluate(s, problem);
+}
+
+Pricing price(const Problem& problem, const SolutionRecord& record) {
+    const Solution& s = record.solution();
+    Pricing p;
+    for (int r = 0; r < problem.vehicles_num; ++r) {
+        RoutePrice route;
+        int v = 0;
+        for (int j = 0; j < s.route_len[r]; ++j) {
+            const int c = s.routes[r][j];
+            if (s.Customer_Transfer[c]) continue;
+            ++route.path_customers;
+            route.length += problem.distance(v, c);
+            route.load += problem.demand(c);
+            v = c;
+        }
+        if (route.path_customers > 0) route.length += problem.distance(v, 0);
+        p.route_lengths += route.length;
+        p.routes.push_back(route);
+    }
+    for (int c = 1; c < problem.customers_num; ++c)
+        if (s.Customer_Transfer[c]) {
+            ++p.transfer_customers;
+            p.transferred_demand += problem.demand(c);
+        }
+    p.transfer_cars = s.Transfer_Car_Number;
+    p.car_price = problem.transfer_cost_once;
+    p.feasible = s.feasible == 1;
+    p.overload_penalty = p.feasible ? 0 : overload_penalty;
+    p.cost = s.cost;
+    const SharedRoutes& shared = *problem.shared;
+    for (int k = 0; k < shared.route_count; ++k)
+        if (s.shared_residual[k] < 0)
+            p.shortfalls.push_back({k, shared.route_residual[k], shared.route_residual[k] - s.shared_residual[k]});
+    // The breakdown restates the objective's parts; it must add up to it.
+    if (p.route_lengths + static_cast<long long>(p.transfer_cars) * p.car_price + p.overload_penalty != p.cost)
+        throw std::logic_error("the cost breakdown does not add up to the evaluated cost");
+    return p;
+}
+
+std::vector<std::vector<int>> route_paths(const Solution& s) {
+    std::vector<std::vector<int>> paths(static_cast<std::size_t>(s.route_count));
+    for (int r = 0; r < s.route_count; ++r)
+        for (int j = 0; j < s.route_len[r]; ++j)
+            if (!s.Customer_Transfer[s.routes[r][j]]) paths[static_cast<std::size_t>(r)].push_back(s.routes[r][j]);
+    return paths;
+}
+
+std::vector<int> transfer_customers_of(const Solution& s, int customers_num) {
+    std::vector<int> out;
+    for (int c = 1; c < customers_num; ++c)
+        if (s.Customer_Transfer[c]) out.push_back(c);
+    return out;
+}
+
+}  // namespace varno::kit
