@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongLine{"line_not_a_number", {"check", vrp, shared, "--summary", "s.csv", "--line", "two"}, "--line"},
                       WrongLine{"line_zero", {"check", vrp, shared, "--summary", "s.csv", "--line", "0"}, "--line"},
                       WrongLine{"invocation_zero", {"convergence", "out.csv", "--invocation", "0"}, "--invocation"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Cli, BadInputExitsWithOneAndNamesTheFile) {
     ScratchDir dir;

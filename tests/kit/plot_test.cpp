@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MapCase{"P-n16-k8", testing::kit_fixture("P-n16-k8-transfers.sol"), 15, 8, 2, 8},
                       MapCase{"A-n32-k5", data_file("A-n32-k5.sol"), 31, 5, 0, 5},
                       MapCase{"X-n200-k36", data_file("X-n200-k36.sol"), 199, 36, 0, 36}),
-    [](const auto& info) { return testing::instance_test_name(info.param.instance); });
+    [](const auto& p) { return testing::instance_test_name(p.param.instance); });
 
 TEST(Plot, MapOfPn16k8IsUnchanged) {
     ScratchDir dir;

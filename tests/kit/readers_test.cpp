@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    runs(4) + run_block("P-n16-k8", {450}, true, "start_temperature= 2.000000,coolingRate= 0.950000,maxIterations= 3,Temperature No Updatae= 2"),
                                    {4, 1}},
                       GroupingCase{"empty_file", "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ConvergenceLog, KeepsEachRunsBestCostPerLevel) {
     const std::vector<InvocationLog> invocations =

@@ -71,7 +71,7 @@ std::vector<std::string> samples_with_solutions() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, EverySample, ::testing::ValuesIn(samples_with_solutions()),
-                         [](const auto& info) { return testing::instance_test_name(info.param); });
+                         [](const auto& p) { return testing::instance_test_name(p.param); });
 
 TEST(Shared, WritesToStandardOutputWithoutDashO) {
     ScratchDir dir;
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSolution{"no_routes", "Cost 450\n", "x.sol: no Route lines: a shared-route file needs at least one route"},
         BadSolution{"empty_file", "", "x.sol: no Route lines: a shared-route file needs at least one route"},
         BadSolution{"unreadable_number", "Route #1: 2\nRoute #2: 6x\n" + p16_tail, "x.sol:2: '6x' is not a customer number"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Shared, InstanceFaultsNameTheInstanceAndLine) {
     ScratchDir dir;

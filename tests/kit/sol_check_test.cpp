@@ -118,7 +118,7 @@ TEST_P(EndToEnd, SolThenCheckAgreeWithTheSummaryLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SolCheck, EndToEnd, ::testing::Values("P-n16-k8", "A-n32-k5"),
-                         [](const auto& info) { return testing::instance_test_name(info.param); });
+                         [](const auto& p) { return testing::instance_test_name(p.param); });
 
 // Edits of a correct .sol, line by line, and the reason check must give.
 struct Edit {
@@ -189,7 +189,7 @@ TEST_P(CheckFails, WithExitOneAndTheReason) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SolCheck, CheckFails, ::testing::ValuesIn(edits), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SolCheck, CheckFails, ::testing::ValuesIn(edits), [](const auto& p) { return std::string(p.param.name); });
 
 // Summary lines written by hand for P-n16-k8 (15 customers, 8 vehicles).
 const std::string p16_label = "P-n16-k8(SA),450,450.000000,450,0.006,0.000000,Feasible solution,";
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
         SolCase{"fewer_routes", edited(p16_good, "0 3 1 ", "3 1 "), 1, "summary.csv:1: the line has 7 routes, the instance 8 vehicles"},
         SolCase{"unknown_customer", edited(p16_good, "0 3 1 ", "0 3 1 99 "), 1, "summary.csv:1: customer 99 is outside 1..15"},
         SolCase{"malformed_line", "P-n16-k8(SA),450,\n", 1, "summary.csv:1: a summary line has 11 fields after the label, this one 2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SolCheck, SolTakesTheDefaultSummaryFileOfTheWorkingDirectory) {
     ScratchDir dir;
@@ -279,7 +279,7 @@ TEST_P(KnownSolution, ChecksAtItsPublishedCost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SolCheck, KnownSolution, ::testing::Values("P-n16-k8", "A-n32-k5", "F-n72-k4", "M-n101-k10", "X-n200-k36"),
-                         [](const auto& info) { return testing::instance_test_name(info.param); });
+                         [](const auto& p) { return testing::instance_test_name(p.param); });
 
 TEST(SolCheck, CheckPrintsTheWholeBreakdown) {
     // Two transfer customers, one of them beyond its shared route's residual:
@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"summary_transfer_on_no_route", edited(p16_transfers, "0 4 11 ", "0 4 "), {"--summary", "x.sol"}, 1,
                   "check failed: customer 11 is a transfer customer on no route"},
         CheckCase{"summary_line_out_of_file", p16_good + "\n", {"--summary", "x.sol", "--line", "2"}, 1, "x.sol: there is no line 2 (the file has 1)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SolCheck, TransferCustomerNamedByNoSharedRouteIsRefused) {
     ScratchDir dir;

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"overlong_slash", "\xC0\xAF", "??"},
                       EscapeCase{"surrogate", "\xED\xA0\x80", "???"},
                       EscapeCase{"non_character", "\xEF\xBF\xBF", "???"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Svg, NumbersHaveAtMostTwoDecimalsAndNoTrailingZeros) {
     const std::pair<double, const char*> cases[] = {{0, "0"},         {12, "12"},         {3.5, "3.5"},     {-0.25, "-0.25"},
