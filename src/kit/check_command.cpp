@@ -35,7 +35,9 @@ void row(std::string& out, const std::string& label, const std::string& value) {
     out += padded + value + "\n";
 }
 
-std::string plural(long count, const std::string& word) { return std::to_string(count) + " " + word + (count == 1 ? "" : "s"); }
+std::string plural(long count, const std::string& word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
 
 Report check(const CheckOptions& options) {
     const std::unique_ptr<ProblemFiles> files = load_problem(options.instance, options.shared);
@@ -46,13 +48,14 @@ Report check(const CheckOptions& options) {
 
     Report report;
     std::string& out = report.text;
-    row(out, "Instance", files->instance_file.name + " (" + options.instance + "): " +
-                             plural(problem.customers_num - 1, "customer") + ", " + plural(problem.vehicles_num, "vehicle") +
-                             " of capacity " + std::to_string(problem.capacity));
+    row(out, "Instance",
+        files->instance_file.name + " (" + options.instance + "): " + plural(problem.customers_num - 1, "customer") +
+            ", " + plural(problem.vehicles_num, "vehicle") + " of capacity " + std::to_string(problem.capacity));
     row(out, "Shared routes", options.shared + ": " + plural(files->shared.route_count, "route"));
-    row(out, "Solution", stated.form == StatedSolution::Form::cvrplib
-                             ? stated.path + " (CVRPLIB solution)"
-                             : stated.path + " line " + std::to_string(stated.cost_line) + " (summary line)");
+    row(out, "Solution",
+        stated.form == StatedSolution::Form::cvrplib
+            ? stated.path + " (CVRPLIB solution)"
+            : stated.path + " line " + std::to_string(stated.cost_line) + " (summary line)");
     out += "\n";
     for (std::size_t r = 0; r < p.routes.size(); ++r) {
         const RoutePrice& route = p.routes[r];
@@ -70,8 +73,10 @@ Report check(const CheckOptions& options) {
     row(out, "Route lengths", std::to_string(p.route_lengths));
     std::string cars = std::to_string(p.transfer_cars) + " x " + std::to_string(p.car_price) + " = " +
                        std::to_string(static_cast<long long>(p.transfer_cars) * p.car_price) + " (" +
-                       plural(p.transfer_customers, "transfer customer") + ", demand " + std::to_string(p.transferred_demand) + ")";
-    if (stated.transfer_cars && *stated.transfer_cars != p.transfer_cars) cars += ", stated " + std::to_string(*stated.transfer_cars);
+                       plural(p.transfer_customers, "transfer customer") + ", demand " +
+                       std::to_string(p.transferred_demand) + ")";
+    if (stated.transfer_cars && *stated.transfer_cars != p.transfer_cars)
+        cars += ", stated " + std::to_string(*stated.transfer_cars);
     row(out, "Transfer cars", cars);
     row(out, "Overload penalty", std::to_string(p.overload_penalty));
     row(out, "Computed cost", std::to_string(p.cost));
@@ -82,8 +87,9 @@ Report check(const CheckOptions& options) {
     } else {
         row(out, "Shared residuals", "do not cover the transferred demand");
         for (const SharedShortfall& s : p.shortfalls)
-            row(out, "", "WARNING: shared route #" + std::to_string(s.route + 1) + " carries " +
-                             std::to_string(s.transferred) + " transferred, over its residual " + std::to_string(s.residual));
+            row(out, "",
+                "WARNING: shared route #" + std::to_string(s.route + 1) + " carries " + std::to_string(s.transferred) +
+                    " transferred, over its residual " + std::to_string(s.residual));
     }
     const std::vector<std::string>& coverage = record.coverage_problems();
     row(out, "Served once", coverage.empty() ? "every customer" : "no");
@@ -123,7 +129,8 @@ Command add_check_command(CLI::App& kit) {
                 write_output(options->output, report.text);
                 if (report.failures.empty()) return 0;
                 std::string reasons;
-                for (std::size_t k = 0; k < report.failures.size(); ++k) reasons += (k ? "; " : "") + report.failures[k];
+                for (std::size_t k = 0; k < report.failures.size(); ++k)
+                    reasons += (k ? "; " : "") + report.failures[k];
                 std::fprintf(stderr, "varno-kit: check failed: %s\n", reasons.c_str());
                 return 1;
             }};

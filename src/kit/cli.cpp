@@ -12,14 +12,14 @@
 namespace varno::kit {
 
 int run_kit(int argc, const char* const* argv) {
-    CLI::App kit("Companion tools for varno: make shared-route files, export, check and draw solutions.",
-                 "varno-kit");
+    CLI::App kit("Companion tools for varno: make shared-route files, export, check and draw solutions.", "varno-kit");
     kit.require_subcommand(1);
-    kit.footer("Run 'varno-kit SUBCOMMAND --help' for the options of a subcommand.\n"
-               "Exit codes: 0 done, 1 bad input (the message names the file and line), 2 wrong command line.");
+    kit.footer(
+        "Run 'varno-kit SUBCOMMAND --help' for the options of a subcommand.\n"
+        "Exit codes: 0 done, 1 bad input (the message names the file and line), 2 wrong command line.");
 
     const std::vector<Command> commands = {
-        add_shared_command(kit), add_sol_command(kit), add_check_command(kit),
+        add_shared_command(kit), add_sol_command(kit),         add_check_command(kit),
         add_plot_command(kit),   add_convergence_command(kit),
     };
 

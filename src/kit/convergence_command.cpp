@@ -45,15 +45,15 @@ std::string chart(const ConvergenceOptions& options) {
 
 Command add_convergence_command(CLI::App& kit) {
     auto options = std::make_shared<ConvergenceOptions>();
-    CLI::App* app = kit.add_subcommand("convergence", "Chart the best cost per temperature level of an invocation's runs");
+    CLI::App* app =
+        kit.add_subcommand("convergence", "Chart the best cost per temperature level of an invocation's runs");
     app->add_option("OUTPUT_FILE", options->log, "A run file varno writes: ./output/NAME_output_file.csv")->required();
     app->add_option("--invocation", options->invocation, "The invocation to draw, counted from 1 (default: the last)")
         ->option_text("K")
         ->check(CLI::PositiveNumber);
     add_output_option(*app, options->output);
     app->footer(std::string("Draws one line per run (level on the x axis, best cost on the y axis) with a legend.\n") +
-                grouping_rule +
-                "\nExample: varno-kit convergence output/A-n32-k5_output_file.csv -o convergence.svg");
+                grouping_rule + "\nExample: varno-kit convergence output/A-n32-k5_output_file.csv -o convergence.svg");
     return {app, [options] {
                 write_output(options->output, chart(*options));
                 return 0;

@@ -54,7 +54,8 @@ std::vector<InvocationLog> parse_convergence_log(const std::vector<std::string>&
         }
         if (runs.empty()) throw InputError(path, number, "a line before the first 'filename:' line");
         RunLog& run = runs.back();
-        if (run.complete) throw InputError(path, number, "a line after the run's totals line and before the next 'filename:' line");
+        if (run.complete)
+            throw InputError(path, number, "a line after the run's totals line and before the next 'filename:' line");
         if (starts_with(line, "start_temperature=")) {
             if (!run.parameters.empty() || !run.best_costs.empty())
                 throw InputError(path, number, "a parameter line in the middle of a run");
@@ -64,7 +65,8 @@ std::vector<InvocationLog> parse_convergence_log(const std::vector<std::string>&
         } else if (starts_with(line, "Total_Time :,")) {
             run.complete = true;
         } else {
-            throw InputError(path, number, "not a line of a run's output file: '" + std::string(line.substr(0, 40)) + "'");
+            throw InputError(path, number,
+                             "not a line of a run's output file: '" + std::string(line.substr(0, 40)) + "'");
         }
     }
 

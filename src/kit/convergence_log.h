@@ -7,11 +7,11 @@ namespace varno::kit {
 
 // One run's block of a FIXED_output_file.csv.
 struct RunLog {
-    long line = 0;            // of its "filename:" line
-    std::string name;         // as the "filename:" line gives it, "(SA)" left out
-    std::string parameters;   // its parameter line, as written
+    long line = 0;                      // of its "filename:" line
+    std::string name;                   // as the "filename:" line gives it, "(SA)" left out
+    std::string parameters;             // its parameter line, as written
     std::vector<long long> best_costs;  // the best cost at the end of each temperature level
-    bool complete = false;    // it has its totals line
+    bool complete = false;              // it has its totals line
 };
 
 // The runs of one invocation, in order.

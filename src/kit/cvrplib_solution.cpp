@@ -14,7 +14,8 @@ std::vector<int> numbers_after(std::string_view rest, const std::string& path, l
     std::vector<int> numbers;
     for (std::string_view word : split_words(rest)) {
         int value = 0;
-        if (!parse_int(word, value)) throw InputError(path, line, "'" + std::string(word) + "' is not a customer number");
+        if (!parse_int(word, value))
+            throw InputError(path, line, "'" + std::string(word) + "' is not a customer number");
         numbers.push_back(value);
     }
     return numbers;
@@ -39,13 +40,17 @@ StatedSolution parse_cvrplib_solution(const std::vector<std::string>& lines, con
         const std::string_view line = trimmed(text);
         if (starts_with_nocase(line, "route")) {
             const std::size_t colon = line.find(':');
-            if (colon == std::string_view::npos) throw InputError(path, number, "a Route line needs a ':' before its customers");
+            if (colon == std::string_view::npos)
+                throw InputError(path, number, "a Route line needs a ':' before its customers");
             solution.routes.push_back(StatedRoute{numbers_after(line.substr(colon + 1), path, number), number});
         } else if (starts_with_nocase(line, "cost")) {
-            if (solution.cost) throw InputError(path, number, "a second Cost line (the first is line " + std::to_string(solution.cost_line) + ")");
+            if (solution.cost)
+                throw InputError(path, number,
+                                 "a second Cost line (the first is line " + std::to_string(solution.cost_line) + ")");
             const std::string_view rest = after_keyword(line, 4);
             long long cost = 0;
-            if (!parse_long(rest, cost)) throw InputError(path, number, "the cost '" + std::string(rest) + "' is not a whole number");
+            if (!parse_long(rest, cost))
+                throw InputError(path, number, "the cost '" + std::string(rest) + "' is not a whole number");
             solution.cost = cost;
             solution.cost_line = number;
         } else if (starts_with_nocase(line, "transfer customers")) {
@@ -55,7 +60,9 @@ StatedSolution parse_cvrplib_solution(const std::vector<std::string>& lines, con
         } else if (starts_with_nocase(line, "transfer cars")) {
             const std::string_view rest = after_keyword(line, 13);
             int cars = 0;
-            if (!parse_int(rest, cars) || cars < 0) throw InputError(path, number, "the transfer car count '" + std::string(rest) + "' is not a whole number");
+            if (!parse_int(rest, cars) || cars < 0)
+                throw InputError(path, number,
+                                 "the transfer car count '" + std::string(rest) + "' is not a whole number");
             solution.transfer_cars = cars;
         }
     }

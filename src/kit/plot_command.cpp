@@ -34,7 +34,8 @@ Command add_plot_command(CLI::App& kit) {
     app->footer(
         "Draws the depot (black square), the customers in the colour of their vehicle path, each path in its\n"
         "own colour, the transfer customers as hollow diamonds tied by a dashed line to the label (S1, S2, ...)\n"
-        "in the middle of the shared route that carries them, and the shared routes faint in the background. The title gives the instance, the cost\n"
+        "in the middle of the shared route that carries them, and the shared routes faint in the background. The title "
+        "gives the instance, the cost\n"
         "computed with the solver's objective, and the numbers of routes, transfer customers and cars.\n"
         "Example: varno-kit plot data/A-n32-k5.vrp data/A-n32-k5_Gurobi.txt A-n32-k5-best.sol -o map.svg");
     return {app, [options] {

@@ -6,21 +6,15 @@
 #include <vector>
 
 #include "common/fatal_error.h"
-#include "input/names.h"
+#include "common/input_file.h"
 #include "kit/input_error.h"
 
 namespace varno::kit {
 
 namespace {
 
-// Closes the stream on every way out.
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File open_input(const std::string& path) {
-    File f(std::fopen(path.c_str(), "rb"));
+InputFile open_input(const std::string& path) {
+    InputFile f = open_for_reading(path);
     if (!f) throw InputError(path, 0, std::string("cannot open: ") + std::strerror(errno));
     return f;
 }
@@ -66,7 +60,7 @@ std::string name_line_value(std::FILE* f) {
 InstanceFile load_instance(const std::string& path) {
     InstanceFile file;
     file.path = path;
-    File f = open_input(path);
+    InputFile f = open_input(path);
     file.name = name_line_value(f.get());
     if (file.name.empty()) {
         const std::size_t slash = path.rfind('/');
@@ -89,7 +83,7 @@ std::unique_ptr<ProblemFiles> load_problem(const std::string& instance_path, con
     auto files = std::make_unique<ProblemFiles>();
     files->instance_file = load_instance(instance_path);
     files->shared_path = shared_path;
-    File f = open_input(shared_path);
+    InputFile f = open_input(shared_path);
     try {
         files->shared = read_shared_routes(f.get(), files->instance().header.customers_num);
     } catch (const FatalError& error) {

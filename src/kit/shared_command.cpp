@@ -34,7 +34,8 @@ std::string shared_routes_text(const InstanceFile& file, const StatedSolution& s
     const Instance& instance = file.instance;
     const int n = instance.header.customers_num;
     const int capacity = instance.header.capacity;
-    if (solution.routes.empty()) throw InputError(solution.path, 0, "no Route lines: a shared-route file needs at least one route");
+    if (solution.routes.empty())
+        throw InputError(solution.path, 0, "no Route lines: a shared-route file needs at least one route");
 
     std::vector<long> first_line(static_cast<std::size_t>(n), 0);
     std::string routes;
@@ -46,11 +47,13 @@ std::string shared_routes_text(const InstanceFile& file, const StatedSolution& s
         routes += "0";
         for (int c : route.customers) {
             if (c < 1 || c >= n)
-                throw InputError(solution.path, route.line, "customer " + std::to_string(c) + " is outside 1.." + std::to_string(n - 1));
+                throw InputError(solution.path, route.line,
+                                 "customer " + std::to_string(c) + " is outside 1.." + std::to_string(n - 1));
             long& seen = first_line[static_cast<std::size_t>(c)];
             if (seen != 0)
-                throw InputError(solution.path, route.line,
-                                 "customer " + std::to_string(c) + " is named twice (first on line " + std::to_string(seen) + ")");
+                throw InputError(
+                    solution.path, route.line,
+                    "customer " + std::to_string(c) + " is named twice (first on line " + std::to_string(seen) + ")");
             seen = route.line;
             load += instance.customers[static_cast<std::size_t>(c)].demand;
             (routes += ' ') += std::to_string(c);
@@ -58,15 +61,17 @@ std::string shared_routes_text(const InstanceFile& file, const StatedSolution& s
         routes += " 0\n";
         if (load > capacity)
             throw InputError(solution.path, route.line,
-                             "route #" + std::to_string(k) + " carries " + std::to_string(load) + ", over the capacity " +
-                                 std::to_string(capacity));
+                             "route #" + std::to_string(k) + " carries " + std::to_string(load) +
+                                 ", over the capacity " + std::to_string(capacity));
         residuals += std::to_string(capacity - load) + "\n";
     }
     std::vector<int> missing;
     for (int c = 1; c < n; ++c)
         if (first_line[static_cast<std::size_t>(c)] == 0) missing.push_back(c);
-    if (missing.size() == 1) throw InputError(solution.path, 0, "customer " + customer_list_text(missing) + " is in no route");
-    if (!missing.empty()) throw InputError(solution.path, 0, "customers " + customer_list_text(missing) + " are in no route");
+    if (missing.size() == 1)
+        throw InputError(solution.path, 0, "customer " + customer_list_text(missing) + " is in no route");
+    if (!missing.empty())
+        throw InputError(solution.path, 0, "customers " + customer_list_text(missing) + " are in no route");
     return std::to_string(solution.routes.size()) + "\n" + routes + residuals;
 }
 

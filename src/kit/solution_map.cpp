@@ -54,7 +54,9 @@ private:
     double scale_ = 1, min_x_ = 0, max_y_ = 0, left_ = 0, top_ = 0, height_ = 0;
 };
 
-std::string plural(long count, const std::string& word) { return std::to_string(count) + " " + word + (count == 1 ? "" : "s"); }
+std::string plural(long count, const std::string& word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
 
 std::string points_text(const std::vector<Point>& points) {
     std::string text;
@@ -115,23 +117,39 @@ void legend(SvgWriter& svg, double r, double stroke) {
         svg.text_element("text", {{"x", number(x)}, {"y", number(y + 4)}}, text);
         x += 6.4 * static_cast<double>(text.size()) + 18;
     };
-    svg.leaf("rect", {{"x", number(x - 4)}, {"y", number(y - 4)}, {"width", "8"}, {"height", "8"}, {"fill", "#000000"}});
+    svg.leaf("rect",
+             {{"x", number(x - 4)}, {"y", number(y - 4)}, {"width", "8"}, {"height", "8"}, {"fill", "#000000"}});
     x += 10;
     label("depot");
-    svg.leaf("circle", {{"cx", number(x)}, {"cy", number(y)}, {"r", number(std::max(r, 3.0))}, {"fill", series_colour(0)}});
+    svg.leaf("circle",
+             {{"cx", number(x)}, {"cy", number(y)}, {"r", number(std::max(r, 3.0))}, {"fill", series_colour(0)}});
     x += 10;
     label("customer (colour of its route)");
-    svg.leaf("rect", {{"x", number(x - 3.5)}, {"y", number(y - 3.5)}, {"width", "7"}, {"height", "7"},
-                      {"transform", "rotate(45 " + number(x) + " " + number(y) + ")"}, {"fill", "#ffffff"},
-                      {"stroke", "#000000"}, {"stroke-width", "1.2"}});
+    svg.leaf("rect", {{"x", number(x - 3.5)},
+                      {"y", number(y - 3.5)},
+                      {"width", "7"},
+                      {"height", "7"},
+                      {"transform", "rotate(45 " + number(x) + " " + number(y) + ")"},
+                      {"fill", "#ffffff"},
+                      {"stroke", "#000000"},
+                      {"stroke-width", "1.2"}});
     x += 10;
     label("transfer customer");
-    svg.leaf("line", {{"x1", number(x)}, {"y1", number(y)}, {"x2", number(x + 24)}, {"y2", number(y)},
-                      {"stroke", shared_grey}, {"stroke-width", number(std::max(stroke * 2, 2.0))}});
+    svg.leaf("line", {{"x1", number(x)},
+                      {"y1", number(y)},
+                      {"x2", number(x + 24)},
+                      {"y2", number(y)},
+                      {"stroke", shared_grey},
+                      {"stroke-width", number(std::max(stroke * 2, 2.0))}});
     x += 30;
     label("shared route");
-    svg.leaf("line", {{"x1", number(x)}, {"y1", number(y)}, {"x2", number(x + 24)}, {"y2", number(y)},
-                      {"stroke", tie_grey}, {"stroke-width", "1"}, {"stroke-dasharray", "3 2"}});
+    svg.leaf("line", {{"x1", number(x)},
+                      {"y1", number(y)},
+                      {"x2", number(x + 24)},
+                      {"y2", number(y)},
+                      {"stroke", tie_grey},
+                      {"stroke-width", "1"},
+                      {"stroke-dasharray", "3 2"}});
     x += 30;
     label("tie to its shared route");
     svg.close();
@@ -161,32 +179,41 @@ std::string draw_solution_map(const Problem& problem, const std::string& instanc
     SvgWriter svg(canvas_width, frame.height());
     svg.leaf("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
     svg.open("g", {{"font-family", "sans-serif"}});
-    svg.text_element("text", {{"id", "title"}, {"x", number(margin)}, {"y", "24"}, {"font-size", "16"}, {"font-weight", "bold"}},
-                     instance_name + ": cost " + std::to_string(pricing.cost) + ", " + plural(drawn_routes, "route") + ", " +
-                         plural(pricing.transfer_customers, "transfer customer") + ", " +
-                         plural(pricing.transfer_cars, "transfer car"));
+    svg.text_element(
+        "text", {{"id", "title"}, {"x", number(margin)}, {"y", "24"}, {"font-size", "16"}, {"font-weight", "bold"}},
+        instance_name + ": cost " + std::to_string(pricing.cost) + ", " + plural(drawn_routes, "route") + ", " +
+            plural(pricing.transfer_customers, "transfer customer") + ", " +
+            plural(pricing.transfer_cars, "transfer car"));
     legend(svg, r, stroke);
 
     // Shared routes, faint, under everything else.
     std::vector<std::vector<Point>> shared_points(static_cast<std::size_t>(shared.route_count));
-    svg.open("g", {{"id", "shared-routes"}, {"fill", "none"}, {"stroke", shared_grey}, {"stroke-opacity", "0.55"},
-                   {"stroke-width", number(stroke * 1.6)}, {"stroke-linejoin", "round"}});
+    svg.open("g", {{"id", "shared-routes"},
+                   {"fill", "none"},
+                   {"stroke", shared_grey},
+                   {"stroke-opacity", "0.55"},
+                   {"stroke-width", number(stroke * 1.6)},
+                   {"stroke-linejoin", "round"}});
     for (int k = 0; k < shared.route_count; ++k) {
         std::vector<Point>& points = shared_points[static_cast<std::size_t>(k)];
         points.push_back(depot);
         const int* route = shared.route(k);
-        for (int j = 0; j < shared.route_len[static_cast<std::size_t>(k)]; ++j) points.push_back(frame.at(problem.customers[route[j]]));
+        for (int j = 0; j < shared.route_len[static_cast<std::size_t>(k)]; ++j)
+            points.push_back(frame.at(problem.customers[route[j]]));
         points.push_back(depot);
         svg.open("polyline", {{"points", points_text(points)}});
-        svg.text_element("title", {}, "shared route S" + std::to_string(k + 1) + ", residual " +
-                                          std::to_string(shared.route_residual[static_cast<std::size_t>(k)]));
+        svg.text_element("title", {},
+                         "shared route S" + std::to_string(k + 1) + ", residual " +
+                             std::to_string(shared.route_residual[static_cast<std::size_t>(k)]));
         svg.close();
     }
     svg.close();
 
     // Which shared routes carry a transfer customer: they get a label.
     std::vector<bool> carries(static_cast<std::size_t>(shared.route_count), false);
-    svg.open("g", {{"id", "ties"}, {"stroke", tie_grey}, {"stroke-width", number(std::max(stroke * 0.5, 0.5))},
+    svg.open("g", {{"id", "ties"},
+                   {"stroke", tie_grey},
+                   {"stroke-width", number(std::max(stroke * 0.5, 0.5))},
                    {"stroke-dasharray", number(3 * stroke) + " " + number(2 * stroke)}});
     for (int c = 1; c < n; ++c) {
         if (!s.Customer_Transfer[c]) continue;
@@ -207,19 +234,23 @@ std::string draw_solution_map(const Problem& problem, const std::string& instanc
         points.push_back(depot);
         svg.open("path", {{"d", path_text(points)}, {"stroke", series_colour(static_cast<int>(drawn))}});
         const RoutePrice& price_of = pricing.routes[r_index];
-        svg.text_element("title", {}, "vehicle route " + std::to_string(r_index + 1) + ": length " + std::to_string(price_of.length) +
-                                          ", load " + std::to_string(price_of.load));
+        svg.text_element("title", {},
+                         "vehicle route " + std::to_string(r_index + 1) + ": length " +
+                             std::to_string(price_of.length) + ", load " + std::to_string(price_of.load));
         svg.close();
         ++drawn;
     }
     svg.close();
 
     const double label_size = std::max(2.0 * r, 7.0);
-    svg.open("g", {{"id", "shared-labels"}, {"font-size", number(label_size)}, {"fill", tie_grey}, {"text-anchor", "middle"}});
+    svg.open(
+        "g",
+        {{"id", "shared-labels"}, {"font-size", number(label_size)}, {"fill", tie_grey}, {"text-anchor", "middle"}});
     for (int k = 0; k < shared.route_count; ++k) {
         if (!carries[static_cast<std::size_t>(k)]) continue;
         const Point at = hub(shared_points[static_cast<std::size_t>(k)]);
-        svg.text_element("text", {{"x", number(at.x)}, {"y", number(at.y + label_size * 0.35)}}, std::string("S").append(std::to_string(k + 1)));
+        svg.text_element("text", {{"x", number(at.x)}, {"y", number(at.y + label_size * 0.35)}},
+                         std::string("S").append(std::to_string(k + 1)));
     }
     svg.close();
 
@@ -255,8 +286,12 @@ std::string draw_solution_map(const Problem& problem, const std::string& instanc
     }
 
     const double side = std::max(3 * r, 7.0);
-    svg.open("rect", {{"id", "depot"}, {"x", number(depot.x - side / 2)}, {"y", number(depot.y - side / 2)},
-                      {"width", number(side)}, {"height", number(side)}, {"fill", "#000000"}});
+    svg.open("rect", {{"id", "depot"},
+                      {"x", number(depot.x - side / 2)},
+                      {"y", number(depot.y - side / 2)},
+                      {"width", number(side)},
+                      {"height", number(side)},
+                      {"fill", "#000000"}});
     svg.text_element("title", {}, "depot");
     svg.close();
     svg.close();

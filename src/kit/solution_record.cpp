@@ -11,8 +11,9 @@ namespace {
 
 void check_customer(int c, const Problem& problem, const StatedSolution& stated, long line) {
     if (c < 1 || c >= problem.customers_num)
-        throw InputError(stated.path, line,
-                         "customer " + std::to_string(c) + " is outside 1.." + std::to_string(problem.customers_num - 1));
+        throw InputError(
+            stated.path, line,
+            "customer " + std::to_string(c) + " is outside 1.." + std::to_string(problem.customers_num - 1));
 }
 
 std::vector<std::string> coverage_of(const Problem& problem, const StatedSolution& stated) {
@@ -45,8 +46,9 @@ SolutionRecord::SolutionRecord(const Problem& problem, const StatedSolution& sta
     const int vehicles = problem.vehicles_num;
     const int routes = static_cast<int>(stated.routes.size());
     if (routes > vehicles)
-        throw InputError(stated.path, stated.routes[static_cast<std::size_t>(vehicles)].line,
-                         std::to_string(routes) + " routes, but the instance has " + std::to_string(vehicles) + " vehicles");
+        throw InputError(
+            stated.path, stated.routes[static_cast<std::size_t>(vehicles)].line,
+            std::to_string(routes) + " routes, but the instance has " + std::to_string(vehicles) + " vehicles");
     for (const StatedRoute& route : stated.routes)
         for (int c : route.customers) check_customer(c, problem, stated, route.line);
     for (int c : stated.transfer_customers) {
@@ -64,7 +66,8 @@ SolutionRecord::SolutionRecord(const Problem& problem, const StatedSolution& sta
         std::size_t wanted = r < routes ? stated.routes[static_cast<std::size_t>(r)].customers.size() : 0;
         if (apart && r == vehicles - 1) wanted += stated.transfer_customers.size();
         if (wanted > static_cast<std::size_t>(problem.customers_num - 1))
-            throw InputError(stated.path, r < routes ? stated.routes[static_cast<std::size_t>(r)].line : stated.transfer_line,
+            throw InputError(stated.path,
+                             r < routes ? stated.routes[static_cast<std::size_t>(r)].line : stated.transfer_line,
                              "route #" + std::to_string(r + 1) + " names more customers than the instance has");
     }
 
@@ -85,7 +88,7 @@ Pricing price(const Problem& problem, const SolutionRecord& record) {
         RoutePrice route;
         int v = 0;
         for (int j = 0; j < s.route_len[r]; ++j) {
-            const int c = s.routes[r][j];
+            const int c = s.routes(r, j);
             if (s.Customer_Transfer[c]) continue;
             ++route.path_customers;
             route.length += problem.distance(v, c);
@@ -120,7 +123,7 @@ std::vector<std::vector<int>> route_paths(const Solution& s) {
     std::vector<std::vector<int>> paths(static_cast<std::size_t>(s.route_count));
     for (int r = 0; r < s.route_count; ++r)
         for (int j = 0; j < s.route_len[r]; ++j)
-            if (!s.Customer_Transfer[s.routes[r][j]]) paths[static_cast<std::size_t>(r)].push_back(s.routes[r][j]);
+            if (!s.Customer_Transfer[s.routes(r, j)]) paths[static_cast<std::size_t>(r)].push_back(s.routes(r, j));
     return paths;
 }
 

@@ -25,7 +25,8 @@ std::vector<std::string_view> split_fields(std::string_view text) {
 long long keyed_number(std::string_view field, std::string_view key, const std::string& path, long line) {
     long long value = 0;
     if (field.substr(0, key.size()) != key || !parse_long(trimmed(field.substr(key.size())), value))
-        throw InputError(path, line, "expected '" + std::string(key) + " N' where the line has '" + std::string(field) + "'");
+        throw InputError(path, line,
+                         "expected '" + std::string(key) + " N' where the line has '" + std::string(field) + "'");
     return value;
 }
 
@@ -33,7 +34,8 @@ std::vector<int> customer_list(std::string_view words, const std::string& path, 
     std::vector<int> numbers;
     for (std::string_view word : split_words(words)) {
         int value = 0;
-        if (!parse_int(word, value)) throw InputError(path, line, "'" + std::string(word) + "' is not a customer number");
+        if (!parse_int(word, value))
+            throw InputError(path, line, "'" + std::string(word) + "' is not a customer number");
         numbers.push_back(value);
     }
     return numbers;
@@ -45,11 +47,14 @@ SummaryLine parse_fields(std::string_view rest, SummaryLine line, const std::str
     // best, mean, worst, time, gap, feasibility, cost, routes, transfer
     // customers, transfer cars, and the empty field after the closing comma.
     if (fields.size() != 11 || !trimmed(fields[10]).empty())
-        throw InputError(path, number, "a summary line has 11 fields after the label, this one " + std::to_string(fields.size()));
+        throw InputError(path, number,
+                         "a summary line has 11 fields after the label, this one " + std::to_string(fields.size()));
     if (fields[5] == "Feasible solution")
         line.stated_feasible = true;
     else if (fields[5] != "Infeasible solution")
-        throw InputError(path, number, "expected 'Feasible solution' or 'Infeasible solution' where the line has '" + std::string(fields[5]) + "'");
+        throw InputError(path, number,
+                         "expected 'Feasible solution' or 'Infeasible solution' where the line has '" +
+                             std::string(fields[5]) + "'");
 
     StatedSolution& s = line.solution;
     s.form = StatedSolution::Form::summary_line;
@@ -66,7 +71,8 @@ SummaryLine parse_fields(std::string_view rest, SummaryLine line, const std::str
     }
     constexpr std::string_view transfer_key = "Transfer Customers:";
     if (fields[8].substr(0, transfer_key.size()) != transfer_key)
-        throw InputError(path, number, "expected 'Transfer Customers:' where the line has '" + std::string(fields[8]) + "'");
+        throw InputError(path, number,
+                         "expected 'Transfer Customers:' where the line has '" + std::string(fields[8]) + "'");
     s.transfer_customers = customer_list(fields[8].substr(transfer_key.size()), path, number);
     s.transfer_line = number;
     const long long cars = keyed_number(fields[9], "Transfer_Car_Number:", path, number);
@@ -101,7 +107,9 @@ SummaryLine find_summary_line(const std::string& path, const std::string& name) 
 SummaryLine read_summary_line(const std::string& path, long line_number) {
     const std::vector<std::string> lines = read_lines(path);
     if (line_number < 1 || line_number > static_cast<long>(lines.size()))
-        throw InputError(path, 0, "there is no line " + std::to_string(line_number) + " (the file has " + std::to_string(lines.size()) + ")");
+        throw InputError(
+            path, 0,
+            "there is no line " + std::to_string(line_number) + " (the file has " + std::to_string(lines.size()) + ")");
     return parse_summary_line(lines[static_cast<std::size_t>(line_number - 1)], path, line_number);
 }
 

@@ -13,8 +13,8 @@
 namespace varno {
 namespace {
 
-using ::testing::HasSubstr;
 using testing::data_file;
+using ::testing::HasSubstr;
 using testing::KitResult;
 using testing::ScratchDir;
 
@@ -36,12 +36,14 @@ TEST(Cli, TopLevelHelpListsTheSubcommands) {
     ScratchDir dir;
     const KitResult run = dir.kit({"--help"});
     EXPECT_EQ(run.exit_code, 0);
-    for (const char* name : {"shared", "sol", "check", "plot", "convergence"}) EXPECT_THAT(run.out, HasSubstr(std::string("\n  ") + name + " "));
+    for (const char* name : {"shared", "sol", "check", "plot", "convergence"})
+        EXPECT_THAT(run.out, HasSubstr(std::string("\n  ") + name + " "));
 }
 
 TEST(Cli, HelpStatesWhatTheSubcommandsPromise) {
     ScratchDir dir;
-    EXPECT_THAT(dir.kit({"check", "--help"}).out, HasSubstr("Infeasibility and the residual warning are reported but do not change\nthe exit code"));
+    EXPECT_THAT(dir.kit({"check", "--help"}).out,
+                HasSubstr("Infeasibility and the residual warning are reported but do not change\nthe exit code"));
     EXPECT_THAT(dir.kit({"convergence", "--help"}).out, HasSubstr("runs are grouped ten at a time"));
 }
 
@@ -68,18 +70,19 @@ const std::string shared = "a_Gurobi.txt";
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, WrongCommandLine,
-    ::testing::Values(WrongLine{"no_subcommand", {}, "A subcommand is required"},
-                      WrongLine{"unknown_subcommand", {"draw"}, "no subcommand 'draw'"},
-                      WrongLine{"missing_positional", {"shared", vrp}, "SOLUTION is required"},
-                      WrongLine{"extra_positional", {"shared", vrp, "a.sol", "b.sol"}, "b.sol"},
-                      WrongLine{"unknown_option", {"sol", vrp, shared, "--fast"}, "--fast"},
-                      WrongLine{"output_without_file", {"shared", vrp, "a.sol", "-o"}, "-o"},
-                      WrongLine{"neither_solution_nor_summary", {"check", vrp, shared}, "SOLUTION or --summary is required"},
-                      WrongLine{"solution_and_summary", {"plot", vrp, shared, "a.sol", "--summary", "s.csv"}, "excludes"},
-                      WrongLine{"line_without_summary", {"check", vrp, shared, "a.sol", "--line", "2"}, "--line requires --summary"},
-                      WrongLine{"line_not_a_number", {"check", vrp, shared, "--summary", "s.csv", "--line", "two"}, "--line"},
-                      WrongLine{"line_zero", {"check", vrp, shared, "--summary", "s.csv", "--line", "0"}, "--line"},
-                      WrongLine{"invocation_zero", {"convergence", "out.csv", "--invocation", "0"}, "--invocation"}),
+    ::testing::Values(
+        WrongLine{"no_subcommand", {}, "A subcommand is required"},
+        WrongLine{"unknown_subcommand", {"draw"}, "no subcommand 'draw'"},
+        WrongLine{"missing_positional", {"shared", vrp}, "SOLUTION is required"},
+        WrongLine{"extra_positional", {"shared", vrp, "a.sol", "b.sol"}, "b.sol"},
+        WrongLine{"unknown_option", {"sol", vrp, shared, "--fast"}, "--fast"},
+        WrongLine{"output_without_file", {"shared", vrp, "a.sol", "-o"}, "-o"},
+        WrongLine{"neither_solution_nor_summary", {"check", vrp, shared}, "SOLUTION or --summary is required"},
+        WrongLine{"solution_and_summary", {"plot", vrp, shared, "a.sol", "--summary", "s.csv"}, "excludes"},
+        WrongLine{"line_without_summary", {"check", vrp, shared, "a.sol", "--line", "2"}, "--line requires --summary"},
+        WrongLine{"line_not_a_number", {"check", vrp, shared, "--summary", "s.csv", "--line", "two"}, "--line"},
+        WrongLine{"line_zero", {"check", vrp, shared, "--summary", "s.csv", "--line", "0"}, "--line"},
+        WrongLine{"invocation_zero", {"convergence", "out.csv", "--invocation", "0"}, "--invocation"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Cli, BadInputExitsWithOneAndNamesTheFile) {
@@ -88,10 +91,12 @@ TEST(Cli, BadInputExitsWithOneAndNamesTheFile) {
     const std::string p16_shared = data_file("P-n16-k8_Gurobi.txt");
     const std::string bad_shared = std::string(VARNO_SOURCE_DIR) + "/tests/fixtures/shared/bad_route_word.txt";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"check", p16, "none_Gurobi.txt", data_file("P-n16-k8.sol")}, "none_Gurobi.txt: cannot open: No such file or directory"},
+        {{"check", p16, "none_Gurobi.txt", data_file("P-n16-k8.sol")},
+         "none_Gurobi.txt: cannot open: No such file or directory"},
         {{"plot", p16, p16_shared, "none.sol"}, "none.sol: cannot open: No such file or directory"},
         {{"check", p16, bad_shared, data_file("P-n16-k8.sol")}, bad_shared + ":2: Bad shared-route file"},
-        {{"shared", p16, data_file("P-n16-k8.sol"), "-o", "no/such/folder/out.txt"}, "no/such/folder/out.txt: cannot open for writing"},
+        {{"shared", p16, data_file("P-n16-k8.sol"), "-o", "no/such/folder/out.txt"},
+         "no/such/folder/out.txt: cannot open for writing"},
     };
     for (const auto& [args, message] : cases) {
         const KitResult run = dir.kit(args);
@@ -102,7 +107,8 @@ TEST(Cli, BadInputExitsWithOneAndNamesTheFile) {
 
 TEST(Cli, DashOWritesTheFileAndNothingToStandardOutput) {
     ScratchDir dir;
-    const std::vector<std::string> args = {"check", data_file("P-n16-k8.vrp"), data_file("P-n16-k8_Gurobi.txt"), data_file("P-n16-k8.sol")};
+    const std::vector<std::string> args = {"check", data_file("P-n16-k8.vrp"), data_file("P-n16-k8_Gurobi.txt"),
+                                           data_file("P-n16-k8.sol")};
     const KitResult to_stdout = dir.kit(args);
     std::vector<std::string> to_file_args = args;
     to_file_args.insert(to_file_args.end(), {"-o", "report.txt"});

@@ -33,7 +33,9 @@ inline std::string shell_quoted(const std::string& word) {
 }
 
 inline std::string data_file(const std::string& name) { return std::string(VARNO_SOURCE_DIR) + "/data/" + name; }
-inline std::string kit_fixture(const std::string& name) { return std::string(VARNO_SOURCE_DIR) + "/tests/kit/fixtures/" + name; }
+inline std::string kit_fixture(const std::string& name) {
+    return std::string(VARNO_SOURCE_DIR) + "/tests/kit/fixtures/" + name;
+}
 
 struct KitResult {
     int exit_code = -1;
@@ -107,7 +109,8 @@ inline bool well_formed_xml(const std::filesystem::path& file, std::string* erro
 // The value of an XPath expression over the file, as xmllint prints it
 // without its line end.
 inline std::string xpath(const std::filesystem::path& file, const std::string& expression) {
-    std::string value = shell_output("xmllint --xpath " + shell_quoted(expression) + " " + shell_quoted(file.string()) + " 2>/dev/null");
+    std::string value = shell_output("xmllint --xpath " + shell_quoted(expression) + " " + shell_quoted(file.string()) +
+                                     " 2>/dev/null");
     while (!value.empty() && value.back() == '\n') value.pop_back();
     return value;
 }

@@ -18,9 +18,9 @@
 namespace varno {
 namespace {
 
-using ::testing::HasSubstr;
 using testing::count_in_group;
 using testing::data_file;
+using ::testing::HasSubstr;
 using testing::KitResult;
 using testing::ScratchDir;
 
@@ -54,12 +54,12 @@ TEST_P(Map, HasOnePathPerRouteAndOneMarkerPerCustomer) {
     EXPECT_EQ(testing::xpath(dir / "map.svg", "count(//*[@id='depot'])"), "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Plot, Map,
-    ::testing::Values(MapCase{"P-n16-k8", testing::kit_fixture("P-n16-k8-transfers.sol"), 15, 8, 2, 8},
-                      MapCase{"A-n32-k5", data_file("A-n32-k5.sol"), 31, 5, 0, 5},
-                      MapCase{"X-n200-k36", data_file("X-n200-k36.sol"), 199, 36, 0, 36}),
-    [](const auto& p) { return testing::instance_test_name(p.param.instance); });
+INSTANTIATE_TEST_SUITE_P(Plot, Map,
+                         ::testing::Values(MapCase{"P-n16-k8", testing::kit_fixture("P-n16-k8-transfers.sol"), 15, 8, 2,
+                                                   8},
+                                           MapCase{"A-n32-k5", data_file("A-n32-k5.sol"), 31, 5, 0, 5},
+                                           MapCase{"X-n200-k36", data_file("X-n200-k36.sol"), 199, 36, 0, 36}),
+                         [](const auto& p) { return testing::instance_test_name(p.param.instance); });
 
 TEST(Plot, MapOfPn16k8IsUnchanged) {
     ScratchDir dir;
@@ -80,26 +80,34 @@ TEST(Plot, MapOfPn16k8IsUnchanged) {
 
 TEST(Plot, TakesTheSolutionFromASummaryLineToo) {
     ScratchDir dir;
-    testing::write_text(dir / "summary.csv",
-                        "A-n32-k5(SA),757,763.900000,787,0.051,0.009115,Feasible solution,Cost: 757,0 21 1 31 19 17 13 7 26 0 12 16 30 "
-                        "27 0 14 18 8 9 22 15 10 25 5 20 0 28 29 11 4 23 3 2 6 0 24 ,Transfer Customers:   1   24   27   29   ,"
-                        "Transfer_Car_Number: 1,\n");
-    const KitResult run = dir.kit({"plot", data_file("A-n32-k5.vrp"), data_file("A-n32-k5_Gurobi.txt"), "--summary", "summary.csv", "-o", "map.svg"});
+    testing::write_text(
+        dir / "summary.csv",
+        "A-n32-k5(SA),757,763.900000,787,0.051,0.009115,Feasible solution,Cost: 757,0 21 1 31 19 17 13 7 26 0 12 16 30 "
+        "27 0 14 18 8 9 22 15 10 25 5 20 0 28 29 11 4 23 3 2 6 0 24 ,Transfer Customers:   1   24   27   29   ,"
+        "Transfer_Car_Number: 1,\n");
+    const KitResult run = dir.kit({"plot", data_file("A-n32-k5.vrp"), data_file("A-n32-k5_Gurobi.txt"), "--summary",
+                                   "summary.csv", "-o", "map.svg"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     ASSERT_TRUE(testing::well_formed_xml(dir / "map.svg"));
     // The fifth route stores only a transfer customer: its path is empty.
     EXPECT_EQ(count_in_group(dir / "map.svg", "routes", "path"), 4);
     EXPECT_EQ(count_in_group(dir / "map.svg", "customers", "rect"), 4);
-    EXPECT_THAT(testing::read_text(dir / "map.svg"), HasSubstr("A-n32-k5: cost 757, 4 routes, 4 transfer customers, 1 transfer car"));
+    EXPECT_THAT(testing::read_text(dir / "map.svg"),
+                HasSubstr("A-n32-k5: cost 757, 4 routes, 4 transfer customers, 1 transfer car"));
 }
 
 // A run file as varno writes it: three invocations of A-n32-k5, the last one
 // stopped in its third run.
 std::string run_file() {
     const auto run = [](const std::vector<int>& costs, bool complete) {
-        std::string text = "\nfilename: ,A-n32-k5(SA),\nstart_temperature= 1.000000,coolingRate= 0.950000,maxIterations= 3,Temperature No Updatae= 2\n";
+        std::string text =
+            "\nfilename: ,A-n32-k5(SA),\nstart_temperature= 1.000000,coolingRate= 0.950000,maxIterations= "
+            "3,Temperature No Updatae= 2\n";
         for (int cost : costs) text += "temperature= 0.950000,best_solution=" + std::to_string(cost) + ",time=0.004,\n";
-        if (complete) text += "Total_Time :, 1, ms,Total_Time :, 0.001000, s,Total_generation :, 13,avg once generation=, 0.000077, s\n\n";
+        if (complete)
+            text +=
+                "Total_Time :, 1, ms,Total_Time :, 0.001000, s,Total_generation :, 13,avg once generation=, 0.000077, "
+                "s\n\n";
         return text;
     };
     std::string text;
@@ -139,7 +147,8 @@ TEST(Convergence, DrawsOneLinePerRunOfTheLastInvocation) {
 
 TEST(Convergence, DrawsTheRunFileOfARealInvocation) {
     ScratchDir dir;
-    const KitResult solve = dir.varno({"-c", "1", "-f", data_file("P-n16-k8.vrp"), "-F", data_file("P-n16-k8_Gurobi.txt"), "-I", "3", "-U", "2"});
+    const KitResult solve = dir.varno(
+        {"-c", "1", "-f", data_file("P-n16-k8.vrp"), "-F", data_file("P-n16-k8_Gurobi.txt"), "-I", "3", "-U", "2"});
     ASSERT_EQ(solve.exit_code, 0);
     const KitResult run = dir.kit({"convergence", "output/P-n16-k8_output_file.csv", "-o", "c.svg"});
     ASSERT_EQ(run.exit_code, 0) << run.err;

@@ -24,7 +24,8 @@ std::vector<std::vector<int>> routes_of(const StatedSolution& s) {
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::size_t from = 0;
-    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1) out.push_back(text.substr(from, at - from));
+    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        out.push_back(text.substr(from, at - from));
     if (from < text.size()) out.push_back(text.substr(from));
     for (std::string& line : out)
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -54,7 +55,8 @@ TEST(CvrplibSolution, ReadsTheFormsInUse) {
     EXPECT_TRUE(a.transfer_customers.empty());
 
     const StatedSolution b = parse_cvrplib_solution(
-        lines("Solution of X\nRoute #1: 5\n\nCOST: 12\nTime 3.2s\nTransfer customers: 4 9\nTransfer cars: 2\n"), "b.sol");
+        lines("Solution of X\nRoute #1: 5\n\nCOST: 12\nTime 3.2s\nTransfer customers: 4 9\nTransfer cars: 2\n"),
+        "b.sol");
     EXPECT_EQ(routes_of(b), (std::vector<std::vector<int>>{{5}}));
     EXPECT_EQ(*b.cost, 12);
     EXPECT_EQ(b.transfer_customers, (std::vector<int>{4, 9}));
@@ -96,11 +98,12 @@ TEST(CvrplibSolution, FaultsAreNamedByLine) {
 
 // Lines as varno writes them (see tests/golden/A-n32-k5.txt).
 const std::string a32_line =
-    "A-n32-k5(SA),757,763.900000,787,<t>,0.009115,Feasible solution,Cost: 757,0 21 1 31 19 17 13 7 26 0 12 16 30 27 0 14 18 "
-    "8 9 22 15 10 25 5 20 0 28 29 11 4 23 3 2 6 0 24 ,Transfer Customers:   1   24   27   29   ,Transfer_Car_Number: 1,";
+    "A-n32-k5(SA),757,763.900000,787,<t>,0.009115,Feasible solution,Cost: 757,"
+    "0 21 1 31 19 17 13 7 26 0 12 16 30 27 0 14 18 8 9 22 15 10 25 5 20 0 28 29 11 4 23 3 2 6 0 24 ,"
+    "Transfer Customers:   1   24   27   29   ,Transfer_Car_Number: 1,";
 const std::string p16_line =
-    "P-n16-k8(SA),450,450.000000,450,0.006,0.000000,Infeasible solution,Cost: 450,0 8 13 0 3 9 5 0 4 11 0 2 0 7 14 0 15 12 "
-    "10 0 1 0 6 ,Transfer Customers:   ,Transfer_Car_Number: 0,";
+    "P-n16-k8(SA),450,450.000000,450,0.006,0.000000,Infeasible solution,Cost: 450,"
+    "0 8 13 0 3 9 5 0 4 11 0 2 0 7 14 0 15 12 10 0 1 0 6 ,Transfer Customers:   ,Transfer_Car_Number: 0,";
 
 TEST(SummaryLine, ReadsTheLineVarnoWrites) {
     const SummaryLine a = parse_summary_line(a32_line, "all.csv", 7);
@@ -108,10 +111,10 @@ TEST(SummaryLine, ReadsTheLineVarnoWrites) {
     EXPECT_TRUE(a.stated_feasible);
     EXPECT_EQ(a.solution.form, StatedSolution::Form::summary_line);
     EXPECT_EQ(routes_of(a.solution), (std::vector<std::vector<int>>{{21, 1, 31, 19, 17, 13, 7, 26},
-                                                                     {12, 16, 30, 27},
-                                                                     {14, 18, 8, 9, 22, 15, 10, 25, 5, 20},
-                                                                     {28, 29, 11, 4, 23, 3, 2, 6},
-                                                                     {24}}));
+                                                                    {12, 16, 30, 27},
+                                                                    {14, 18, 8, 9, 22, 15, 10, 25, 5, 20},
+                                                                    {28, 29, 11, 4, 23, 3, 2, 6},
+                                                                    {24}}));
     EXPECT_EQ(a.solution.transfer_customers, (std::vector<int>{1, 24, 27, 29}));
     EXPECT_EQ(*a.solution.cost, 757);
     EXPECT_EQ(*a.solution.transfer_cars, 1);
@@ -132,25 +135,36 @@ TEST(SummaryLine, FaultsAreNamedByLine) {
     };
     const std::pair<std::string, std::string> cases[] = {
         {"no label,1,2", "all.csv:3: not a summary line: no NAME(SA) label"},
-        {a32_line.substr(0, a32_line.size() - 1), "all.csv:3: a summary line has 11 fields after the label, this one 10"},
+        {a32_line.substr(0, a32_line.size() - 1),
+         "all.csv:3: a summary line has 11 fields after the label, this one 10"},
         {a32_line + "x,", "all.csv:3: a summary line has 11 fields after the label, this one 12"},
-        {broken("Feasible", "Maybe feasible"), "all.csv:3: expected 'Feasible solution' or 'Infeasible solution' where the line has 'Maybe feasible solution'"},
+        {broken("Feasible", "Maybe feasible"),
+         "all.csv:3: expected 'Feasible solution' or 'Infeasible solution' where the line has 'Maybe feasible "
+         "solution'"},
         {broken("Cost: 757", "Cost: x"), "all.csv:3: expected 'Cost: N' where the line has 'Cost: x'"},
         {broken(",0 21", ",21"), "all.csv:3: the routes must start with 0"},
         {broken("0 12 16", "0 12 a"), "all.csv:3: 'a' is not a customer number"},
-        {broken("Transfer Customers:", "Transfers:"), "all.csv:3: expected 'Transfer Customers:' where the line has 'Transfers:   1   24   27   29   '"},
-        {broken("Transfer_Car_Number: 1", "Transfer_Car_Number: -2"), "all.csv:3: the transfer car count is out of range"},
+        {broken("Transfer Customers:", "Transfers:"),
+         "all.csv:3: expected 'Transfer Customers:' where the line has 'Transfers:   1   24   27   29   '"},
+        {broken("Transfer_Car_Number: 1", "Transfer_Car_Number: -2"),
+         "all.csv:3: the transfer car count is out of range"},
     };
-    for (const auto& [text, message] : cases) EXPECT_EQ(error_of([&] { parse_summary_line(text, "all.csv", 3); }), message) << text;
+    for (const auto& [text, message] : cases)
+        EXPECT_EQ(error_of([&] { parse_summary_line(text, "all.csv", 3); }), message) << text;
 }
 
 // The convergence file of two invocations of P-n16-k8 and one interrupted
 // invocation: "interrupted" runs stop without a totals line.
-std::string run_block(const std::string& name, const std::vector<int>& costs, bool complete,
-                      const std::string& parameters = "start_temperature= 1.000000,coolingRate= 0.950000,maxIterations= 3,Temperature No Updatae= 2") {
+std::string run_block(
+    const std::string& name, const std::vector<int>& costs, bool complete,
+    const std::string& parameters =
+        "start_temperature= 1.000000,coolingRate= 0.950000,maxIterations= 3,Temperature No Updatae= 2") {
     std::string text = "\nfilename: ," + name + "(SA),\n" + parameters + "\n";
     for (int cost : costs) text += "temperature= 0.950000,best_solution=" + std::to_string(cost) + ",time=0.001,\n";
-    if (complete) text += "Total_Time :, 1, ms,Total_Time :, 0.001000, s,Total_generation :, 13,avg once generation=, 0.000077, s\n\n";
+    if (complete)
+        text +=
+            "Total_Time :, 1, ms,Total_Time :, 0.001000, s,Total_generation :, 13,avg once generation=, 0.000077, "
+            "s\n\n";
     return text;
 }
 
@@ -179,20 +193,24 @@ std::string runs(int count, const std::string& name = "P-n16-k8") {
 
 INSTANTIATE_TEST_SUITE_P(
     ConvergenceLog, Grouping,
-    ::testing::Values(GroupingCase{"one_invocation", runs(10), {10}},
-                      GroupingCase{"ten_at_a_time", runs(25), {10, 10, 5}},
-                      GroupingCase{"stopped_run_closes_its_group", runs(3) + run_block("P-n16-k8", {470}, false) + runs(10), {4, 10}},
-                      GroupingCase{"stopped_before_its_first_level", runs(2) + "\nfilename: ,P-n16-k8(SA),\n" + runs(10), {3, 10}},
-                      GroupingCase{"other_instance_starts_a_group", runs(4) + runs(10, "A-n32-k5"), {4, 10}},
-                      GroupingCase{"other_settings_start_a_group",
-                                   runs(4) + run_block("P-n16-k8", {450}, true, "start_temperature= 2.000000,coolingRate= 0.950000,maxIterations= 3,Temperature No Updatae= 2"),
-                                   {4, 1}},
-                      GroupingCase{"empty_file", "", {}}),
+    ::testing::Values(
+        GroupingCase{"one_invocation", runs(10), {10}}, GroupingCase{"ten_at_a_time", runs(25), {10, 10, 5}},
+        GroupingCase{"stopped_run_closes_its_group", runs(3) + run_block("P-n16-k8", {470}, false) + runs(10), {4, 10}},
+        GroupingCase{"stopped_before_its_first_level", runs(2) + "\nfilename: ,P-n16-k8(SA),\n" + runs(10), {3, 10}},
+        GroupingCase{"other_instance_starts_a_group", runs(4) + runs(10, "A-n32-k5"), {4, 10}},
+        GroupingCase{
+            "other_settings_start_a_group",
+            runs(4) +
+                run_block(
+                    "P-n16-k8", {450}, true,
+                    "start_temperature= 2.000000,coolingRate= 0.950000,maxIterations= 3,Temperature No Updatae= 2"),
+            {4, 1}},
+        GroupingCase{"empty_file", "", {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ConvergenceLog, KeepsEachRunsBestCostPerLevel) {
-    const std::vector<InvocationLog> invocations =
-        parse_convergence_log(lines(run_block("A-n32-k5", {790, 781, 781}, true) + run_block("A-n32-k5", {800}, false)), "out.csv");
+    const std::vector<InvocationLog> invocations = parse_convergence_log(
+        lines(run_block("A-n32-k5", {790, 781, 781}, true) + run_block("A-n32-k5", {800}, false)), "out.csv");
     ASSERT_EQ(invocations.size(), 1u);
     const std::vector<RunLog>& runs = invocations[0].runs;
     ASSERT_EQ(runs.size(), 2u);
@@ -210,9 +228,12 @@ TEST(ConvergenceLog, FaultsAreNamedByLine) {
         {"temperature= 1.0,best_solution=4,time=0.1,\n", "out.csv:1: a line before the first 'filename:' line"},
         {"filename: P-n16-k8\n", "out.csv:1: expected 'filename: ,NAME(SA),'"},
         {"filename: ,P(SA),\ntemperature= 1.0,time=0.1,\n", "out.csv:2: a temperature line without 'best_solution='"},
-        {"filename: ,P(SA),\ntemperature= 1.0,best_solution=x,time=0.1,\n", "out.csv:2: the best cost 'x' is not a whole number"},
-        {"filename: ,P(SA),\ntemperature= 1.0,best_solution=4,time=0.1,\nstart_temperature= 1\n", "out.csv:3: a parameter line in the middle of a run"},
-        {block + "temperature= 1.0,best_solution=4,time=0.1,\n", "out.csv:7: a line after the run's totals line and before the next 'filename:' line"},
+        {"filename: ,P(SA),\ntemperature= 1.0,best_solution=x,time=0.1,\n",
+         "out.csv:2: the best cost 'x' is not a whole number"},
+        {"filename: ,P(SA),\ntemperature= 1.0,best_solution=4,time=0.1,\nstart_temperature= 1\n",
+         "out.csv:3: a parameter line in the middle of a run"},
+        {block + "temperature= 1.0,best_solution=4,time=0.1,\n",
+         "out.csv:7: a line after the run's totals line and before the next 'filename:' line"},
         {"filename: ,P(SA),\nhello\n", "out.csv:2: not a line of a run's output file: 'hello'"},
     };
     for (const auto& [text, message] : cases)

@@ -33,7 +33,8 @@ ReadBack read_back(const fs::path& file, int customers_num) {
     std::fclose(f);
     ReadBack out;
     out.route_count = shared.route_count;
-    for (int r = 0; r < shared.route_count; ++r) out.routes.emplace_back(shared.route(r), shared.route(r) + shared.route_len[r]);
+    for (int r = 0; r < shared.route_count; ++r)
+        out.routes.emplace_back(shared.route(r), shared.route(r) + shared.route_len[r]);
     out.residuals = shared.route_residual;
     return out;
 }
@@ -49,7 +50,8 @@ class EverySample : public ::testing::TestWithParam<std::string> {};
 TEST_P(EverySample, OutputReadsBackToTheShippedFile) {
     const std::string name = GetParam();
     ScratchDir dir;
-    const testing::KitResult run = dir.kit({"shared", data_file(name + ".vrp"), data_file(name + ".sol"), "-o", "made.txt"});
+    const testing::KitResult run =
+        dir.kit({"shared", data_file(name + ".vrp"), data_file(name + ".sol"), "-o", "made.txt"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -77,7 +79,9 @@ TEST(Shared, WritesToStandardOutputWithoutDashO) {
     ScratchDir dir;
     const testing::KitResult run = dir.kit({"shared", data_file("P-n16-k8.vrp"), data_file("P-n16-k8.sol")});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, "8\n0 2 0\n0 6 0\n0 8 0\n0 15 12 10 0\n0 14 5 0\n0 13 9 7 0\n0 11 4 0\n0 3 1 0\n5\n4\n7\n2\n5\n6\n5\n0\n");
+    EXPECT_EQ(
+        run.out,
+        "8\n0 2 0\n0 6 0\n0 8 0\n0 15 12 10 0\n0 14 5 0\n0 13 9 7 0\n0 11 4 0\n0 3 1 0\n5\n4\n7\n2\n5\n6\n5\n0\n");
 }
 
 struct BadSolution {
@@ -100,23 +104,31 @@ TEST_P(Refused, WithOneMessageNamingFileAndLine) {
     EXPECT_FALSE(fs::exists(dir / "out.txt")) << "nothing is written for a refused solution";
 }
 
-const std::string p16_tail = "Route #3: 8\nRoute #4: 15 12 10\nRoute #5: 14 5\nRoute #6: 13 9 7\nRoute #7: 11 4\nRoute #8: 3 1\n";
+const std::string p16_tail =
+    "Route #3: 8\nRoute #4: 15 12 10\nRoute #5: 14 5\nRoute #6: 13 9 7\nRoute #7: 11 4\nRoute #8: 3 1\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Shared, Refused,
     ::testing::Values(
-        BadSolution{"named_twice", "Route #1: 2\nRoute #2: 6 2\n" + p16_tail, "x.sol:2: customer 2 is named twice (first on line 1)"},
+        BadSolution{"named_twice", "Route #1: 2\nRoute #2: 6 2\n" + p16_tail,
+                    "x.sol:2: customer 2 is named twice (first on line 1)"},
         BadSolution{"named_nowhere", "Route #1: 2\n" + p16_tail, "x.sol: customer 6 is in no route"},
-        BadSolution{"several_named_nowhere", "Route #1: 2\nRoute #2: 6\nRoute #3: 8\nRoute #4: 15 12 10\nRoute #5: 14 5\n",
+        BadSolution{"several_named_nowhere",
+                    "Route #1: 2\nRoute #2: 6\nRoute #3: 8\nRoute #4: 15 12 10\nRoute #5: 14 5\n",
                     "x.sol: customers 1, 3, 4, 7, 9, 11, 13 are in no route"},
-        BadSolution{"number_too_big", "Route #1: 2 16\nRoute #2: 6\n" + p16_tail, "x.sol:1: customer 16 is outside 1..15"},
+        BadSolution{"number_too_big", "Route #1: 2 16\nRoute #2: 6\n" + p16_tail,
+                    "x.sol:1: customer 16 is outside 1..15"},
         BadSolution{"depot_named", "Route #1: 2\nRoute #2: 0 6\n" + p16_tail, "x.sol:2: customer 0 is outside 1..15"},
-        BadSolution{"negative_number", "Route #1: -2\nRoute #2: 6\n" + p16_tail, "x.sol:1: customer -2 is outside 1..15"},
-        BadSolution{"route_over_capacity", "Route #1: 2 6\nRoute #2: 8\nRoute #3: 15 12 10\nRoute #4: 14 5\nRoute #5: 13 9 7\nRoute #6: 11 4\nRoute #7: 3 1\n",
+        BadSolution{"negative_number", "Route #1: -2\nRoute #2: 6\n" + p16_tail,
+                    "x.sol:1: customer -2 is outside 1..15"},
+        BadSolution{"route_over_capacity",
+                    "Route #1: 2 6\nRoute #2: 8\nRoute #3: 15 12 10\nRoute #4: 14 5\n"
+                    "Route #5: 13 9 7\nRoute #6: 11 4\nRoute #7: 3 1\n",
                     "x.sol:1: route #1 carries 61, over the capacity 35"},
         BadSolution{"no_routes", "Cost 450\n", "x.sol: no Route lines: a shared-route file needs at least one route"},
         BadSolution{"empty_file", "", "x.sol: no Route lines: a shared-route file needs at least one route"},
-        BadSolution{"unreadable_number", "Route #1: 2\nRoute #2: 6x\n" + p16_tail, "x.sol:2: '6x' is not a customer number"}),
+        BadSolution{"unreadable_number", "Route #1: 2\nRoute #2: 6x\n" + p16_tail,
+                    "x.sol:2: '6x' is not a customer number"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Shared, InstanceFaultsNameTheInstanceAndLine) {

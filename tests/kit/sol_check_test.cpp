@@ -22,8 +22,8 @@ namespace varno {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using testing::data_file;
+using ::testing::HasSubstr;
 using testing::KitResult;
 using testing::ScratchDir;
 
@@ -76,7 +76,8 @@ PlainSolution plain_read(const std::string& text) {
             continue;
         }
         std::string key = line.substr(0, cut);
-        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
         std::string value = line.substr(cut + 1);
         value.erase(0, value.find_first_not_of(": "));
         out.values[key] = value;
@@ -96,7 +97,8 @@ TEST_P(EndToEnd, SolThenCheckAgreeWithTheSummaryLine) {
     const KitResult check = dir.kit(with({"check"}, with(instance_args(name), {name + ".sol"})));
     EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
     EXPECT_THAT(check.out, HasSubstr("\nResult:             OK\n"));
-    const KitResult by_line = dir.kit(with({"check"}, with(instance_args(name), {"--summary", "output/all_final_output.csv"})));
+    const KitResult by_line =
+        dir.kit(with({"check"}, with(instance_args(name), {"--summary", "output/all_final_output.csv"})));
     EXPECT_EQ(by_line.exit_code, 0) << by_line.out << by_line.err;
 
     // Read plainly, the .sol holds the summary line's paths and cost, and its
@@ -147,7 +149,8 @@ const Edit edits[] = {
              if (line.rfind("Cost ", 0) == 0) {
                  const long cost = std::stol(line.substr(5));
                  line = "Cost " + std::to_string(cost + 1);
-                 return "stated cost " + std::to_string(cost + 1) + " differs from the computed cost " + std::to_string(cost);
+                 return "stated cost " + std::to_string(cost + 1) + " differs from the computed cost " +
+                        std::to_string(cost);
              }
          return std::string("no Cost line");
      }},
@@ -189,13 +192,17 @@ TEST_P(CheckFails, WithExitOneAndTheReason) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SolCheck, CheckFails, ::testing::ValuesIn(edits), [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(SolCheck, CheckFails, ::testing::ValuesIn(edits),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Summary lines written by hand for P-n16-k8 (15 customers, 8 vehicles).
 const std::string p16_label = "P-n16-k8(SA),450,450.000000,450,0.006,0.000000,Feasible solution,";
-const std::string p16_good = p16_label + "Cost: 450,0 2 0 6 0 8 0 15 12 10 0 14 5 0 13 9 7 0 11 4 0 3 1 ,Transfer Customers:   ,Transfer_Car_Number: 0,";
-const std::string p16_transfers =
-    p16_label + "Cost: 459,0 2 0 6 0 8 0 15 12 10 0 14 5 0 9 7 13 0 4 11 0 3 1 ,Transfer Customers:   11   13   ,Transfer_Car_Number: 1,";
+const std::string p16_good =
+    p16_label +
+    "Cost: 450,0 2 0 6 0 8 0 15 12 10 0 14 5 0 13 9 7 0 11 4 0 3 1 ,Transfer Customers:   ,Transfer_Car_Number: 0,";
+const std::string p16_transfers = p16_label +
+                                  "Cost: 459,0 2 0 6 0 8 0 15 12 10 0 14 5 0 9 7 13 0 4 11 0 3 1 ,"
+                                  "Transfer Customers:   11   13   ,Transfer_Car_Number: 1,";
 
 struct SolCase {
     const char* name;
@@ -229,7 +236,8 @@ std::string edited(std::string line, const std::string& from, const std::string&
 }
 
 const std::string p16_sol =
-    "Route #1: 2\nRoute #2: 6\nRoute #3: 8\nRoute #4: 15 12 10\nRoute #5: 14 5\nRoute #6: 13 9 7\nRoute #7: 11 4\nRoute #8: 3 1\n"
+    "Route #1: 2\nRoute #2: 6\nRoute #3: 8\nRoute #4: 15 12 10\n"
+    "Route #5: 14 5\nRoute #6: 13 9 7\nRoute #7: 11 4\nRoute #8: 3 1\n"
     "Cost 450\nTransfer customers:\nTransfer cars: 0\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -238,20 +246,26 @@ INSTANTIATE_TEST_SUITE_P(
         SolCase{"plain", p16_good + "\n", 0, p16_sol},
         SolCase{"transfer_customers_leave_the_paths", p16_transfers + "\n", 0,
                 testing::read_text(testing::kit_fixture("P-n16-k8-transfers.sol"))},
-        SolCase{"last_matching_line_counts", edited(p16_good, "Cost: 450", "Cost: 1") + "\n" + p16_good + "\nA-n32-k5(SA),1,\n", 0, p16_sol},
+        SolCase{"last_matching_line_counts",
+                edited(p16_good, "Cost: 450", "Cost: 1") + "\n" + p16_good + "\nA-n32-k5(SA),1,\n", 0, p16_sol},
         SolCase{"crlf_line_ends", p16_good + "\r\n", 0, p16_sol},
-        SolCase{"no_matching_line", "A-n32-k5(SA),1,\nP-n16-k8-x(SA),2,\n", 1, "summary.csv: no line is labelled P-n16-k8(SA)"},
+        SolCase{"no_matching_line", "A-n32-k5(SA),1,\nP-n16-k8-x(SA),2,\n", 1,
+                "summary.csv: no line is labelled P-n16-k8(SA)"},
         SolCase{"cost_disagrees", p16_good + "\n" + edited(p16_good, "Cost: 450", "Cost: 451") + "\n", 1,
-                "summary.csv:2: the line disagrees with the instance: it states cost 451, the instance prices its routes at 450"},
+                "summary.csv:2: the line disagrees with the instance: it states cost 451, the instance prices its "
+                "routes at 450"},
         SolCase{"customer_missing", edited(p16_good, "0 3 1 ", "0 3 "), 1,
                 "summary.csv:1: the line disagrees with the instance: customer 1 is not served"},
         SolCase{"customer_twice", edited(p16_good, "0 3 1 ", "0 3 1 2 "), 1,
                 "summary.csv:1: the line disagrees with the instance: customer 2 is served 2 times"},
         SolCase{"several_faults", edited(p16_good, "0 3 1 ", "0 2 "), 1,
                 "summary.csv:1: the line disagrees with the instance: customer 1 is not served (and 2 more)"},
-        SolCase{"fewer_routes", edited(p16_good, "0 3 1 ", "3 1 "), 1, "summary.csv:1: the line has 7 routes, the instance 8 vehicles"},
-        SolCase{"unknown_customer", edited(p16_good, "0 3 1 ", "0 3 1 99 "), 1, "summary.csv:1: customer 99 is outside 1..15"},
-        SolCase{"malformed_line", "P-n16-k8(SA),450,\n", 1, "summary.csv:1: a summary line has 11 fields after the label, this one 2"}),
+        SolCase{"fewer_routes", edited(p16_good, "0 3 1 ", "3 1 "), 1,
+                "summary.csv:1: the line has 7 routes, the instance 8 vehicles"},
+        SolCase{"unknown_customer", edited(p16_good, "0 3 1 ", "0 3 1 99 "), 1,
+                "summary.csv:1: customer 99 is outside 1..15"},
+        SolCase{"malformed_line", "P-n16-k8(SA),450,\n", 1,
+                "summary.csv:1: a summary line has 11 fields after the label, this one 2"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SolCheck, SolTakesTheDefaultSummaryFileOfTheWorkingDirectory) {
@@ -278,7 +292,8 @@ TEST_P(KnownSolution, ChecksAtItsPublishedCost) {
     EXPECT_THAT(check.out, HasSubstr("Served once:        every customer\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(SolCheck, KnownSolution, ::testing::Values("P-n16-k8", "A-n32-k5", "F-n72-k4", "M-n101-k10", "X-n200-k36"),
+INSTANTIATE_TEST_SUITE_P(SolCheck, KnownSolution,
+                         ::testing::Values("P-n16-k8", "A-n32-k5", "F-n72-k4", "M-n101-k10", "X-n200-k36"),
                          [](const auto& p) { return testing::instance_test_name(p.param); });
 
 TEST(SolCheck, CheckPrintsTheWholeBreakdown) {
@@ -289,30 +304,34 @@ TEST(SolCheck, CheckPrintsTheWholeBreakdown) {
     const KitResult check = dir.kit({"check", data_file("P-n16-k8.vrp"), data_file("P-n16-k8_Gurobi.txt"), sol});
     EXPECT_EQ(check.exit_code, 0) << check.err;
     EXPECT_EQ(check.err, "");
-    EXPECT_EQ(check.out,
-              "Instance:           P-n16-k8 (" + data_file("P-n16-k8.vrp") + "): 15 customers, 8 vehicles of capacity 35\n"
-              "Shared routes:      " + data_file("P-n16-k8_Gurobi.txt") + ": 8 routes\n"
-              "Solution:           " + sol + " (CVRPLIB solution)\n"
-              "\n"
-              "Route #1: 1 customer, length 42, load 30 of 35\n"
-              "Route #2: 1 customer, length 24, load 31 of 35\n"
-              "Route #3: 1 customer, length 64, load 28 of 35\n"
-              "Route #4: 3 customers, length 67, load 33 of 35\n"
-              "Route #5: 2 customers, length 62, load 30 of 35\n"
-              "Route #6: 2 customers, length 64, load 23 of 35\n"
-              "Route #7: 1 customer, length 44, load 23 of 35\n"
-              "Route #8: 2 customers, length 66, load 35 of 35\n"
-              "\n"
-              "Route lengths:      433\n"
-              "Transfer cars:      1 x 26 = 26 (2 transfer customers, demand 13)\n"
-              "Overload penalty:   0\n"
-              "Computed cost:      459\n"
-              "Stated cost:        459\n"
-              "Feasible:           yes\n"
-              "Shared residuals:   do not cover the transferred demand\n"
-              "                    WARNING: shared route #7 carries 7 transferred, over its residual 5\n"
-              "Served once:        every customer\n"
-              "Result:             OK\n");
+    EXPECT_EQ(check.out, "Instance:           P-n16-k8 (" + data_file("P-n16-k8.vrp") +
+                             "): 15 customers, 8 vehicles of capacity 35\n"
+                             "Shared routes:      " +
+                             data_file("P-n16-k8_Gurobi.txt") +
+                             ": 8 routes\n"
+                             "Solution:           " +
+                             sol +
+                             " (CVRPLIB solution)\n"
+                             "\n"
+                             "Route #1: 1 customer, length 42, load 30 of 35\n"
+                             "Route #2: 1 customer, length 24, load 31 of 35\n"
+                             "Route #3: 1 customer, length 64, load 28 of 35\n"
+                             "Route #4: 3 customers, length 67, load 33 of 35\n"
+                             "Route #5: 2 customers, length 62, load 30 of 35\n"
+                             "Route #6: 2 customers, length 64, load 23 of 35\n"
+                             "Route #7: 1 customer, length 44, load 23 of 35\n"
+                             "Route #8: 2 customers, length 66, load 35 of 35\n"
+                             "\n"
+                             "Route lengths:      433\n"
+                             "Transfer cars:      1 x 26 = 26 (2 transfer customers, demand 13)\n"
+                             "Overload penalty:   0\n"
+                             "Computed cost:      459\n"
+                             "Stated cost:        459\n"
+                             "Feasible:           yes\n"
+                             "Shared residuals:   do not cover the transferred demand\n"
+                             "                    WARNING: shared route #7 carries 7 transferred, over its residual 5\n"
+                             "Served once:        every customer\n"
+                             "Result:             OK\n");
 }
 
 struct CheckCase {
@@ -348,22 +367,50 @@ const std::string p16_overloaded =
 INSTANTIATE_TEST_SUITE_P(
     SolCheck, Check,
     ::testing::Values(
-        CheckCase{"infeasible_at_its_cost_passes", p16_overloaded + "Cost 528\n", {}, 0,
-                  "Overload penalty:   100\nComputed cost:      528\nStated cost:        528\nFeasible:           no (a route is overloaded)\n"},
+        CheckCase{"infeasible_at_its_cost_passes",
+                  p16_overloaded + "Cost 528\n",
+                  {},
+                  0,
+                  "Overload penalty:   100\nComputed cost:      528\nStated cost:        528\nFeasible:           no "
+                  "(a route is overloaded)\n"},
         CheckCase{"no_cost", p16_overloaded, {}, 1, "check failed: the solution states no cost"},
-        CheckCase{"route_and_transfer", edited(p16_sol, "Transfer customers:", "Transfer customers: 4"), {}, 1,
+        CheckCase{"route_and_transfer",
+                  edited(p16_sol, "Transfer customers:", "Transfer customers: 4"),
+                  {},
+                  1,
                   "check failed: customer 4 is served 2 times; stated cost 450 differs from the computed cost 501"},
-        CheckCase{"too_many_routes", p16_sol + "Route #9: 1\n", {}, 1, "x.sol:12: 9 routes, but the instance has 8 vehicles"},
-        CheckCase{"number_out_of_range", edited(p16_sol, "Route #8: 3 1", "Route #8: 3 1 16"), {}, 1, "x.sol:8: customer 16 is outside 1..15"},
-        CheckCase{"transfer_number_out_of_range", edited(p16_sol, "Transfer customers:", "Transfer customers: 0"), {}, 1,
+        CheckCase{
+            "too_many_routes", p16_sol + "Route #9: 1\n", {}, 1, "x.sol:12: 9 routes, but the instance has 8 vehicles"},
+        CheckCase{"number_out_of_range",
+                  edited(p16_sol, "Route #8: 3 1", "Route #8: 3 1 16"),
+                  {},
+                  1,
+                  "x.sol:8: customer 16 is outside 1..15"},
+        CheckCase{"transfer_number_out_of_range",
+                  edited(p16_sol, "Transfer customers:", "Transfer customers: 0"),
+                  {},
+                  1,
                   "x.sol:10: customer 0 is outside 1..15"},
-        CheckCase{"summary_line_chosen_by_number", p16_good + "\n" + edited(p16_good, "Cost: 450", "Cost: 9") + "\n",
-                  {"--summary", "x.sol", "--line", "1"}, 0, "Solution:           x.sol line 1 (summary line)\n"},
-        CheckCase{"last_summary_line_by_default", p16_good + "\n" + edited(p16_good, "Cost: 450", "Cost: 9") + "\n", {"--summary", "x.sol"}, 1,
+        CheckCase{"summary_line_chosen_by_number",
+                  p16_good + "\n" + edited(p16_good, "Cost: 450", "Cost: 9") + "\n",
+                  {"--summary", "x.sol", "--line", "1"},
+                  0,
+                  "Solution:           x.sol line 1 (summary line)\n"},
+        CheckCase{"last_summary_line_by_default",
+                  p16_good + "\n" + edited(p16_good, "Cost: 450", "Cost: 9") + "\n",
+                  {"--summary", "x.sol"},
+                  1,
                   "check failed: stated cost 9 differs from the computed cost 450"},
-        CheckCase{"summary_transfer_on_no_route", edited(p16_transfers, "0 4 11 ", "0 4 "), {"--summary", "x.sol"}, 1,
+        CheckCase{"summary_transfer_on_no_route",
+                  edited(p16_transfers, "0 4 11 ", "0 4 "),
+                  {"--summary", "x.sol"},
+                  1,
                   "check failed: customer 11 is a transfer customer on no route"},
-        CheckCase{"summary_line_out_of_file", p16_good + "\n", {"--summary", "x.sol", "--line", "2"}, 1, "x.sol: there is no line 2 (the file has 1)"}),
+        CheckCase{"summary_line_out_of_file",
+                  p16_good + "\n",
+                  {"--summary", "x.sol", "--line", "2"},
+                  1,
+                  "x.sol: there is no line 2 (the file has 1)"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SolCheck, TransferCustomerNamedByNoSharedRouteIsRefused) {

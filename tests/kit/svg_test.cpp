@@ -27,22 +27,28 @@ TEST_P(Escaping, TextBecomesSafeXml) { EXPECT_EQ(xml_escaped(GetParam().text), G
 INSTANTIATE_TEST_SUITE_P(
     Svg, Escaping,
     ::testing::Values(EscapeCase{"plain", "A-n32-k5 cost 784", "A-n32-k5 cost 784"},
-                      EscapeCase{"markup", "<a href=\"x\">R&D's</a>", "&lt;a href=&quot;x&quot;&gt;R&amp;D&apos;s&lt;/a&gt;"},
+                      EscapeCase{"markup", "<a href=\"x\">R&D's</a>",
+                                 "&lt;a href=&quot;x&quot;&gt;R&amp;D&apos;s&lt;/a&gt;"},
                       EscapeCase{"already_escaped_is_escaped_again", "&amp;", "&amp;amp;"},
-                      EscapeCase{"control_characters", std::string("a\x01" "b\x1f" "c\x7f", 6), "a?b?c?"},
+                      EscapeCase{"control_characters",
+                                 std::string("a\x01"
+                                             "b\x1f"
+                                             "c\x7f",
+                                             6),
+                                 "a?b?c?"},
                       EscapeCase{"tab_and_line_ends_kept", "a\tb\nc\r", "a\tb\nc\r"},
                       EscapeCase{"utf8_kept", "Zürich 最佳 \xF0\x9F\x9A\x9A", "Zürich 最佳 \xF0\x9F\x9A\x9A"},
                       EscapeCase{"latin1_byte", "Z\xFCrich", "Z?rich"},
-                      EscapeCase{"cut_sequence", "ab\xE6\x9C", "ab??"},
-                      EscapeCase{"overlong_slash", "\xC0\xAF", "??"},
+                      EscapeCase{"cut_sequence", "ab\xE6\x9C", "ab??"}, EscapeCase{"overlong_slash", "\xC0\xAF", "??"},
                       EscapeCase{"surrogate", "\xED\xA0\x80", "???"},
                       EscapeCase{"non_character", "\xEF\xBF\xBF", "???"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Svg, NumbersHaveAtMostTwoDecimalsAndNoTrailingZeros) {
-    const std::pair<double, const char*> cases[] = {{0, "0"},         {12, "12"},         {3.5, "3.5"},     {-0.25, "-0.25"},
-                                                    {1.005, "1"},     {2.999, "3"},       {-0.001, "0"},    {1234567.891, "1234567.89"},
-                                                    {0.1 + 0.2, "0.3"}};
+    const std::pair<double, const char*> cases[] = {
+        {0, "0"},          {12, "12"},   {3.5, "3.5"},  {-0.25, "-0.25"},
+        {1.005, "1"},      {2.999, "3"}, {-0.001, "0"}, {1234567.891, "1234567.89"},
+        {0.1 + 0.2, "0.3"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(number(value), text) << value;
 }
 
