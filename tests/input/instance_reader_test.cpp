@@ -167,7 +167,13 @@ TEST(DistanceMatrix, RoundsToTheNearestIntegerWithHalvesUp) {
         double y;
         int distance;
     };
-    const Case cases[] = {{3, 4, 5}, {1, 1, 1}, {1.5, 2, 3}, {-6, 8, 10}, {0.3, 0.4, 1}, {0.2, 0.2, 0}};
+    // The decimal pairs are exactly a whole number and a half apart on paper.
+    // In doubles, rounding both squares before the sum and fusing one of them
+    // into it round to different sides of the half, so a build that fuses
+    // them reads another distance here and draws differently from then on.
+    const Case cases[] = {{3, 4, 5},        {1, 1, 1},          {1.5, 2, 3},       {-6, 8, 10},
+                          {0.3, 0.4, 1},    {0.2, 0.2, 0},      {8.7, 11.6, 15},   {11.6, 8.7, 15},
+                          {33.3, 44.4, 56}, {55.3, 189.6, 197}, {189.6, 55.3, 197}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         const Instance inst = instance_at({{0, 0}, {c.x, c.y}});
