@@ -39,7 +39,10 @@ void prompt(OutputFile& console, const char* text) {
     console.flush();
 }
 
-// One word up to white space, as "%s" reads it, of any length.
+// One word up to white space, as "%s" reads it, of any length. A NUL byte in
+// the word ends the name there, as it ends the C string "%s" fills: the file
+// opened and the name in the messages are then the same, and a message is
+// never cut short inside its line.
 bool read_word(std::FILE* in, std::string& word) {
     int ch = std::fgetc(in);
     while (ch != EOF && std::isspace(ch)) ch = std::fgetc(in);
@@ -50,6 +53,7 @@ bool read_word(std::FILE* in, std::string& word) {
         ch = std::fgetc(in);
     }
     if (ch != EOF) std::ungetc(ch, in);
+    if (const std::size_t nul = word.find('\0'); nul != std::string::npos) word.resize(nul);
     return true;
 }
 

@@ -43,6 +43,8 @@ void read_header(std::FILE* in, Header& header, OutputFile* console);
 void read_sections(std::FILE* in, Instance& instance);
 
 // Builds instance.dist from the coordinates (TSPLIB EUC_2D, nearest integer).
+// Throws FatalError("[ERROR]: Bad instance.\n") when a distance is not a
+// number or does not fit an int.
 void build_distance_matrix(Instance& instance);
 
 // Half the largest distance, halves rounded up.

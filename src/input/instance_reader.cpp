@@ -131,7 +131,11 @@ void build_distance_matrix(Instance& instance) {
         for (int j = i + 1; j < n; ++j) {
             const double dy = c[j].y - c[i].y;
             const double dx = c[j].x - c[i].x;
-            const int d = static_cast<int>(std::sqrt(dy * dy + dx * dx) + 0.5);
+            const double rounded = std::sqrt(dy * dy + dx * dx) + 0.5;
+            // Coordinates too far apart, or that are no numbers at all ("nan"
+            // and "inf" read as coordinates), have no whole distance.
+            if (!(rounded < 2147483648.0)) bad_instance();
+            const int d = static_cast<int>(rounded);
             instance.dist(i, j) = d;
             instance.dist(j, i) = d;
         }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,8 @@ TEST(InstanceReader, ConsoleLinesAndErrorsInFileOrder) {
         {"missing_coordinate.vrp", comment + "header->customers_num=3\n", io.c_str()},
         {"missing_demand.vrp", comment + "header->customers_num=3\n", io.c_str()},
         {"crlf_tabs.vrp", header_lines(0, 4, 0) + "header->customers_num=3\n", ""},
+        // "nan" reads as a coordinate but gives no distance
+        {"coordinate_not_a_number.vrp", comment + "header->customers_num=3\n", bad.c_str()},
     };
     for (const ConsoleCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -182,6 +186,23 @@ TEST(DistanceMatrix, RoundsToTheNearestIntegerWithHalvesUp) {
         EXPECT_EQ(inst.distance(0, 0), 0);
         EXPECT_EQ(inst.distance(1, 1), 0);
     }
+}
+
+TEST(DistanceMatrix, DistanceThatIsNoIntIsABadInstance) {
+    EXPECT_EQ(instance_at({{0, 0}, {2147483647.0, 0}}).distance(0, 1), INT_MAX);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double x : {2147483647.5, 1e300, -1e300, inf, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(x);
+        try {
+            instance_at({{0, 0}, {5, 5}, {x, 0}});
+            ADD_FAILURE() << "accepted";
+        } catch (const FatalError& e) {
+            EXPECT_STREQ(e.what(), "[ERROR]: Bad instance.\n");
+        }
+    }
+    // the coordinates themselves are numbers, their differences are not
+    EXPECT_THROW(instance_at({{-1e300, 0}, {1e300, 0}}), FatalError);
+    EXPECT_THROW(instance_at({{0, -inf}, {0, -inf}}), FatalError);
 }
 
 TEST(DistanceMatrix, TransferCarCostsHalfTheLongestDistanceRoundedUp) {
