@@ -5,10 +5,16 @@
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev libcli11-dev libxml2-utils)
-if [[ "${1:-}" == "--bench" ]]; then
-    # GNU time reports the peak memory of the benchmarked invocations.
-    packages+=(libbenchmark-dev time)
-fi
+for option in "$@"; do
+    case "$option" in
+        # GNU time reports the peak memory of the benchmarked invocations.
+        --bench) packages+=(libbenchmark-dev time) ;;
+        # The second compiler of scripts/check_compilers.sh, and the
+        # libFuzzer and sanitizer runtimes of fuzz/run.sh.
+        --clang) packages+=(clang-14 libclang-rt-14-dev) ;;
+        *) echo "unknown option $option" >&2 && exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
