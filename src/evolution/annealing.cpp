@@ -45,14 +45,38 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
     RunReport report(outputs, problem);
     report.start(params, stall_limit, fixedfilename, run, current);
 
+    RunLink* const link = ctx.link;
+    RunStatus status;
+    status.temperature = T;
+    status.best_cost = current.best->cost;
+    status.generations = 1;
+    RunResult result;
+    // A stopped run keeps its last complete generation and writes nothing more.
+    const auto stopped = [&]() {
+        result.last = std::move(current);
+        result.total_generation = status.generations;
+        result.stopped = true;
+        return std::move(result);
+    };
+    if (link != nullptr) {
+        link->between_generations(status);
+        if (link->stop_requested()) return stopped();
+    }
+
     do {
         if (iterations > 0) {
             total_generation += iterations;
             for (int k = 0; k < iterations; ++k) {
                 Generation next = new_generation(current, problem, technique, T, ctx);
+                if (next.best == nullptr) return stopped();
                 report.generation(next);
                 retire_generation(current, next, ctx);
                 current = std::move(next);
+                if (link != nullptr) {
+                    ++status.generations;
+                    status.best_cost = current.best->cost;
+                    link->between_generations(status);
+                }
             }
         }
         const int g = current.best->cost;
@@ -63,6 +87,9 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
         T = T * cooling;
         report.level(T, g, seconds_of(clock_ms() - level_start));
         if (g < level_best) level_best = g;
+        ++status.level;
+        status.temperature = T;
+        status.stall = stall;
     } while (stall <= stall_limit);
 
     // A run of exactly this many generations repeats its last block.
@@ -71,7 +98,6 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
     report.best(*current.best);
     report.totals(clock_ms() - total_start, total_generation);
 
-    RunResult result;
     result.last = std::move(current);
     result.total_generation = total_generation;
     return result;

@@ -11,6 +11,7 @@ namespace varno {
 struct RunResult {
     Generation last;           // the run's last generation, owned by the caller
     int total_generation = 0;  // generations made in the run, the initial one included
+    bool stopped = false;      // the link asked the run to stop before its end
 };
 
 // The run's first generation: NP random constructions, each variant chosen by
@@ -20,7 +21,10 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx);
 // One run of the search: the initial generation, then temperature levels of
 // maxIterations generation steps each until the best cost has not improved
 // for more than stall_limit levels in a row. Writes the run's lines to
-// outputs, which the caller opened and closes.
+// outputs, which the caller opened and closes. With a link in ctx, the run
+// reports between generations and ends early when asked to stop: the files
+// then end with the block of the last complete generation, and neither the
+// run's best nor its totals are written.
 RunResult DE(const Problem& problem, Technique technique, int stall_limit, const AnnealingParams& params,
              const std::string& fixedfilename, int run, RunOutputs outputs, RunContext& ctx);
 
