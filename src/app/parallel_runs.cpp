@@ -274,7 +274,9 @@ void ParallelRuns::settle_head_after_stop() {
     // What the head wrote so far goes where it would have gone one run at a
     // time; another process's lock is not waited for.
     try {
-        const std::string text = s.console.take_text();
+        std::string text = s.console.take_text();
+        // The message that follows is a line of its own.
+        if (!text.empty() && text.back() != '\n') text += '\n';
         console_.write(text);
         const int offset = generations_before_[static_cast<std::size_t>(head - 1)];
         for (RunFile* file : {s.output.get(), s.report.get(), s.solution.get()}) {

@@ -54,28 +54,40 @@ std::optional<double> estimate_left(const std::vector<double>& done_seconds,
     return work / lanes;
 }
 
-std::string status_text(const StatusView& view, std::size_t width) {
+namespace {
+
+std::string status_text_in(const StatusView& view, bool compact) {
     std::string text = view.active.size() == 1 ? "run " : "runs ";
     if (view.active.empty()) text += "-";
     for (std::size_t i = 0; i < view.active.size(); ++i) {
         if (i > 0) text += ",";
         text += std::to_string(view.active[i].run);
     }
-    text += " of " + std::to_string(view.run_count);
+    text += " of " + std::to_string(view.run_count) + ", " + clock_text(view.elapsed_seconds);
+    if (!compact) text += " elapsed";
+    if (view.left_seconds) text += (compact ? ", ~" : ", about ") + clock_text(*view.left_seconds) + " left";
     char part[160];
     for (const ActiveRun& r : view.active) {
-        if (!r.begun) {
+        if (!r.begun)
             std::snprintf(part, sizeof part, " | %d: starting", r.run);
-            text += part;
-            continue;
-        }
-        std::snprintf(part, sizeof part, " | %d: level %d, T %.4g, best %d, stalled %d of %d, %.0f gen/s", r.run,
-                      r.level, r.temperature, r.best_cost, r.stall, view.stall_limit, r.generations_per_second);
+        else if (compact)
+            std::snprintf(part, sizeof part, " | %d: L%d T%.3g best %d stall %d/%d %.0f/s", r.run, r.level,
+                          r.temperature, r.best_cost, r.stall, view.stall_limit, r.generations_per_second);
+        else
+            std::snprintf(part, sizeof part, " | %d: level %d, T %.4g, best %d, stalled %d of %d, %.0f gen/s", r.run,
+                          r.level, r.temperature, r.best_cost, r.stall, view.stall_limit, r.generations_per_second);
         text += part;
     }
-    text += " | " + clock_text(view.elapsed_seconds) + " elapsed";
-    if (view.left_seconds) text += ", about " + clock_text(*view.left_seconds) + " left";
-    if (width > 0 && text.size() >= width) text.resize(width - 1);
+    return text;
+}
+
+}  // namespace
+
+std::string status_text(const StatusView& view, std::size_t width) {
+    std::string text = status_text_in(view, false);
+    // A line that wraps could no longer be rewritten in place.
+    if (text.size() >= width) text = status_text_in(view, true);
+    if (text.size() >= width) text.resize(width > 0 ? width - 1 : 0);
     return text;
 }
 

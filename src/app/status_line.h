@@ -38,7 +38,8 @@ struct StatusView {
 std::optional<double> estimate_left(const std::vector<double>& done_seconds,
                                     const std::vector<double>& active_seconds, int waiting, int parallel);
 
-// The status line's text, cut to width characters.
+// The status line's text in fewer than width characters: in words when
+// they fit, else in short, cut at the end if need be.
 std::string status_text(const StatusView& view, std::size_t width);
 
 // The status line on a terminal (standard error): rewritten in place at most

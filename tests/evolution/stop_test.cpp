@@ -1,0 +1,168 @@
+// A run that is asked to stop: the generation in progress is given up, the
+// run ends with its last complete generation and writes nothing more; what a
+// run tells between generations; the report's generation numbers raised by
+// an offset.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "evolution/annealing.h"
+#include "golden/invocation.h"
+#include "support/load_instance.h"
+
+namespace varno {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stops once stop_requested has been asked `allowed` times; keeps what it is told.
+struct ScriptedLink final : RunLink {
+    explicit ScriptedLink(int allowed_questions) : allowed(allowed_questions) {}
+    bool stop_requested() const override { return ++asked > allowed; }
+    void between_generations(const RunStatus& status) override { told.push_back(status); }
+
+    int allowed;
+    mutable int asked = 0;
+    std::vector<RunStatus> told;
+};
+
+TEST(StopRequest, GivesUpTheGenerationInProgress) {
+    const auto tp = testing::load_instance(VARNO_SOURCE_DIR, "P-n16-k8");
+    const int NP = 3 * tp->problem.customers_num;
+    for (int made : {0, 1, NP / 2, NP - 1}) {
+        SCOPED_TRACE(made);
+        RunContext ctx(tp->problem, 5, 1);
+        Generation g = initial_generation(tp->problem, NP, ctx);
+        const std::vector<Solution*> members = g.population;
+        const std::size_t live = ctx.pool.live();
+        ScriptedLink link(made);
+        ctx.link = &link;
+        const Generation next = new_generation(g, tp->problem, Technique::best_1_bin, 1.0, ctx);
+        EXPECT_TRUE(next.population.empty());
+        EXPECT_EQ(next.best, nullptr);
+        EXPECT_EQ(link.asked, made + 1);
+        // The trials made are back in the pool; the old generation is whole.
+        EXPECT_EQ(ctx.pool.live(), live);
+        EXPECT_EQ(g.population, members);
+    }
+}
+
+class StoppedRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tp = testing::load_instance(VARNO_SOURCE_DIR, "P-n16-k8");
+        std::string pattern = (fs::temp_directory_path() / "varno_stop_XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RunResult run(RunLink* link, int offset) {
+        AnnealingParams params;
+        params.maxIterations = 3;
+        RunContext ctx(tp->problem, 2, 1);
+        ctx.link = link;
+        OutputFile output = OutputFile::append((dir / "out.csv").string());
+        OutputFile report = OutputFile::append((dir / "report.txt").string());
+        OutputFile solution = OutputFile::append((dir / "solution.csv").string());
+        OutputFile screen = OutputFile::memory();
+        RunResult r = DE(tp->problem, Technique::rand_1_bin, 2, params, "E7", 2,
+                         RunOutputs{screen, output, report, solution, &offset}, ctx);
+        output.close();
+        report.close();
+        solution.close();
+        console = screen.take_text();
+        return r;
+    }
+    std::string read(const char* name) const { return testing::read_whole_file(dir / name); }
+
+    std::unique_ptr<testing::TestProblem> tp;
+    fs::path dir;
+    std::string console;
+};
+
+std::vector<int> generation_numbers(const std::string& report) {
+    std::vector<int> numbers;
+    const std::regex head("Generation: ([0-9]+)\n");
+    for (auto it = std::sregex_iterator(report.begin(), report.end(), head); it != std::sregex_iterator(); ++it)
+        numbers.push_back(std::stoi((*it)[1].str()));
+    return numbers;
+}
+
+TEST_F(StoppedRun, EndsWithTheLastCompleteGenerationAndNothingMore) {
+    const int NP = 3 * tp->problem.customers_num;
+    // Stopped in the middle of the fifth step: four steps made.
+    ScriptedLink link(1 + 4 * NP + NP / 2);
+    const RunResult r = run(&link, 100);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.total_generation, 5);
+    ASSERT_NE(r.last.best, nullptr);
+    EXPECT_EQ(r.last.number, 5);
+
+    // Told after the start and after each step: generations, best, level.
+    ASSERT_EQ(link.told.size(), 5u);
+    for (std::size_t k = 0; k < link.told.size(); ++k) {
+        EXPECT_EQ(link.told[k].generations, static_cast<int>(k) + 1);
+        EXPECT_EQ(link.told[k].level, k < 4 ? 0 : 1);
+    }
+    EXPECT_EQ(link.told.back().best_cost, r.last.best->cost);
+    EXPECT_DOUBLE_EQ(link.told.back().temperature, 0.95);
+
+    // The report holds the five blocks, numbered on from the offset, and no totals.
+    const std::string report = read("report.txt");
+    EXPECT_EQ(generation_numbers(report), (std::vector<int>{101, 102, 103, 104, 105}));
+    // The last block whole: its car count and its empty line.
+    EXPECT_TRUE(std::regex_search(report, std::regex("\nTransfer_Car_Number: [0-9]+\n\n$")));
+    EXPECT_EQ(report.find("Total_Time"), std::string::npos);
+    EXPECT_EQ(read("solution.csv").find("Cost:"), std::string::npos);
+    EXPECT_EQ(read("out.csv").find("Total_Time"), std::string::npos);
+    EXPECT_EQ(console.find("Total_Time"), std::string::npos);
+}
+
+TEST_F(StoppedRun, AskedBeforeTheFirstStepStopsAfterTheInitialBlock) {
+    ScriptedLink link(0);
+    const RunResult r = run(&link, 0);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.total_generation, 1);
+    EXPECT_EQ(generation_numbers(read("report.txt")), std::vector<int>{1});
+}
+
+TEST_F(StoppedRun, LinkNeverStoppingChangesNothing) {
+    ScriptedLink link(1 << 30);
+    const RunResult linked = run(&link, 0);
+    const std::string with_link = testing::mask_times(read("report.txt"));
+    fs::remove(dir / "report.txt");
+    const RunResult plain = run(nullptr, 0);
+    EXPECT_FALSE(linked.stopped);
+    EXPECT_EQ(linked.total_generation, plain.total_generation);
+    EXPECT_EQ(with_link, testing::mask_times(read("report.txt")));
+    EXPECT_EQ(static_cast<int>(link.told.size()), linked.total_generation);
+}
+
+TEST(Renumbering, OnlyGenerationHeadsChange) {
+    const struct {
+        const char* line;
+        int offset;
+        const char* expected;
+    } cases[] = {
+        {"Generation: 1\n", 40, "Generation: 41\n"},
+        {"Generation: 12", 40, "Generation: 52"},
+        {"Generation: 7\n", 0, "Generation: 7\n"},
+        {"Best solution: 12\n", 40, "Best solution: 12\n"},
+        {"Generation: x\n", 40, "Generation: x\n"},
+        {"Cost: 1\n", 5, "Cost: 1\n"},
+        {"\n", 5, "\n"},
+    };
+    for (const auto& c : cases) {
+        OutputFile out = OutputFile::memory();
+        write_renumbered(c.line, c.offset, out);
+        EXPECT_EQ(out.take_text(), c.expected) << c.line;
+    }
+}
+
+}  // namespace
+}  // namespace varno
