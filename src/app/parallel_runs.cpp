@@ -85,9 +85,7 @@ ParallelRuns::ParallelRuns(const RunConfig& config, const Problem& problem, RunT
 
 ParallelRuns::~ParallelRuns() = default;
 
-bool ParallelRuns::stopping() const {
-    return failed_.load(std::memory_order_relaxed) || SignalWatch::received() != 0;
-}
+bool ParallelRuns::stopping() const { return failed_.load(std::memory_order_relaxed) || SignalWatch::received() != 0; }
 
 void ParallelRuns::fail(int run, std::exception_ptr error) {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -139,11 +137,14 @@ void ParallelRuns::worker() {
 }
 
 void ParallelRuns::place(Slot& s, RunFile& file) {
-    // The head streams into a file it has just opened, when it can.
-    const int offset = generations_before_[static_cast<std::size_t>(s.run - 1)];
-    if (head_.load(std::memory_order_acquire) == s.run && file.try_stream(offset)) {
-        if (&file == s.report.get()) s.generation_offset = offset;
-        return;
+    // The head streams into a file it has just opened, when it can. Its
+    // offset is known once it is the head, not before.
+    if (head_.load(std::memory_order_acquire) == s.run) {
+        const int offset = generations_before_[static_cast<std::size_t>(s.run - 1)];
+        if (file.try_stream(offset)) {
+            if (&file == s.report.get()) s.generation_offset = offset;
+            return;
+        }
     }
     file.divert();
 }
@@ -189,11 +190,9 @@ void ParallelRuns::run_one(Slot& s) {
     at_boundary(s);
 
     const long start = clock_ms();
-    RunResult result = DE(problem_, *config_.technique, config_.stall_limit, config_.annealing, config_.fixedfilename,
-                          s.run,
-                          RunOutputs{s.console, s.output->target(), s.report->target(), s.solution->target(),
-                                     &s.generation_offset},
-                          ctx);
+    RunResult result = DE(
+        problem_, *config_.technique, config_.stall_limit, config_.annealing, config_.fixedfilename, s.run,
+        RunOutputs{s.console, s.output->target(), s.report->target(), s.solution->target(), &s.generation_offset}, ctx);
     if (result.stopped) {
         release_run(result, ctx);
         std::lock_guard<std::mutex> hold(mutex_);

@@ -34,8 +34,7 @@ class RunFile;
 // runs behind it leave nothing; temporary files are removed.
 class ParallelRuns {
 public:
-    ParallelRuns(const RunConfig& config, const Problem& problem, RunTally& tally, OutputFile& console,
-                 int parallel);
+    ParallelRuns(const RunConfig& config, const Problem& problem, RunTally& tally, OutputFile& console, int parallel);
     ~ParallelRuns();
     ParallelRuns(const ParallelRuns&) = delete;
     ParallelRuns& operator=(const ParallelRuns&) = delete;

@@ -8,9 +8,9 @@ namespace varno {
 
 // What the machine offers the runs of one invocation.
 struct MachineLimits {
-    int hardware_threads = 0;              // 0: unknown
-    int allowed_cpus = 0;                  // by the process's CPU affinity; 0: unknown
-    std::uint64_t available_memory = 0;    // bytes of physical memory free for use; 0: unknown
+    int hardware_threads = 0;            // 0: unknown
+    int allowed_cpus = 0;                // by the process's CPU affinity; 0: unknown
+    std::uint64_t available_memory = 0;  // bytes of physical memory free for use; 0: unknown
 };
 
 MachineLimits read_machine_limits();

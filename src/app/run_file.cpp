@@ -35,10 +35,9 @@ void RunFile::append_temporary(int generation_offset) {
     if (temporary_path_.empty()) return;
     target_.close();
     if (renumbered_ && generation_offset != 0) {
-        append_file(temporary_path_, final_,
-                    [generation_offset](std::string_view line, OutputFile& to) {
-                        write_renumbered(line, generation_offset, to);
-                    });
+        append_file(temporary_path_, final_, [generation_offset](std::string_view line, OutputFile& to) {
+            write_renumbered(line, generation_offset, to);
+        });
     } else {
         append_file(temporary_path_, final_);
     }

@@ -57,8 +57,8 @@ private:
     std::string final_path_;
     int run_;
     bool renumbered_;
-    OutputFile final_;   // open until the run streams into it or settles
-    OutputFile target_;  // the final file while streaming, else the temporary one
+    OutputFile final_;            // open until the run streams into it or settles
+    OutputFile target_;           // the final file while streaming, else the temporary one
     std::string temporary_path_;  // empty while there is none
     bool streaming_ = false;
 };

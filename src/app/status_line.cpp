@@ -42,8 +42,8 @@ std::size_t terminal_width(int fd) {
 
 }  // namespace
 
-std::optional<double> estimate_left(const std::vector<double>& done_seconds,
-                                    const std::vector<double>& active_seconds, int waiting, int parallel) {
+std::optional<double> estimate_left(const std::vector<double>& done_seconds, const std::vector<double>& active_seconds,
+                                    int waiting, int parallel) {
     if (done_seconds.empty() || parallel < 1) return std::nullopt;
     double mean = 0.0;
     for (double s : done_seconds) mean += s;

@@ -35,8 +35,8 @@ struct StatusView {
 // need as long as they took on average, each waiting run as well, shared out
 // over the runs that go side by side. None before a run is done: a run's end
 // depends on when its best stops improving, which its progress does not tell.
-std::optional<double> estimate_left(const std::vector<double>& done_seconds,
-                                    const std::vector<double>& active_seconds, int waiting, int parallel);
+std::optional<double> estimate_left(const std::vector<double>& done_seconds, const std::vector<double>& active_seconds,
+                                    int waiting, int parallel);
 
 // The status line's text in fewer than width characters: in words when
 // they fit, else in short, cut at the end if need be.

@@ -9,8 +9,7 @@ namespace varno {
 // shell's code for the signal, 128 + its number (130, 143).
 class Interrupted : public FatalError {
 public:
-    explicit Interrupted(int signal_number)
-        : FatalError("[ERROR]: Interrupted.\n"), exit_code_(128 + signal_number) {}
+    explicit Interrupted(int signal_number) : FatalError("[ERROR]: Interrupted.\n"), exit_code_(128 + signal_number) {}
     int exit_code() const { return exit_code_; }
 
 private:

@@ -236,9 +236,9 @@ TEST(CommandLine, HelpDescribesOptionsModesAndFiles) {
     Workdir dir;
     const Outcome help = dir.run({"-h"});
     EXPECT_EQ(help.code, 0);
-    for (const char* item :
-         {"-c", "-f", "-F", "-S", "-T", "-C", "-I", "-U", "-j N", "wall-clock", "default 110", "default 0.95", "default 100", "interactive",
-          "./output/all_final_output.csv", "_output_file.csv", "_report.txt", "_solution.csv"})
+    for (const char* item : {"-c", "-f", "-F", "-S", "-T", "-C", "-I", "-U", "-j N", "wall-clock", "default 110",
+                             "default 0.95", "default 100", "interactive", "./output/all_final_output.csv",
+                             "_output_file.csv", "_report.txt", "_solution.csv"})
         EXPECT_NE(help.out.find(item), std::string::npos) << item;
     const Outcome long_form = dir.run({"--help"});
     EXPECT_EQ(long_form.code, 0);
@@ -312,8 +312,8 @@ TEST(CommandLine, OptionValuesFillTheRunSettings) {
     EXPECT_EQ(defaults.config.parallel_runs, 0);
 
     Parsed set;
-    parse({"-c", "4", "-T", "2.9", "-C", "0.9", "-I", "7", "-U", "3", "-S", "7", "-c", "3", "-j", "12", "-j", "007",
-           "-f", tiny, "-F", shared},
+    parse({"-c", "4",  "-T", "2.9", "-C", "0.9", "-I",  "7",  "-U", "3",  "-S",
+           "7",  "-c", "3",  "-j",  "12", "-j",  "007", "-f", tiny, "-F", shared},
           set);
     EXPECT_EQ(set.config.parallel_runs, 7);
     EXPECT_EQ(set.config.technique, Technique::best_1_bin);  // the later -c wins

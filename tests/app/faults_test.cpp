@@ -47,8 +47,8 @@ TEST(WriteFailures, AFileThatCannotBeWrittenEndsTheProgram) {
             const bool summary_fails = std::string(c.file) == "output/all_final_output.csv";
             if (!summary_fails) std::ofstream(dir.path() / "output/all_final_output.csv") << earlier_summary;
             fs::create_symlink("/dev/full", dir.path() / c.file);
-            const pid_t pid = dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", parallel}),
-                                        "console.out");
+            const pid_t pid =
+                dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", parallel}), "console.out");
             EXPECT_EQ(Scratch::wait_for(pid), 1);
             const std::string console = dir.read("console.out");
             EXPECT_EQ(last_line(console), std::string("[ERROR]: Cannot write ") + c.name + ".\n");
@@ -89,10 +89,16 @@ TEST(Interruption, LeavesWholeBlocksNoSummaryAndNoTemporaryFiles) {
         Scratch dir;
         // Default annealing: far longer than the test waits.
         const pid_t pid = dir.start(sample_args("P-n16-k8", "1", {"-j", "3"}), "console.out");
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        // Signalled once the report exceeds 3 MiB; a sanitizer build, many
+        // times slower, is signalled after 15 seconds once the report has begun.
+        const auto began = std::chrono::steady_clock::now();
         const fs::path report = dir.path() / "P-n16-k8_report.txt";
-        for (std::error_code none; !fs::exists(report) || fs::file_size(report, none) < (std::uintmax_t{3} << 20);) {
-            ASSERT_LT(std::chrono::steady_clock::now(), give_up);
+        for (;;) {
+            std::error_code none;
+            const std::uintmax_t size = fs::exists(report) ? fs::file_size(report, none) : 0;
+            const auto waited = std::chrono::steady_clock::now() - began;
+            if (size >= (std::uintmax_t{3} << 20) || (size > 0 && waited > std::chrono::seconds(15))) break;
+            ASSERT_LT(waited, std::chrono::seconds(300));
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         ::kill(pid, c.signal_number);

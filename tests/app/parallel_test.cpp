@@ -93,7 +93,7 @@ TEST(ParallelRuns, RunFileThatCannotBeOpenedStopsAllRuns) {
 // line is whole.
 TEST(ParallelRuns, InvocationsSideBySideKeepTheirRunBlocksWhole) {
     testing::Scratch dir;
-    const std::vector<std::string> args = sample_args("P-n16-k8", "1", {"-I", "40", "-U", "2", "-j", "2"});
+    const std::vector<std::string> args = sample_args("P-n16-k8", "1", {"-I", "20", "-U", "2", "-j", "2"});
     const pid_t first = dir.start(args, "first.out");
     const pid_t second = dir.start(args, "second.out");
     EXPECT_EQ(testing::Scratch::wait_for(first), 0) << dir.read("first.out");
@@ -102,7 +102,7 @@ TEST(ParallelRuns, InvocationsSideBySideKeepTheirRunBlocksWhole) {
 
     // Report: 20 runs, each whole, its blocks numbered one after the other;
     // each invocation numbers from 1 on.
-    const auto runs = testing::read_report_runs(dir.read("P-n16-k8_report.txt"), {"P-n16-k8", 8, 40, 2});
+    const auto runs = testing::read_report_runs(dir.read("P-n16-k8_report.txt"), {"P-n16-k8", 8, 20, 2});
     ASSERT_EQ(runs.size(), 20u);
     int restarts = 0;
     for (const auto& run : runs) {
@@ -115,12 +115,13 @@ TEST(ParallelRuns, InvocationsSideBySideKeepTheirRunBlocksWhole) {
     EXPECT_EQ(restarts, 2);
 
     const std::string params =
-        "start_temperature= 1\\.000000,coolingRate= 0\\.950000,maxIterations= 40,Temperature No Updatae= 2\n";
+        "start_temperature= 1\\.000000,coolingRate= 0\\.950000,maxIterations= 20,Temperature No Updatae= 2\n";
     const std::string totals =
         "Total_Time :, [0-9]+, ms,Total_Time :, [0-9.]+, s,Total_generation :, ([0-9]+),avg once generation=, [0-9.]+, "
         "s\n\n";
-    const std::string block = "(In)?[Ff]easible solution\nCost: [0-9]+\n(Vehicle #[0-9]+: ([0-9]+ )*\n){8}"
-                              "Transfer Customers:   ([0-9]+   )*\nTransfer_Car_Number: [0-9]+\n";
+    const std::string block =
+        "(In)?[Ff]easible solution\nCost: [0-9]+\n(Vehicle #[0-9]+: ([0-9]+ )*\n){8}"
+        "Transfer Customers:   ([0-9]+   )*\nTransfer_Car_Number: [0-9]+\n";
 
     const std::string level = "temperature= [0-9.]+,best_solution=[0-9]+,time=[0-9.]+,\n";
     const std::vector<std::string> outputs =

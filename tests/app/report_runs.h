@@ -37,13 +37,14 @@ inline std::vector<ReportRun> read_report_runs(const std::string& report, const 
     std::istringstream in(report);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     const auto at = [&lines](std::size_t k) { return k < lines.size() ? lines[k] : std::string("<end>"); };
-    const std::string header = "filename: ,"+ shape.fixedfilename + "(SA),";
+    const std::string header = "filename: ," + shape.fixedfilename + "(SA),";
     char params[160];
     std::snprintf(params, sizeof params,
                   "start_temperature= 1.000000,coolingRate= 0.950000,maxIterations= %d,Temperature No Updatae= %d",
                   shape.max_iterations, shape.stall_limit);
-    const std::regex totals("Total_Time :, [0-9]+, ms,Total_Time :, [0-9.]+, s,Total_generation :, [0-9]+,"
-                            "avg once generation=, [0-9.]+, s");
+    const std::regex totals(
+        "Total_Time :, [0-9]+, ms,Total_Time :, [0-9.]+, s,Total_generation :, [0-9]+,"
+        "avg once generation=, [0-9.]+, s");
     std::size_t i = 0;
     const auto fail = [&](const char* what) {
         ADD_FAILURE() << "line " << i + 1 << ": expected " << what << ", found: " << at(i);

@@ -96,8 +96,8 @@ inline std::string data_path(const std::string& file) { return std::string(VARNO
 // -c technique -f and -F of a sample instance, then the extra words.
 inline std::vector<std::string> sample_args(const std::string& instance, const std::string& technique,
                                             const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {"-c", technique, "-f", data_path(instance + ".vrp"), "-F",
-                                     data_path(instance + "_Gurobi.txt")};
+    std::vector<std::string> args = {
+        "-c", technique, "-f", data_path(instance + ".vrp"), "-F", data_path(instance + "_Gurobi.txt")};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }

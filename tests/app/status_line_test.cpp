@@ -1,8 +1,8 @@
 // The status line: its text, its estimate, and that it shows on a terminal's
 // standard error only, erased at the end, never on standard output.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
