@@ -22,7 +22,6 @@ struct ParallelRuns::Slot final : RunLink {
     Slot(ParallelRuns& owner_runs, int run_number, RunProgress& run_progress)
         : owner(owner_runs), run(run_number), progress(run_progress) {}
 
-    bool stop_requested() const override { return owner.stopping(); }
     void between_generations(const RunStatus& status) override {
         progress.publish(status);
         owner.at_boundary(*this);
@@ -85,7 +84,7 @@ ParallelRuns::ParallelRuns(const RunConfig& config, const Problem& problem, RunT
 
 ParallelRuns::~ParallelRuns() = default;
 
-bool ParallelRuns::stopping() const { return failed_.load(std::memory_order_relaxed) || SignalWatch::received() != 0; }
+bool ParallelRuns::stopping() const { return stop_.requested(); }
 
 void ParallelRuns::fail(int run, std::exception_ptr error) {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -94,11 +93,11 @@ void ParallelRuns::fail(int run, std::exception_ptr error) {
         error_ = std::move(error);
         failed_run_ = run;
     }
-    failed_.store(true);
+    stop_.set();
 }
 
 void ParallelRuns::run_all() {
-    SignalWatch watch;
+    SignalWatch watch(stop_);
     std::unique_ptr<StatusLine> status;
     if (::isatty(STDERR_FILENO)) {
         status = std::make_unique<StatusLine>(STDERR_FILENO, progress_, config_.stall_limit, parallel_);
@@ -180,6 +179,7 @@ void ParallelRuns::run_one(Slot& s) {
     // before once their number is known.
     RunContext ctx(problem_, s.run, 1);
     ctx.link = &s;
+    ctx.set_stop(&stop_);
     s.output = std::make_unique<RunFile>(output_path_, s.run, false);
     place(s, *s.output);
     s.output->target().print("\nfilename: ,%s(SA),\n", config_.filename.c_str());
@@ -285,7 +285,7 @@ void ParallelRuns::settle_head_after_stop() {
         }
     } catch (...) {
         // After a failure the first error is the one reported.
-        if (!failed_.load()) fail(head, std::current_exception());
+        if (!error_) fail(head, std::current_exception());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/run_progress.h"
 #include "app/run_tally.h"
 #include "common/output_file.h"
+#include "common/stop_request.h"
 #include "model/problem.h"
 
 namespace varno {
@@ -73,7 +74,7 @@ private:
 
     std::atomic<int> next_run_{1};
     std::atomic<int> head_{1};
-    std::atomic<bool> failed_{false};
+    StopFlag stop_;  // set by a failure or a signal
 
     std::mutex mutex_;  // the slots' phases, committing_, errors_
     bool committing_ = false;

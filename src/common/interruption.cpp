@@ -8,9 +8,11 @@ namespace varno {
 
 namespace {
 
-// Lock-free, so that the handler may touch it.
+// Lock-free, so that the handler may touch them.
 std::atomic<int> first_signal{0};
+std::atomic<StopFlag*> watch_flag{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<StopFlag*>::is_always_lock_free);
 
 struct sigaction previous_int;
 struct sigaction previous_term;
@@ -18,12 +20,14 @@ struct sigaction previous_term;
 void record_signal(int signal_number) {
     int none = 0;
     first_signal.compare_exchange_strong(none, signal_number);
+    if (StopFlag* stop = watch_flag.load()) stop->set();
 }
 
 }  // namespace
 
-SignalWatch::SignalWatch() {
+SignalWatch::SignalWatch(StopFlag& stop) {
     first_signal.store(0);
+    watch_flag.store(&stop);
     struct sigaction action {};
     action.sa_handler = record_signal;
     sigemptyset(&action.sa_mask);
@@ -37,6 +41,7 @@ SignalWatch::SignalWatch() {
 SignalWatch::~SignalWatch() {
     sigaction(SIGINT, &previous_int, nullptr);
     sigaction(SIGTERM, &previous_term, nullptr);
+    watch_flag.store(nullptr);
 }
 
 int SignalWatch::received() { return first_signal.load(std::memory_order_relaxed); }

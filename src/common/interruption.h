@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/fatal_error.h"
+#include "common/stop_request.h"
 
 namespace varno {
 
@@ -17,12 +18,12 @@ private:
 };
 
 // While a watch is alive, SIGINT and SIGTERM no longer end the process: the
-// first one received is recorded, for the runs to notice between two trials.
-// The handlers that were there before come back when the watch ends. Only one
-// watch may be alive at a time.
+// first one received is recorded and sets the watch's stop flag, for the work
+// in progress to notice at its next step. The handlers that were there
+// before come back when the watch ends. Only one watch may be alive at a time.
 class SignalWatch {
 public:
-    SignalWatch();
+    explicit SignalWatch(StopFlag& stop);
     ~SignalWatch();
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;

@@ -12,6 +12,10 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx) {
     g.number = ctx.counter.take();
     g.population.assign(static_cast<std::size_t>(NP), nullptr);
     for (int i = 0; i < NP; ++i) {
+        if (ctx.stop_requested()) {
+            for (int k = 0; k < i; ++k) release_solution(ctx.pool, g.population[static_cast<std::size_t>(k)]);
+            return Generation{};
+        }
         const int v = ctx.rng.draw() % 2;
         Solution* s =
             v == 1 ? construct_forward(ctx.pool, problem, ctx.rng) : construct_backward(ctx.pool, problem, ctx.rng);
@@ -34,6 +38,11 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
     const long total_start = clock_ms();
 
     Generation current = initial_generation(problem, 3 * problem.customers_num, ctx);
+    if (current.best == nullptr) {
+        RunResult nothing;
+        nothing.stopped = true;
+        return nothing;
+    }
 
     int total_generation = 1;
     int level_best = current.best->cost;
@@ -58,10 +67,8 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
         result.stopped = true;
         return std::move(result);
     };
-    if (link != nullptr) {
-        link->between_generations(status);
-        if (link->stop_requested()) return stopped();
-    }
+    if (link != nullptr) link->between_generations(status);
+    if (ctx.stop_requested()) return stopped();
 
     do {
         if (iterations > 0) {
@@ -72,11 +79,9 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
                 report.generation(next);
                 retire_generation(current, next, ctx);
                 current = std::move(next);
-                if (link != nullptr) {
-                    ++status.generations;
-                    status.best_cost = current.best->cost;
-                    link->between_generations(status);
-                }
+                ++status.generations;
+                status.best_cost = current.best->cost;
+                if (link != nullptr) link->between_generations(status);
             }
         }
         const int g = current.best->cost;

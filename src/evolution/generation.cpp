@@ -63,7 +63,7 @@ Generation new_generation(Generation& old, const Problem& problem, Technique tec
     Rng& rng = run.rng;
     SolutionPool& pool = run.pool;
     for (int i = 0; i < NP; ++i) {
-        if (run.link != nullptr && run.link->stop_requested()) {
+        if (run.stop_requested()) {
             abandon(old, next, i, run);
             return next;
         }
@@ -108,6 +108,11 @@ Generation new_generation(Generation& old, const Problem& problem, Technique tec
             if (m->feasible) ++next.feasible_count;
             if (m == next.best) restore = true;
         }
+    }
+    // A stop that cut the last trial's local search short.
+    if (run.stop_requested()) {
+        abandon(old, next, NP, run);
+        return next;
     }
     if (restore) old.best->survives = 1;
     return next;

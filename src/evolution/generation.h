@@ -38,8 +38,14 @@ struct RunContext {
     // The population array of the generation retired last, handed to the next
     // one so that a run allocates population arrays only at its start.
     std::vector<Solution*> spare_population;
-    // The program around the run, when there is one to listen to.
+    // The program around the run, when there is one to tell.
     RunLink* link = nullptr;
+
+    // The request to stop: asked between two constructions of the initial
+    // generation, before every trial and before every pass of the local
+    // search. Null: the run goes to its end.
+    void set_stop(const StopRequest* stop) { search.stop = stop; }
+    bool stop_requested() const { return search.stop != nullptr && search.stop->requested(); }
 };
 
 // One generation. Owns its population array, not the Solutions it refers to.
@@ -69,8 +75,8 @@ bool accept_trial(int member_cost, int trial_cost, double u, double T);
 
 // Makes the next generation from old at temperature T, marking with survives
 // the Solutions of old that the new generation still refers to.
-// NP is old.population.size(). When the run's link asks it to stop before a
-// trial, the trials made so far are released and the result is an empty
+// NP is old.population.size(). When the run is asked to stop before it is
+// complete, the trials made so far are released and the result is an empty
 // generation (no population, no best); old keeps its members, to be released
 // by the caller.
 Generation new_generation(Generation& old, const Problem& problem, Technique technique, double T, RunContext& run);

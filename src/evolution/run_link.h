@@ -11,13 +11,10 @@ struct RunStatus {
     int stall = 0;        // levels in a row without improvement so far
 };
 
-// What a run exchanges with the program around it while it runs, always from
-// the run's own thread. A run without a link (ctx.link null) runs to its end.
+// What a run tells the program around it while it runs, from the run's own
+// thread (ctx.link; null: nobody listens).
 class RunLink {
 public:
-    // True once the program wants the run to stop. Asked before every trial:
-    // the generation in progress is then given up and the run ends at once.
-    virtual bool stop_requested() const = 0;
     // After the header lines and the initial block, and after every
     // generation's block: the lines written so far are whole blocks, so the
     // program may redirect the run's files here.
