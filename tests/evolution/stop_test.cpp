@@ -89,15 +89,16 @@ protected:
     RunResult run(const StopRequest* stop, int offset) {
         AnnealingParams params;
         params.maxIterations = 3;
-        RunContext ctx(tp->problem, 2, 1);
-        ctx.link = &listener;
-        ctx.set_stop(stop);
+        // Kept after the run: the result's records live in its pool.
+        ctx = std::make_unique<RunContext>(tp->problem, 2, 1);
+        ctx->link = &listener;
+        ctx->set_stop(stop);
         OutputFile output = OutputFile::append((dir / "out.csv").string());
         OutputFile report = OutputFile::append((dir / "report.txt").string());
         OutputFile solution = OutputFile::append((dir / "solution.csv").string());
         OutputFile screen = OutputFile::memory();
         RunResult r = DE(tp->problem, Technique::rand_1_bin, 2, params, "E7", 2,
-                         RunOutputs{screen, output, report, solution, &offset}, ctx);
+                         RunOutputs{screen, output, report, solution, &offset}, *ctx);
         output.close();
         report.close();
         solution.close();
@@ -128,6 +129,7 @@ protected:
     fs::path dir;
     std::string console;
     Listener listener;
+    std::unique_ptr<RunContext> ctx;
 };
 
 std::vector<int> generation_numbers(const std::string& report) {
