@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times whole invocations of the solver with short annealing settings and
-# reports generation steps per second and peak memory, then runs the
-# local-search micro-benchmark when it has been built.
+# reports generation steps per second and peak memory, runs the local-search
+# micro-benchmark when it has been built, and times the runs one at a time
+# (-j 1) against two side by side (-j 2): the wall-clock ratio a/b is the
+# speed-up of two cores.
 #
 # Usage: bash bench/run_bench.sh [build-dir]      (default: build-bench)
 # The build directory is configured as a Release build; the micro-benchmark is
@@ -57,3 +59,9 @@ else
     echo
     echo "local_search_bench not built (install Google Benchmark: bash scripts/setup.sh --bench)"
 fi
+
+echo
+echo "Runs side by side on A-n32-k5: a = -j 1, b = -j 2; a/b is the wall-clock speed-up"
+parallel_case="-c 1 -f data/A-n32-k5.vrp -F data/A-n32-k5_Gurobi.txt -U 3 -I 40"
+bash "$root/bench/compare.sh" --same --runs "${PARALLEL_PAIRS:-3}" \
+    --args-a "$parallel_case -j 1" --args-b "$parallel_case -j 2"

@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -55,6 +56,18 @@ bool read_word(std::FILE* in, std::string& word) {
     if (ch != EOF) std::ungetc(ch, in);
     if (const std::size_t nul = word.find('\0'); nul != std::string::npos) word.resize(nul);
     return true;
+}
+
+// A whole positive decimal number that fits an int, and nothing else.
+int parallel_runs_of(const char* value) {
+    long long n = 0;
+    const char* p = value;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+        n = n * 10 + (*p - '0');
+        if (n > INT_MAX) break;
+    }
+    if (p == value || *p != '\0' || n < 1) fail("[ERROR]: Bad number of parallel runs.\n");
+    return static_cast<int>(n);
 }
 
 void run_dialogue(std::FILE* input, OutputFile& console, RunConfig& config, InputFiles& files) {
@@ -114,6 +127,7 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng
             case 'C': config.annealing.coolingRate = std::atof(value); break;
             case 'I': config.annealing.maxIterations = std::atoi(value); break;
             case 'U': config.stall_limit = std::atoi(value); break;
+            case 'j': config.parallel_runs = parallel_runs_of(value); break;
             default: break;  // unknown letters are skipped with their value
         }
     }
@@ -158,6 +172,10 @@ void print_usage(OutputFile& out) {
         "  -C X     cooling rate per temperature level (default 0.95)\n"
         "  -I N     generations per temperature level (default 110)\n"
         "  -U N     temperature levels without improvement a run tolerates (default 100)\n"
+        "  -j N     runs side by side, each on a thread of its own (default: the\n"
+        "           machine's hardware threads, at most 10, as far as the CPU affinity and\n"
+        "           memory allow); the results are the same for every N. The run times are\n"
+        "           wall-clock times: more runs than free cores make them longer\n"
         "Option words are read up to the first word that does not begin with '-';\n"
         "unknown options are skipped together with their value.\n"
         "\n"
@@ -170,7 +188,10 @@ void print_usage(OutputFile& out) {
         "  ./output/FIXED_output_file.csv     per run: parameters, one line per level, totals\n"
         "  FIXED_report.txt                   per run: a block per generation (working directory)\n"
         "  FIXED_solution.csv                 per run: the best solution (working directory)\n"
-        "The folder ./output/ is created when missing.\n");
+        "The folder ./output/ is created when missing.\n"
+        "\n"
+        "A failed write stops the program with exit code 1 and no summary line; SIGINT\n"
+        "or SIGTERM stops it with 130 or 143, every file ending in a whole line.\n");
 }
 
 }  // namespace varno

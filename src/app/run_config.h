@@ -20,6 +20,7 @@ struct RunConfig {
     std::string fixedfilename;  // base name of the shared-route path; names the output files
     int seed = 1;
     int stall_limit = 100;
+    int parallel_runs = 0;  // -j: runs side by side at most; 0 until given
     AnnealingParams annealing;
 };
 

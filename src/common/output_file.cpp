@@ -1,13 +1,17 @@
 #include "common/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "common/fatal_error.h"
@@ -48,6 +52,7 @@ OutputFile OutputFile::memory() {
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       owns_fd_(std::exchange(other.owns_fd_, false)),
+      guard_(std::exchange(other.guard_, nullptr)),
       in_memory_(std::exchange(other.in_memory_, false)),
       line_buffered_(other.line_buffered_),
       name_(std::move(other.name_)),
@@ -59,6 +64,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
         release();
         fd_ = std::exchange(other.fd_, -1);
         owns_fd_ = std::exchange(other.owns_fd_, false);
+        guard_ = std::exchange(other.guard_, nullptr);
         in_memory_ = std::exchange(other.in_memory_, false);
         line_buffered_ = other.line_buffered_;
         name_ = std::move(other.name_);
@@ -88,6 +94,8 @@ void OutputFile::release() noexcept {
 void OutputFile::fail() const { throw FatalError("[ERROR]: Cannot write " + name_ + ".\n"); }
 
 void OutputFile::hand_over(std::size_t count) {
+    std::unique_lock<HandOverGuard> hold;
+    if (guard_ != nullptr) hold = std::unique_lock<HandOverGuard>(*guard_);
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = ::write(fd_, buffer_.data() + done, count - done);
@@ -155,6 +163,27 @@ void OutputFile::close() {
     const int fd = std::exchange(fd_, -1);
     if (owns_fd_ && ::close(fd) != 0 && errno != EINTR) fail();
     owns_fd_ = false;
+}
+
+bool OutputFile::try_lock() {
+    if (fd_ < 0 || in_memory_) return false;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return false;
+        // A file system without locks: the lines go in unguarded, as they
+        // always did.
+        if (errno != EINTR) return true;
+    }
+    return true;
+}
+
+bool OutputFile::lock(const std::function<bool()>& give_up) {
+    // Polled rather than blocking, so that a stop request is heard while
+    // another process holds the file.
+    while (!try_lock()) {
+        if (fd_ < 0 || give_up()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 std::string OutputFile::take_text() {

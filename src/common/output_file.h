@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,18 @@ namespace varno {
 // (take_text); it never fails.
 class OutputFile {
 public:
+    // Held around every hand-over to the system, by a file that shares its
+    // terminal with another writer (the status line on standard error):
+    // lock() may first clear what the other one shows.
+    class HandOverGuard {
+    public:
+        virtual void lock() = 0;
+        virtual void unlock() = 0;
+
+    protected:
+        ~HandOverGuard() = default;
+    };
+
     // Opens path for appending, creating it when missing. Throws
     // FatalError("[ERROR]: Cannot open PATH for appending.\n").
     static OutputFile append(const std::string& path, std::size_t capacity = default_capacity);
@@ -46,6 +59,16 @@ public:
     // flush, then closes the file (a descriptor not owned is left open).
     void close();
 
+    // An exclusive advisory lock (flock) on the open file, so that a whole
+    // block of lines goes in without another process's lines in between. It
+    // ends when the file is closed. try_lock gives up at once when another
+    // holder has it; lock waits for it, asking give_up now and then, and
+    // returns false when give_up said yes.
+    bool try_lock();
+    bool lock(const std::function<bool()>& give_up);
+
+    void set_guard(HandOverGuard* guard) { guard_ = guard; }
+
     bool is_open() const { return fd_ >= 0 || in_memory_; }
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
@@ -65,6 +88,7 @@ private:
 
     int fd_ = -1;
     bool owns_fd_ = false;
+    HandOverGuard* guard_ = nullptr;
     bool in_memory_ = false;
     bool line_buffered_ = false;
     std::string name_;

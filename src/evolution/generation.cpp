@@ -27,6 +27,24 @@ bool accept_trial(int member_cost, int trial_cost, double u, double T) {
     return u < std::exp(static_cast<double>(difference) / T);
 }
 
+namespace {
+
+// Gives up a generation made up to member `made`: its trials go back to the
+// pool, its array to the run's spare.
+void abandon(const Generation& old, Generation& next, int made, RunContext& run) {
+    for (int i = 0; i < made; ++i) {
+        Solution* s = next.population[static_cast<std::size_t>(i)];
+        if (s != old.population[static_cast<std::size_t>(i)]) release_solution(run.pool, s);
+    }
+    next.population.clear();
+    run.spare_population = std::move(next.population);
+    next.population.clear();
+    next.best = nullptr;
+    next.feasible_count = 0;
+}
+
+}  // namespace
+
 Generation new_generation(Generation& old, const Problem& problem, Technique technique, double T, RunContext& run) {
     const bool base_is_best = mutates_best(technique);
     const bool exponential = exponential_crossover(technique);
@@ -45,6 +63,10 @@ Generation new_generation(Generation& old, const Problem& problem, Technique tec
     Rng& rng = run.rng;
     SolutionPool& pool = run.pool;
     for (int i = 0; i < NP; ++i) {
+        if (run.stop_requested()) {
+            abandon(old, next, i, run);
+            return next;
+        }
         Solution* m = old.population[static_cast<std::size_t>(i)];
         const bool use_best = base_is_best && old.best != nullptr;
         const MemberPicks picks = draw_member_indices(rng, NP, i, !use_best);
@@ -86,6 +108,11 @@ Generation new_generation(Generation& old, const Problem& problem, Technique tec
             if (m->feasible) ++next.feasible_count;
             if (m == next.best) restore = true;
         }
+    }
+    // A stop that cut the last trial's local search short.
+    if (run.stop_requested()) {
+        abandon(old, next, NP, run);
+        return next;
     }
     if (restore) old.best->survives = 1;
     return next;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "evolution/operators.h"
+#include "evolution/run_link.h"
 #include "evolution/technique.h"
 #include "model/problem.h"
 #include "model/rng.h"
@@ -37,6 +38,14 @@ struct RunContext {
     // The population array of the generation retired last, handed to the next
     // one so that a run allocates population arrays only at its start.
     std::vector<Solution*> spare_population;
+    // The program around the run, when there is one to tell.
+    RunLink* link = nullptr;
+
+    // The request to stop: asked between two constructions of the initial
+    // generation, before every trial and before every pass of the local
+    // search. Null: the run goes to its end.
+    void set_stop(const StopRequest* stop) { search.stop = stop; }
+    bool stop_requested() const { return search.stop != nullptr && search.stop->requested(); }
 };
 
 // One generation. Owns its population array, not the Solutions it refers to.
@@ -66,7 +75,10 @@ bool accept_trial(int member_cost, int trial_cost, double u, double T);
 
 // Makes the next generation from old at temperature T, marking with survives
 // the Solutions of old that the new generation still refers to.
-// NP is old.population.size().
+// NP is old.population.size(). When the run is asked to stop before it is
+// complete, the trials made so far are released and the result is an empty
+// generation (no population, no best); old keeps its members, to be released
+// by the caller.
 Generation new_generation(Generation& old, const Problem& problem, Technique technique, double T, RunContext& run);
 
 // Dismantles old once next has been made from it: releases every member of

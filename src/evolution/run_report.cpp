@@ -1,5 +1,7 @@
 #include "evolution/run_report.h"
 
+#include <charconv>
+
 #include "common/clock.h"
 #include "model/solution_report.h"
 
@@ -17,11 +19,29 @@ void totals_line(OutputFile& out, long ms, double seconds, int total_generation,
               seconds, total_generation, average);
 }
 
+constexpr std::string_view generation_mark = "Generation: ";
+
 }  // namespace
 
+void write_renumbered(std::string_view line, int offset, OutputFile& to) {
+    if (offset != 0 && line.substr(0, generation_mark.size()) == generation_mark) {
+        const char* digits = line.data() + generation_mark.size();
+        const char* end = line.data() + line.size();
+        int number = 0;
+        const auto [stop, error] = std::from_chars(digits, end, number);
+        if (error == std::errc() && stop != digits) {
+            to.print("%.*s%d", static_cast<int>(generation_mark.size()), generation_mark.data(), number + offset);
+            to.write(std::string_view(stop, static_cast<std::size_t>(end - stop)));
+            return;
+        }
+    }
+    to.write(line);
+}
+
 void RunReport::generation_head(const Generation& g) {
-    out_.report.print("Generation: %d\nBest solution: %d\nNumber of feasible solutions: %d.\n", g.number, g.best->cost,
-                      g.feasible_count);
+    const int offset = out_.generation_offset != nullptr ? *out_.generation_offset : 0;
+    out_.report.print("%s%d\nBest solution: %d\nNumber of feasible solutions: %d.\n", generation_mark.data(),
+                      g.number + offset, g.best->cost, g.feasible_count);
 }
 
 void RunReport::start(const AnnealingParams& params, int stall_limit, const std::string& fixedfilename, int run,

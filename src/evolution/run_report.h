@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/output_file.h"
 #include "evolution/generation.h"
@@ -21,7 +22,16 @@ struct RunOutputs {
     OutputFile& output;    // per level: temperature, best cost, time
     OutputFile& report;    // per generation: its best and the best's block
     OutputFile& solution;  // the run's best
+    // Added to every generation number in the report, when given: a run that
+    // starts before the runs ahead of it have ended counts its generations
+    // from 1 and learns the number of theirs later.
+    const int* generation_offset = nullptr;
 };
+
+// Writes a report line as it would read with offset added to its generation
+// number: a generation head ("Generation: N") changes, any other line is
+// written as it is.
+void write_renumbered(std::string_view line, int offset, OutputFile& to);
 
 // Writes a run's lines in their fixed formats; the annealing loop says when.
 class RunReport {

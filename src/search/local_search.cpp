@@ -12,6 +12,7 @@ void LS(Solution& s, const Problem& problem, Rng& rng, SearchWorkspace& ws) {
     int no_improvement = 0;
     int original_cost = s.cost;
     for (;;) {
+        if (ws.stop != nullptr && ws.stop->requested()) return;
         transfer_move(s, problem, rng);
         VARNO_CHECK_SEARCH_STATE(s, problem, ws, s.cost);
         two_swap(s, problem, s.route_count, ws);

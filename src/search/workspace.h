@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/matrix.h"
+#include "common/stop_request.h"
 #include "model/problem.h"
 
 namespace varno {
@@ -25,6 +26,10 @@ struct SearchWorkspace {
           baseline_shared_offset(static_cast<std::size_t>(shared_route_count)) {
         untransfer.reserve(static_cast<std::size_t>(customers_num));
     }
+
+    // Asked before every pass of LS, which returns at once when it says yes
+    // (the trial is then given up). Null: LS runs to its end.
+    const StopRequest* stop = nullptr;
 
     std::vector<int> candidates;  // destination routes of strong_drop_one_point
     std::vector<int> untransfer;  // transfer customers gathered by the un-transfer step

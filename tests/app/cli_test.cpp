@@ -42,6 +42,7 @@ std::string quoted(const std::string& word) {
 
 struct Outcome {
     std::string out;
+    std::string err;
     int code = -1;
 };
 
@@ -79,6 +80,7 @@ public:
         const int status = std::system(command.c_str());
         Outcome o;
         o.out = slurp(dir_ / ".stdout");
+        o.err = slurp(dir_ / ".stderr");
         o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return o;
     }
@@ -121,6 +123,7 @@ struct CliCase {
 
 const std::string bad_technique = "[ERROR]: Bad DE technique.\n";
 const std::string missing_f = "[ERROR]: Missing instance file (-f).\n";
+const std::string bad_j = "[ERROR]: Bad number of parallel runs.\n";
 
 TEST(CommandLine, ConsoleTextAndExitCode) {
     const std::string tiny = "data/tiny.vrp";
@@ -194,6 +197,18 @@ TEST(CommandLine, ConsoleTextAndExitCode) {
          start + parameter_block("DE/rand/1/bin"), 0},
         {"a shared-route path in a folder loses the mark", with_quick({"-c", "1", "-f", tiny, "-F", "./" + shared}), "",
          start + parameter_block("DE/rand/1/bin"), 0},
+        {"-j 0", {"-j", "0", "-c", "1", "-f", tiny, "-F", shared}, "", bad_j, 1},
+        {"-j -2", {"-c", "1", "-f", tiny, "-F", shared, "-j", "-2"}, "", bad_j, 1},
+        {"-j x", {"-c", "1", "-f", tiny, "-F", shared, "-j", "x"}, "", bad_j, 1},
+        {"-j 2x", {"-c", "1", "-f", tiny, "-F", shared, "-j", "2x"}, "", bad_j, 1},
+        {"-j +2", {"-c", "1", "-f", tiny, "-F", shared, "-j", "+2"}, "", bad_j, 1},
+        {"-j empty", {"-c", "1", "-f", tiny, "-F", shared, "-j", ""}, "", bad_j, 1},
+        {"-j beyond an int", {"-c", "1", "-f", tiny, "-F", shared, "-j", "2147483648"}, "", bad_j, 1},
+        {"a bad -j stops before later options", {"-j", "0", "-f", "nowhere.vrp"}, "", bad_j, 1},
+        {"-j 3 runs", with_quick({"-c", "1", "-j", "3", "-f", tiny, "-F", shared}), "",
+         start + parameter_block("DE/rand/1/bin"), 0},
+        {"-j above the ten runs", with_quick({"-c", "1", "-j", "2147483647", "-f", tiny, "-F", shared}), "",
+         start + parameter_block("DE/rand/1/bin"), 0},
         {"instance errors come after the fixedfilename line",
          {"-c", "1", "-f", "data/wrong_type.vrp", "-F", shared},
          "",
@@ -206,6 +221,7 @@ TEST(CommandLine, ConsoleTextAndExitCode) {
         Workdir dir;
         const Outcome o = dir.run(c.args, c.input);
         EXPECT_EQ(o.code, c.code);
+        EXPECT_EQ(o.err, "");
         if (c.code == 0)
             EXPECT_EQ(o.out.substr(0, c.expected.size()), c.expected);
         else
@@ -225,9 +241,9 @@ TEST(CommandLine, HelpDescribesOptionsModesAndFiles) {
     Workdir dir;
     const Outcome help = dir.run({"-h"});
     EXPECT_EQ(help.code, 0);
-    for (const char* item :
-         {"-c", "-f", "-F", "-S", "-T", "-C", "-I", "-U", "default 110", "default 0.95", "default 100", "interactive",
-          "./output/all_final_output.csv", "_output_file.csv", "_report.txt", "_solution.csv"})
+    for (const char* item : {"-c", "-f", "-F", "-S", "-T", "-C", "-I", "-U", "-j N", "wall-clock", "default 110",
+                             "default 0.95", "default 100", "interactive", "./output/all_final_output.csv",
+                             "_output_file.csv", "_report.txt", "_solution.csv"})
         EXPECT_NE(help.out.find(item), std::string::npos) << item;
     const Outcome long_form = dir.run({"--help"});
     EXPECT_EQ(long_form.code, 0);
@@ -298,10 +314,13 @@ TEST(CommandLine, OptionValuesFillTheRunSettings) {
     EXPECT_DOUBLE_EQ(defaults.config.annealing.coolingRate, 0.95);
     EXPECT_EQ(defaults.config.annealing.maxIterations, 110);
     EXPECT_TRUE(defaults.config.has_shared_file);
+    EXPECT_EQ(defaults.config.parallel_runs, 0);
 
     Parsed set;
-    parse({"-c", "4", "-T", "2.9", "-C", "0.9", "-I", "7", "-U", "3", "-S", "7", "-c", "3", "-f", tiny, "-F", shared},
+    parse({"-c", "4",  "-T", "2.9", "-C", "0.9", "-I",  "7",  "-U", "3",  "-S",
+           "7",  "-c", "3",  "-j",  "12", "-j",  "007", "-f", tiny, "-F", shared},
           set);
+    EXPECT_EQ(set.config.parallel_runs, 7);
     EXPECT_EQ(set.config.technique, Technique::best_1_bin);  // the later -c wins
     EXPECT_DOUBLE_EQ(set.config.annealing.start_temperature, 2.0);
     EXPECT_DOUBLE_EQ(set.config.annealing.coolingRate, 0.9);

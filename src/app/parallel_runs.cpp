@@ -1,0 +1,292 @@
+#include "app/parallel_runs.h"
+
+#include <unistd.h>
+
+#include <thread>
+#include <utility>
+
+#include "app/run_file.h"
+#include "app/status_line.h"
+#include "common/clock.h"
+#include "common/interruption.h"
+#include "evolution/annealing.h"
+#include "model/solution.h"
+
+namespace varno {
+
+// One run: its files, its console lines not yet on the console, and, once
+// it is finished, what the tally needs of it.
+struct ParallelRuns::Slot final : RunLink {
+    enum Phase { waiting, running, finished, stopped, failed };
+
+    Slot(ParallelRuns& owner_runs, int run_number, RunProgress& run_progress)
+        : owner(owner_runs), run(run_number), progress(run_progress) {}
+
+    void between_generations(const RunStatus& status) override {
+        progress.publish(status);
+        owner.at_boundary(*this);
+    }
+
+    ParallelRuns& owner;
+    const int run;
+    RunProgress& progress;
+    Phase phase = waiting;  // under the owner's mutex
+
+    OutputFile console = OutputFile::memory();
+    // Opened in this order, as they always were.
+    std::unique_ptr<RunFile> output;
+    std::unique_ptr<RunFile> solution;
+    std::unique_ptr<RunFile> report;
+    int generation_offset = 0;  // what the report adds to the numbers it writes now
+
+    // The run's own thread only: it has been the head since, and all its
+    // files stream.
+    bool head = false;
+    bool all_streaming = false;
+
+    // A finished run's results, kept until it is written out in order.
+    int total_generation = 0;
+    double spend = 0.0;
+    std::unique_ptr<SolutionPool> keeper;
+    Solution* best = nullptr;
+};
+
+namespace {
+
+// Releases what a finished run leaves behind.
+void release_run(RunResult& result, RunContext& ctx) {
+    Generation& g = result.last;
+    bool best_in_population = false;
+    for (Solution* s : g.population) {
+        if (s == g.best) best_in_population = true;
+        release_solution(ctx.pool, s);
+    }
+    if (g.best && !best_in_population) release_solution(ctx.pool, g.best);
+    g.population.clear();
+    g.best = nullptr;
+}
+
+}  // namespace
+
+ParallelRuns::ParallelRuns(const RunConfig& config, const Problem& problem, RunTally& tally, OutputFile& console,
+                           int parallel)
+    : config_(config),
+      problem_(problem),
+      tally_(tally),
+      console_(console),
+      parallel_(parallel),
+      output_path_("./output/" + config.fixedfilename + "_output_file.csv"),
+      progress_(static_cast<std::size_t>(run_count)),
+      generations_before_(static_cast<std::size_t>(run_count) + 1, 0) {
+    for (int run = 1; run <= run_count; ++run)
+        slots_.push_back(std::make_unique<Slot>(*this, run, progress_[static_cast<std::size_t>(run - 1)]));
+}
+
+ParallelRuns::~ParallelRuns() = default;
+
+bool ParallelRuns::stopping() const { return stop_.requested(); }
+
+void ParallelRuns::fail(int run, std::exception_ptr error) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    slot(run).phase = Slot::failed;
+    if (!error_ || run < failed_run_) {
+        error_ = std::move(error);
+        failed_run_ = run;
+    }
+    stop_.set();
+}
+
+void ParallelRuns::run_all() {
+    SignalWatch watch(stop_);
+    std::unique_ptr<StatusLine> status;
+    if (::isatty(STDERR_FILENO)) {
+        status = std::make_unique<StatusLine>(STDERR_FILENO, progress_, config_.stall_limit, parallel_);
+        // Only a console on the same kind of device can share its line.
+        if (::isatty(STDOUT_FILENO)) console_.set_guard(status.get());
+        status->start();
+    }
+
+    std::vector<std::thread> workers;
+    try {
+        for (int i = 0; i < parallel_; ++i) workers.emplace_back([this] { worker(); });
+    } catch (...) {
+        fail(1, std::current_exception());
+    }
+    for (std::thread& t : workers) t.join();
+
+    if (stopping()) settle_head_after_stop();
+    if (status) {
+        status->stop();
+        console_.set_guard(nullptr);
+    }
+    if (error_) std::rethrow_exception(error_);
+    if (const int signal_number = SignalWatch::received()) throw Interrupted(signal_number);
+}
+
+void ParallelRuns::worker() {
+    while (!stopping()) {
+        const int run = next_run_.fetch_add(1);
+        if (run > run_count) return;
+        try {
+            run_one(slot(run));
+        } catch (...) {
+            fail(run, std::current_exception());
+        }
+    }
+}
+
+void ParallelRuns::place(Slot& s, RunFile& file) {
+    // The head streams into a file it has just opened, when it can. Its
+    // offset is known once it is the head, not before.
+    if (head_.load(std::memory_order_acquire) == s.run) {
+        const int offset = generations_before_[static_cast<std::size_t>(s.run - 1)];
+        if (file.try_stream(offset)) {
+            if (&file == s.report.get()) s.generation_offset = offset;
+            return;
+        }
+    }
+    file.divert();
+}
+
+void ParallelRuns::at_boundary(Slot& s) {
+    if (!s.head) {
+        if (head_.load(std::memory_order_acquire) != s.run) return;
+        s.head = true;
+    }
+    const std::string text = s.console.take_text();
+    if (!text.empty()) console_.write(text);
+    if (s.all_streaming) return;
+    const int offset = generations_before_[static_cast<std::size_t>(s.run - 1)];
+    bool all = true;
+    for (RunFile* file : {s.output.get(), s.solution.get(), s.report.get()}) {
+        if (file->try_stream(offset)) {
+            if (file == s.report.get()) s.generation_offset = offset;
+        } else {
+            all = false;
+        }
+    }
+    s.all_streaming = all;
+}
+
+void ParallelRuns::run_one(Slot& s) {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        s.phase = Slot::running;
+    }
+    s.progress.start(clock_ms());
+    s.console.print("run=%d\n", s.run);
+    // Generations count from 1 within the run; the report adds the runs
+    // before once their number is known.
+    RunContext ctx(problem_, s.run, 1);
+    ctx.link = &s;
+    ctx.set_stop(&stop_);
+    s.output = std::make_unique<RunFile>(output_path_, s.run, false);
+    place(s, *s.output);
+    s.output->target().print("\nfilename: ,%s(SA),\n", config_.filename.c_str());
+    s.solution = std::make_unique<RunFile>(config_.fixedfilename + "_solution.csv", s.run, false);
+    place(s, *s.solution);
+    s.report = std::make_unique<RunFile>(config_.fixedfilename + "_report.txt", s.run, true);
+    place(s, *s.report);
+    at_boundary(s);
+
+    const long start = clock_ms();
+    RunResult result = DE(
+        problem_, *config_.technique, config_.stall_limit, config_.annealing, config_.fixedfilename, s.run,
+        RunOutputs{s.console, s.output->target(), s.report->target(), s.solution->target(), &s.generation_offset}, ctx);
+    if (result.stopped) {
+        release_run(result, ctx);
+        std::lock_guard<std::mutex> hold(mutex_);
+        s.phase = Slot::stopped;
+        return;
+    }
+    s.output->close_target();
+    s.report->close_target();
+    s.solution->close_target();
+    s.console.write("完成 一世代\n");
+    const long finish = clock_ms();
+    s.progress.finish(finish);
+
+    s.spend = seconds_of(finish - start);
+    s.console.print("every_time_spend[%d]=%lf\n", s.run, s.spend);
+    s.console.print(" every_time_cost[%d]=%d\n", s.run, result.last.best->cost);
+    s.total_generation = result.total_generation;
+    s.keeper = std::make_unique<SolutionPool>(problem_.customers_num, problem_.vehicles_num, *problem_.shared);
+    s.best = copy_solution(*s.keeper, *result.last.best);
+    release_run(result, ctx);
+    finished(s);
+}
+
+void ParallelRuns::finished(Slot& s) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    s.phase = Slot::finished;
+    // Whoever finds the head finished writes it out, and the finished runs
+    // behind it, one at a time.
+    if (committing_ || head_.load() != s.run) return;
+    committing_ = true;
+    while (!stopping()) {
+        const int head = head_.load();
+        if (head > run_count || slot(head).phase != Slot::finished) break;
+        Slot& h = slot(head);
+        hold.unlock();
+        bool written = false;
+        try {
+            written = commit(h);
+        } catch (...) {
+            hold.lock();
+            committing_ = false;
+            hold.unlock();
+            fail(head, std::current_exception());
+            return;
+        }
+        hold.lock();
+        if (!written) break;  // stopped while waiting for another process
+        generations_before_[static_cast<std::size_t>(head)] =
+            generations_before_[static_cast<std::size_t>(head - 1)] + h.total_generation;
+        head_.store(head + 1, std::memory_order_release);
+    }
+    committing_ = false;
+}
+
+bool ParallelRuns::commit(Slot& s) {
+    const std::string text = s.console.take_text();
+    console_.write(text);
+    const int offset = generations_before_[static_cast<std::size_t>(s.run - 1)];
+    const auto give_up = [this] { return stopping(); };
+    for (RunFile* file : {s.output.get(), s.report.get(), s.solution.get()})
+        if (!file->settle(offset, give_up)) return false;
+    tally_.record(s.run, *s.best, s.spend);
+    // Someone following a log sees every run as it is done.
+    console_.flush();
+    s.output.reset();
+    s.solution.reset();
+    s.report.reset();
+    s.best = nullptr;
+    s.keeper.reset();
+    return true;
+}
+
+void ParallelRuns::settle_head_after_stop() {
+    const int head = head_.load();
+    if (head > run_count) return;
+    Slot& s = slot(head);
+    if (s.phase == Slot::waiting) return;
+    // What the head wrote so far goes where it would have gone one run at a
+    // time; another process's lock is not waited for.
+    try {
+        std::string text = s.console.take_text();
+        // The message that follows is a line of its own.
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        console_.write(text);
+        const int offset = generations_before_[static_cast<std::size_t>(head - 1)];
+        for (RunFile* file : {s.output.get(), s.report.get(), s.solution.get()}) {
+            if (file == nullptr) continue;
+            file->close_target();
+            file->settle(offset, [] { return true; });
+        }
+    } catch (...) {
+        // After a failure the first error is the one reported.
+        if (!error_) fail(head, std::current_exception());
+    }
+}
+
+}  // namespace varno

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/run_config.h"
+#include "app/run_progress.h"
+#include "app/run_tally.h"
+#include "common/output_file.h"
+#include "common/stop_request.h"
+#include "model/problem.h"
+
+namespace varno {
+
+class RunFile;
+
+// The runs of one invocation, up to `parallel` at a time, each on a thread of
+// its own, with files and console exactly as one run after the other would
+// leave them.
+//
+// Runs start in order. The lowest run not yet written out, the head, streams
+// into the final files and the console; any other run writes to temporary
+// files and keeps its console lines in memory. When the head ends, its
+// successor's text is moved in (generation numbers raised by the
+// generations of the runs before) and the successor streams from its next
+// generation on. A finished run waits for its predecessors only in its
+// files: its thread takes the next run.
+//
+// An error in any run, or SIGINT/SIGTERM, stops all of them at their next
+// trial. The head's files then end with its last complete generation; the
+// runs behind it leave nothing; temporary files are removed.
+class ParallelRuns {
+public:
+    ParallelRuns(const RunConfig& config, const Problem& problem, RunTally& tally, OutputFile& console, int parallel);
+    ~ParallelRuns();
+    ParallelRuns(const ParallelRuns&) = delete;
+    ParallelRuns& operator=(const ParallelRuns&) = delete;
+
+    // Makes all the runs and records them in the tally in order. Throws the
+    // error of the lowest run that failed, or Interrupted.
+    void run_all();
+
+private:
+    struct Slot;
+    friend struct Slot;
+
+    void worker();
+    void run_one(Slot& slot);
+    void place(Slot& slot, RunFile& file);
+    void at_boundary(Slot& slot);
+    void finished(Slot& slot);
+    bool commit(Slot& slot);
+    void settle_head_after_stop();
+    void fail(int run, std::exception_ptr error);
+    bool stopping() const;
+    Slot& slot(int run) { return *slots_[static_cast<std::size_t>(run - 1)]; }
+
+    const RunConfig& config_;
+    const Problem& problem_;
+    RunTally& tally_;
+    OutputFile& console_;
+    int parallel_;
+    std::string output_path_;
+
+    std::vector<RunProgress> progress_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    // generations_before_[k - 1]: generations of the runs before run k, set
+    // before run k becomes the head.
+    std::vector<int> generations_before_;
+
+    std::atomic<int> next_run_{1};
+    std::atomic<int> head_{1};
+    StopFlag stop_;  // set by a failure or a signal
+
+    std::mutex mutex_;  // the slots' phases, committing_, errors_
+    bool committing_ = false;
+    int failed_run_ = 0;
+    std::exception_ptr error_;
+};
+
+}  // namespace varno

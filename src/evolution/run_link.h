@@ -1,0 +1,27 @@
+#pragma once
+
+namespace varno {
+
+// Where a run stands, as it tells the program between two generations.
+struct RunStatus {
+    int level = 0;  // temperature levels completed
+    double temperature = 0.0;
+    int best_cost = 0;
+    int generations = 0;  // made so far, the initial one included
+    int stall = 0;        // levels in a row without improvement so far
+};
+
+// What a run tells the program around it while it runs, from the run's own
+// thread (ctx.link; null: nobody listens).
+class RunLink {
+public:
+    // After the header lines and the initial block, and after every
+    // generation's block: the lines written so far are whole blocks, so the
+    // program may redirect the run's files here.
+    virtual void between_generations(const RunStatus& status) = 0;
+
+protected:
+    ~RunLink() = default;
+};
+
+}  // namespace varno

@@ -1,0 +1,127 @@
+// Faults a user meets: a file that cannot be written (a full disk, here
+// /dev/full), standard output that cannot be written, and an interruption
+// by SIGINT or SIGTERM in the middle of the runs.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/report_runs.h"
+#include "app/scratch.h"
+
+namespace varno {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::sample_args;
+using testing::Scratch;
+
+const std::string earlier_summary = "earlier(SA),1,2\n";
+
+std::string last_line(const std::string& text) {
+    if (text.empty() || text.back() != '\n') return "(no line end) " + text.substr(text.rfind('\n') + 1);
+    const std::size_t start = text.rfind('\n', text.size() - 2);
+    return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+TEST(WriteFailures, AFileThatCannotBeWrittenEndsTheProgram) {
+    const struct {
+        const char* file;  // a link to /dev/full
+        const char* name;  // as the message names it
+    } cases[] = {
+        {"output/all_final_output.csv", "./output/all_final_output.csv"},
+        {"output/P-n16-k8_output_file.csv", "./output/P-n16-k8_output_file.csv"},
+        {"P-n16-k8_report.txt", "P-n16-k8_report.txt"},
+        {"P-n16-k8_solution.csv", "P-n16-k8_solution.csv"},
+    };
+    for (const char* parallel : {"1", "4"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + " -j " + parallel);
+            Scratch dir;
+            const bool summary_fails = std::string(c.file) == "output/all_final_output.csv";
+            if (!summary_fails) std::ofstream(dir.path() / "output/all_final_output.csv") << earlier_summary;
+            fs::create_symlink("/dev/full", dir.path() / c.file);
+            const pid_t pid =
+                dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", parallel}), "console.out");
+            EXPECT_EQ(Scratch::wait_for(pid), 1);
+            const std::string console = dir.read("console.out");
+            EXPECT_EQ(last_line(console), std::string("[ERROR]: Cannot write ") + c.name + ".\n");
+            EXPECT_EQ(console.find("[ERROR]"), console.rfind("[ERROR]"));
+            if (summary_fails)
+                EXPECT_EQ(fs::read_symlink(dir.path() / c.file), "/dev/full");
+            else
+                EXPECT_EQ(dir.read("output/all_final_output.csv"), earlier_summary);
+            EXPECT_TRUE(dir.leftovers().empty());
+        }
+    }
+}
+
+TEST(WriteFailures, StandardOutputThatCannotBeWrittenIsToldOnStandardError) {
+    for (const char* parallel : {"1", "4"}) {
+        SCOPED_TRACE(parallel);
+        Scratch dir;
+        std::ofstream(dir.path() / "output/all_final_output.csv") << earlier_summary;
+        const int err = ::open((dir.path() / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(err, 0);
+        const pid_t pid =
+            dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", parallel}), "/dev/full", err);
+        ::close(err);
+        EXPECT_EQ(Scratch::wait_for(pid), 1);
+        EXPECT_EQ(dir.read("stderr.txt"), "[ERROR]: Cannot write standard output.\n");
+        EXPECT_EQ(dir.read("output/all_final_output.csv"), earlier_summary);
+        EXPECT_TRUE(dir.leftovers().empty());
+    }
+}
+
+TEST(Interruption, LeavesWholeBlocksNoSummaryAndNoTemporaryFiles) {
+    const struct {
+        int signal_number;
+        int exit_code;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal_number);
+        Scratch dir;
+        // Default annealing: far longer than the test waits.
+        const pid_t pid = dir.start(sample_args("P-n16-k8", "1", {"-j", "3"}), "console.out");
+        // Signalled once the report exceeds 3 MiB; a sanitizer build, many
+        // times slower, is signalled after 15 seconds whatever the size (its
+        // runs are well under way by then).
+        const auto began = std::chrono::steady_clock::now();
+        const fs::path report = dir.path() / "P-n16-k8_report.txt";
+        for (;;) {
+            std::error_code none;
+            const std::uintmax_t size = fs::exists(report) ? fs::file_size(report, none) : 0;
+            const auto waited = std::chrono::steady_clock::now() - began;
+            if (size >= (std::uintmax_t{3} << 20) || waited > std::chrono::seconds(15)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(pid, c.signal_number);
+        EXPECT_EQ(Scratch::wait_for(pid), c.exit_code);
+
+        EXPECT_EQ(last_line(dir.read("console.out")), "[ERROR]: Interrupted.\n");
+        EXPECT_EQ(dir.read("output/all_final_output.csv"), "");
+        EXPECT_TRUE(dir.leftovers().empty());
+        // Every run before the last whole, the last up to a whole generation
+        // block, numbered on from 1.
+        const auto runs = testing::read_report_runs(dir.read("P-n16-k8_report.txt"), {"P-n16-k8", 8, 110, 100});
+        ASSERT_FALSE(runs.empty());
+        EXPECT_FALSE(runs.back().complete);
+        int expected = 1;
+        for (const auto& run : runs)
+            for (int number : run.numbers) EXPECT_EQ(number, expected++);
+        for (const char* file : {"output/P-n16-k8_output_file.csv", "P-n16-k8_solution.csv"}) {
+            const std::string text = dir.read(file);
+            ASSERT_FALSE(text.empty()) << file;
+            EXPECT_EQ(text.back(), '\n') << file;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace varno

@@ -1,0 +1,105 @@
+// A run's file: streaming into the final file under its lock, or writing a
+// temporary file that goes into the final file later, renumbered.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/run_file.h"
+#include "golden/invocation.h"
+
+namespace varno {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TemporaryPath, BesideTheFinalFileWithProcessAndRun) {
+    EXPECT_EQ(temporary_path("./output/A_output_file.csv", 1234, 3), "./output/.A_output_file.csv.1234.run3.tmp");
+    EXPECT_EQ(temporary_path("A_report.txt", 77, 10), ".A_report.txt.77.run10.tmp");
+    EXPECT_EQ(temporary_path("/abs/dir/x", 1, 1), "/abs/dir/.x.1.run1.tmp");
+}
+
+class RunFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "varno_runfile_XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        final_path = (dir / "F_report.txt").string();
+        temp = temporary_path(final_path, static_cast<long>(::getpid()), 2);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string final_text() const { return testing::read_whole_file(final_path); }
+
+    fs::path dir;
+    std::string final_path;
+    std::string temp;
+};
+
+// Diverted first, then streaming: the temporary text goes in first, its
+// generation numbers raised; what follows is written as the run writes it.
+TEST_F(RunFileTest, TemporaryTextGoesInFirstRenumbered) {
+    RunFile file(final_path, 2, true);
+    file.divert();
+    EXPECT_TRUE(fs::exists(temp));
+    file.target().write("filename: ,F(SA),\nGeneration: 1\nBest solution: 9\n");
+    file.target().flush();
+    EXPECT_EQ(final_text(), "");
+    ASSERT_TRUE(file.try_stream(40));
+    EXPECT_TRUE(file.streaming());
+    EXPECT_FALSE(fs::exists(temp));
+    file.target().write("Generation: 42\n");
+    file.close_target();
+    EXPECT_TRUE(file.settle(40, [] { return true; }));
+    EXPECT_EQ(final_text(), "filename: ,F(SA),\nGeneration: 41\nBest solution: 9\nGeneration: 42\n");
+}
+
+TEST_F(RunFileTest, OnlyTheReportIsRenumbered) {
+    RunFile file(final_path, 2, false);
+    file.divert();
+    file.target().write("Generation: 1\n");
+    file.close_target();
+    EXPECT_TRUE(file.settle(40, [] { return false; }));
+    EXPECT_EQ(final_text(), "Generation: 1\n");
+    EXPECT_FALSE(fs::exists(temp));
+}
+
+// Another writer holding the final file (another invocation's streaming
+// run): this run keeps to its temporary file and appends its whole block
+// only once the other one has closed, however much both write meanwhile.
+TEST_F(RunFileTest, AnotherWritersLockKeepsTheBlocksApart) {
+    OutputFile other = OutputFile::append(final_path, 64);
+    ASSERT_TRUE(other.try_lock());
+    RunFile file(final_path, 2, false);
+    EXPECT_FALSE(file.try_stream(0));
+    file.divert();
+    std::string mine;
+    std::string theirs;
+    for (int i = 0; i < 100; ++i) {
+        mine += "mine " + std::to_string(i) + "\n";
+        theirs += "theirs " + std::to_string(i) + "\n";
+        file.target().write("mine " + std::to_string(i) + "\n");
+        other.write("theirs " + std::to_string(i) + "\n");
+    }
+    file.close_target();
+    EXPECT_FALSE(file.settle(0, [] { return true; }));  // gave up: still locked
+    EXPECT_TRUE(fs::exists(temp));
+    other.close();
+    EXPECT_TRUE(file.settle(0, [] { return true; }));
+    EXPECT_EQ(final_text(), theirs + mine);
+    EXPECT_FALSE(fs::exists(temp));
+}
+
+TEST_F(RunFileTest, DroppedFileRemovesItsTemporaryFile) {
+    {
+        RunFile file(final_path, 2, true);
+        file.divert();
+        file.target().write("Generation: 1\n");
+    }
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_EQ(final_text(), "");
+}
+
+}  // namespace
+}  // namespace varno

@@ -1,0 +1,105 @@
+#pragma once
+
+// A scratch working directory and the real program started in it as a child
+// process, for the tests that need more than a finished invocation: two at
+// once, a signal in the middle, standard error on a terminal.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "golden/invocation.h"
+
+namespace varno::testing {
+
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "varno_scratch_XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+        std::filesystem::create_directory(dir_ / "output");
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    const std::filesystem::path& path() const { return dir_; }
+    std::string read(const std::string& relative) const { return read_whole_file(dir_ / relative); }
+
+    // Every regular file, by its path relative to the directory.
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> all;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_))
+            if (entry.is_regular_file())
+                all[std::filesystem::relative(entry.path(), dir_).generic_string()] = read_whole_file(entry.path());
+        return all;
+    }
+
+    // Names of the files that only a program that has not cleaned up leaves:
+    // the hidden temporary files.
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp") found.push_back(name);
+        }
+        return found;
+    }
+
+    // Starts the program here: standard input /dev/null, standard output to
+    // the file out (relative), standard error to the descriptor err (or to
+    // the file out as well when err < 0).
+    pid_t start(const std::vector<std::string>& args, const std::string& out, int err = -1) const {
+        const pid_t pid = ::fork();
+        if (pid != 0) return pid;
+        if (::chdir(dir_.c_str()) != 0) ::_exit(120);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int to = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || to < 0) ::_exit(121);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(to, STDOUT_FILENO);
+        ::dup2(err >= 0 ? err : to, STDERR_FILENO);
+        std::vector<char*> argv;
+        std::string binary = VARNO_BINARY;
+        argv.push_back(binary.data());
+        std::vector<std::string> words = args;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(122);
+    }
+
+    // The exit code of a child, or -signal when a signal ended it.
+    static int wait_for(pid_t pid) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+
+private:
+    std::filesystem::path dir_;
+};
+
+inline std::string data_path(const std::string& file) { return std::string(VARNO_SOURCE_DIR) + "/data/" + file; }
+
+// -c technique -f and -F of a sample instance, then the extra words.
+inline std::vector<std::string> sample_args(const std::string& instance, const std::string& technique,
+                                            const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {
+        "-c", technique, "-f", data_path(instance + ".vrp"), "-F", data_path(instance + "_Gurobi.txt")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+}  // namespace varno::testing
