@@ -1,6 +1,10 @@
 #include "kit/campaign_jobs.h"
 
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -44,8 +48,11 @@ std::vector<CampaignJob> plan_jobs(const std::vector<std::string>& instances, co
     for (const std::string& given : instances) {
         if (given.find_first_of("\t\n\r") != std::string::npos)
             throw InputError(given, 0, "a tab or a line end in an instance path is not supported");
-        if (!fs::is_regular_file(given)) throw InputError(given, 0, "cannot open: no such file");
-        if (!readable(given)) throw InputError(given, 0, "cannot open: not readable");
+        if (std::FILE* f = std::fopen(given.c_str(), "r"))
+            std::fclose(f);
+        else
+            throw InputError(given, 0, std::string("cannot open: ") + std::strerror(errno));
+        if (!fs::is_regular_file(given)) throw InputError(given, 0, "not an instance file");
         const fs::path path = fs::absolute(given).lexically_normal();
         const std::string name = path.stem().string();
         const auto [taken, fresh] = names.emplace(name, given);
