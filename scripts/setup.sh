@@ -4,7 +4,8 @@
 # something has to be installed.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev libcli11-dev libxml2-utils)
+# GNU parallel runs the jobs of varno-kit campaign (and its tests).
+packages=(g++ cmake make libgtest-dev libcli11-dev libxml2-utils parallel)
 for option in "$@"; do
     case "$option" in
         # GNU time reports the peak memory of the benchmarked invocations.

@@ -1,8 +1,10 @@
 #include "kit/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "common/fatal_error.h"
@@ -19,8 +21,8 @@ int run_kit(int argc, const char* const* argv) {
         "Exit codes: 0 done, 1 bad input (the message names the file and line), 2 wrong command line.");
 
     const std::vector<Command> commands = {
-        add_shared_command(kit), add_sol_command(kit),         add_check_command(kit),
-        add_plot_command(kit),   add_convergence_command(kit),
+        add_shared_command(kit),      add_sol_command(kit),      add_check_command(kit), add_plot_command(kit),
+        add_convergence_command(kit), add_campaign_command(kit), add_table_command(kit), add_run_job_command(kit),
     };
 
     // A word in the subcommand's place that names none: said plainly, where
@@ -33,8 +35,17 @@ int run_kit(int argc, const char* const* argv) {
             return 2;
         }
     }
+    // The words after "--" are varno's own, whatever they look like.
+    std::vector<const char*> words(argv, argv + argc);
+    for (const Command& command : commands) {
+        if (command.words_after_dashes == nullptr || argc < 2 || !command.app->check_name(argv[1])) continue;
+        const auto dashes = std::find(words.begin() + 2, words.end(), std::string_view("--"));
+        if (dashes == words.end()) continue;
+        command.words_after_dashes->assign(dashes + 1, words.end());
+        words.erase(dashes, words.end());
+    }
     try {
-        kit.parse(argc, argv);
+        kit.parse(static_cast<int>(words.size()), words.data());
     } catch (const CLI::ParseError& e) {
         return kit.exit(e, std::cout, std::cerr) == 0 ? 0 : 2;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -14,6 +16,10 @@ namespace varno::kit {
 struct Command {
     CLI::App* app = nullptr;
     std::function<int()> run;
+    // Where the words after the first "--" go, for a subcommand that hands
+    // them on to varno untouched; null for the others, where "--" keeps its
+    // usual meaning.
+    std::vector<std::string>* words_after_dashes = nullptr;
 };
 
 Command add_shared_command(CLI::App& kit);
@@ -21,5 +27,8 @@ Command add_sol_command(CLI::App& kit);
 Command add_check_command(CLI::App& kit);
 Command add_plot_command(CLI::App& kit);
 Command add_convergence_command(CLI::App& kit);
+Command add_campaign_command(CLI::App& kit);
+Command add_table_command(CLI::App& kit);
+Command add_run_job_command(CLI::App& kit);
 
 }  // namespace varno::kit

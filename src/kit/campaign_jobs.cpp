@@ -1,0 +1,123 @@
+#include "kit/campaign_jobs.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "kit/input_error.h"
+#include "kit/output.h"
+#include "kit/summary_line.h"
+#include "kit/text_lines.h"
+
+namespace varno::kit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool readable(const std::string& path) { return fs::is_regular_file(path) && ::access(path.c_str(), R_OK) == 0; }
+
+std::vector<std::string> split_tabs(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+        fields.push_back(line.substr(from, tab - from));
+    fields.push_back(line.substr(from));
+    return fields;
+}
+
+}  // namespace
+
+std::string shared_source_next_to(const std::string& instance, const std::string& name) {
+    const fs::path folder = fs::path(instance).parent_path();
+    for (const std::string& candidate : {name + "_Gurobi.txt", name + ".sol"})
+        if (readable((folder / candidate).string())) return (folder / candidate).string();
+    return {};
+}
+
+std::string running_folder(const std::string& finished_folder) { return finished_folder + ".partial"; }
+std::string failed_folder(const std::string& finished_folder) { return finished_folder + ".failed"; }
+
+std::vector<CampaignJob> plan_jobs(const std::vector<std::string>& instances, const std::vector<int>& techniques) {
+    std::vector<CampaignJob> jobs;
+    std::map<std::string, std::string> names;  // NAME -> the instance that took it
+    for (const std::string& given : instances) {
+        if (given.find_first_of("\t\n\r") != std::string::npos)
+            throw InputError(given, 0, "a tab or a line end in an instance path is not supported");
+        if (std::FILE* f = std::fopen(given.c_str(), "r"))
+            std::fclose(f);
+        else
+            throw InputError(given, 0, std::string("cannot open: ") + std::strerror(errno));
+        if (!fs::is_regular_file(given)) throw InputError(given, 0, "not an instance file");
+        const fs::path path = fs::absolute(given).lexically_normal();
+        const std::string name = path.stem().string();
+        const auto [taken, fresh] = names.emplace(name, given);
+        if (!fresh)
+            throw InputError(given, 0,
+                             "the instance name " + name + " is taken by " + taken->second +
+                                 ": the jobs of both would share their folders");
+        for (int technique : techniques)
+            jobs.push_back(CampaignJob{path.string(), name, technique, shared_source_next_to(path.string(), name)});
+    }
+    return jobs;
+}
+
+void write_job_list(const CampaignFolder& folder, const std::vector<CampaignJob>& jobs) {
+    const std::string finished_root = fs::absolute(folder.jobs()).lexically_normal().string();
+    std::string text;
+    for (const CampaignJob& job : jobs)
+        text += finished_root + "/" + job.key() + "\t" + std::to_string(job.technique) + "\t" + job.instance + "\t" +
+                job.source + "\n";
+    const std::string temporary = folder.job_list() + ".new";
+    write_output(temporary, text);
+    std::error_code error;
+    fs::rename(temporary, folder.job_list(), error);
+    if (error) throw InputError(folder.job_list(), 0, "cannot write: " + error.message());
+}
+
+std::vector<CampaignJob> read_job_list(const CampaignFolder& folder) {
+    const std::string path = folder.job_list();
+    if (!fs::exists(path)) throw InputError(path, 0, "cannot open: not a campaign folder (no job list)");
+    std::vector<CampaignJob> jobs;
+    long number = 0;
+    for (const std::string& line : read_lines(path)) {
+        ++number;
+        const std::vector<std::string> fields = split_tabs(line);
+        int technique = 0;
+        if (fields.size() != 4 || !parse_int(fields[1], technique) || technique < 1 || technique > 4)
+            throw InputError(path, number, "expected a job: folder, technique, instance, shared-route source");
+        jobs.push_back(CampaignJob{fields[2], fs::path(fields[2]).stem().string(), technique, fields[3]});
+    }
+    return jobs;
+}
+
+std::string finished_summary_line(const std::string& finished_folder) {
+    const std::string summary = finished_folder + "/output/all_final_output.csv";
+    if (!fs::is_regular_file(summary)) return {};
+    try {
+        const std::vector<std::string> lines = read_lines(summary);
+        if (lines.empty()) return {};
+        parse_summary_line(lines.back(), summary, static_cast<long>(lines.size()));
+        return lines.back();
+    } catch (const InputError&) {
+        return {};
+    }
+}
+
+std::string failure_of(const std::string& finished_folder) {
+    if (!finished_summary_line(finished_folder).empty()) return {};
+    const std::string reason = failed_folder(finished_folder) + "/" + failure_file;
+    if (!fs::exists(reason)) return {};
+    try {
+        const std::vector<std::string> lines = read_lines(reason);
+        return lines.empty() ? std::string("failed") : lines.front();
+    } catch (const InputError&) {
+        return "failed";
+    }
+}
+
+}  // namespace varno::kit

@@ -1,0 +1,107 @@
+#include "kit/campaign_table.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "common/fatal_error.h"
+#include "kit/input_error.h"
+#include "kit/output.h"
+#include "kit/problem_files.h"
+#include "kit/solution_map.h"
+#include "kit/solution_record.h"
+#include "kit/summary_line.h"
+
+namespace varno::kit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The shared-route file the job ran with: the one it made from NAME.sol, or
+// the one next to the instance.
+std::string shared_file_of(const CampaignFolder& folder, const CampaignJob& job) {
+    const std::string made = folder.finished(job) + "/" + job.name + "_Gurobi.txt";
+    return fs::exists(made) ? made : job.source;
+}
+
+// Draws the job's best solution into maps/NAME.svg; returns the link, or an
+// empty one after a warning when it cannot be drawn.
+std::string draw_map(const CampaignFolder& folder, const CampaignJob& job, const std::string& summary_line) {
+    const std::string link = "maps/" + job.name + ".svg";
+    try {
+        const std::unique_ptr<ProblemFiles> files = load_problem(job.instance, shared_file_of(folder, job));
+        const Problem problem = files->problem();
+        const SummaryLine line = parse_summary_line(summary_line, folder.finished(job), 0);
+        const SolutionRecord record(problem, line.solution);
+        fs::create_directories(folder.maps());
+        write_output(folder.dir + "/" + link,
+                     draw_solution_map(problem, files->instance_file.name, record, price(problem, record)));
+        return link;
+    } catch (const InputError& e) {
+        std::fprintf(stderr, "varno-kit: no map of %s: %s\n", job.name.c_str(), e.what());
+    } catch (const FatalError& e) {
+        std::fprintf(stderr, "varno-kit: no map of %s: %s", job.name.c_str(), e.what());
+    } catch (const fs::filesystem_error& e) {
+        std::fprintf(stderr, "varno-kit: no map of %s: %s\n", job.name.c_str(), e.what());
+    }
+    return {};
+}
+
+double number_of(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+}  // namespace
+
+TableOutcome write_campaign_table(const CampaignFolder& folder) {
+    const std::vector<CampaignJob> jobs = read_job_list(folder);
+    TableOutcome outcome;
+    outcome.jobs = static_cast<int>(jobs.size());
+
+    std::vector<ResultRow> rows;
+    std::vector<std::size_t> row_job;  // the job of each row
+    std::map<std::string, std::string> bks_of;
+    std::vector<UnfinishedJob> pending;
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        const CampaignJob& job = jobs[k];
+        const std::string finished = folder.finished(job);
+        const std::string line = finished_summary_line(finished);
+        if (line.empty()) {
+            UnfinishedJob unfinished{job.key(), failure_of(finished)};
+            (unfinished.reason.empty() ? pending : outcome.unfinished).push_back(unfinished);
+            continue;
+        }
+        auto known = bks_of.find(job.instance);
+        if (known == bks_of.end()) known = bks_of.emplace(job.instance, best_known_value(job)).first;
+        rows.push_back(result_row(job, line, finished + "/output/all_final_output.csv", known->second));
+        row_job.push_back(k);
+    }
+    outcome.finished = static_cast<int>(rows.size());
+    outcome.unfinished.insert(outcome.unfinished.end(), pending.begin(), pending.end());
+
+    // Rows are in job order, so the rows of an instance stand together.
+    std::vector<InstanceBest> bests;
+    for (std::size_t r = 0; r < rows.size();) {
+        std::size_t best = r;
+        std::size_t end = r;
+        for (; end < rows.size() && jobs[row_job[end]].instance == jobs[row_job[r]].instance; ++end)
+            if (number_of(rows[end].best) < number_of(rows[best].best)) best = end;
+        const CampaignJob& job = jobs[row_job[best]];
+        bests.push_back(InstanceBest{&rows[best], draw_map(folder, job, finished_summary_line(folder.finished(job)))});
+        r = end;
+    }
+
+    write_output(folder.results_csv(), results_csv(rows));
+    write_output(folder.results_md(), results_markdown(rows, bests, outcome.unfinished));
+    return outcome;
+}
+
+std::string failure_report(const TableOutcome& outcome) {
+    std::string text;
+    for (const UnfinishedJob& job : outcome.unfinished)
+        if (!job.reason.empty()) text += "varno-kit: job " + job.key + " failed: " + job.reason + "\n";
+    return text;
+}
+
+}  // namespace varno::kit

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kit/campaign_jobs.h"
+#include "kit/campaign_results.h"
+
+namespace varno::kit {
+
+struct TableOutcome {
+    int jobs = 0;
+    int finished = 0;
+    std::vector<UnfinishedJob> unfinished;  // failed ones with their reason, then the rest, in job order
+};
+
+// Merges every finished job of the campaign into results.csv and results.md,
+// with a map of each instance's best solution in maps/NAME.svg. A map that
+// cannot be drawn is left out with a warning on standard error. Throws
+// InputError when the job list cannot be read or a result file written.
+TableOutcome write_campaign_table(const CampaignFolder& folder);
+
+// The lines that tell the user about the jobs that failed, for standard
+// error; empty when none did.
+std::string failure_report(const TableOutcome& outcome);
+
+}  // namespace varno::kit

@@ -1,0 +1,61 @@
+#include "kit/job_log.h"
+
+#include <filesystem>
+
+#include "kit/input_error.h"
+#include "kit/output.h"
+#include "kit/text_lines.h"
+
+namespace varno::kit {
+
+namespace {
+
+// parallel's own first line; parallel skips the first line of a log it
+// resumes from, whatever it holds.
+constexpr const char* header = "Seq\tHost\tStarttime\tJobRuntime\tSend\tReceive\tExitval\tSignal\tCommand";
+
+// The job number of a line that records a success (exit code and signal 0),
+// or 0.
+long succeeded_job(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (int k = 0; k < 8; ++k) {
+        const std::size_t tab = line.find('\t', from);
+        if (tab == std::string::npos) return 0;
+        fields.push_back(line.substr(from, tab - from));
+        from = tab + 1;
+    }
+    long long number = 0;
+    if (!parse_long(fields[0], number) || number < 1 || fields[6] != "0" || fields[7] != "0") return 0;
+    return static_cast<long>(number);
+}
+
+}  // namespace
+
+void rewrite_job_log(const std::string& path, const std::vector<bool>& finished,
+                     const std::vector<std::string>& names) {
+    const std::size_t count = finished.size();
+    std::vector<std::string> kept(count);
+    if (std::filesystem::exists(path)) {
+        const std::vector<std::string> lines = read_lines(path);
+        for (std::size_t k = 1; k < lines.size(); ++k) {
+            const long job = succeeded_job(lines[k]);
+            if (job < 1 || static_cast<std::size_t>(job) > count) continue;
+            const std::size_t at = static_cast<std::size_t>(job) - 1;
+            if (finished[at] && kept[at].empty()) kept[at] = lines[k];
+        }
+    }
+    std::string text = std::string(header) + "\n";
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!finished[k]) continue;
+        if (kept[k].empty()) kept[k] = std::to_string(k + 1) + "\t:\t0\t0\t0\t0\t0\t0\t" + names[k];
+        text += kept[k] + "\n";
+    }
+    const std::string temporary = path + ".new";
+    write_output(temporary, text);
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) throw InputError(path, 0, "cannot write: " + error.message());
+}
+
+}  // namespace varno::kit

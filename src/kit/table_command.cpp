@@ -1,0 +1,35 @@
+// varno-kit table: a campaign's finished jobs merged into one table, on
+// demand (campaign does the same at its end).
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "kit/campaign_table.h"
+#include "kit/command.h"
+
+namespace varno::kit {
+
+Command add_table_command(CLI::App& kit) {
+    auto dir = std::make_shared<std::string>();
+    CLI::App* app = kit.add_subcommand("table", "Merge a campaign's finished jobs into DIR/results.csv and .md");
+    app->add_option("DIR", *dir, "The campaign folder (varno-kit campaign --dir)")->required();
+    app->footer(
+        "Writes DIR/results.csv (one row per finished job: instance,technique,best,mean,worst,bks,gap_percent,\n"
+        "mean_run_seconds,feasible,transfer_customers,transfer_cars) and DIR/results.md (the same table, the best\n"
+        "technique of each instance with a map of its best solution in DIR/maps/NAME.svg, the failed jobs).\n"
+        "bks comes from the instance's COMMENT line ('Optimal value' or 'Best value'), else from the Cost line\n"
+        "of NAME.sol next to it. Failed jobs are listed on standard error and are no rows.\n"
+        "Example: varno-kit table study");
+    return {app, [dir] {
+                const TableOutcome outcome = write_campaign_table(CampaignFolder{*dir});
+                std::fputs(failure_report(outcome).c_str(), stderr);
+                std::printf("%d of %d jobs finished; results in %s and %s\n", outcome.finished, outcome.jobs,
+                            CampaignFolder{*dir}.results_csv().c_str(), CampaignFolder{*dir}.results_md().c_str());
+                return 0;
+            }};
+}
+
+}  // namespace varno::kit

@@ -1,0 +1,193 @@
+// varno-kit campaign's command line: the words it hands to parallel (checked
+// through --dry-run, hosts included), the job list, and what it refuses
+// before anything runs.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "kit/campaign_run.h"
+
+namespace varno {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using testing::KitResult;
+using testing::ScratchDir;
+
+const std::string kit_binary = fs::path(VARNO_KIT_BINARY).lexically_normal().string();
+const std::string varno_binary = fs::path(VARNO_BINARY).lexically_normal().string();
+
+struct DryRun {
+    const char* name;
+    std::vector<std::string> options;           // between --dir and the instance
+    std::vector<std::string> varno_options;     // after --
+    std::vector<std::string> parallel_options;  // expected between --resume-failed ... and -q
+    std::vector<std::string> job_options;       // expected after run-job's --
+};
+
+void PrintTo(const DryRun& c, std::ostream* os) { *os << c.name; }
+
+class CampaignDryRun : public ::testing::TestWithParam<DryRun> {};
+
+TEST_P(CampaignDryRun, PrintsTheWordsGivenToParallel) {
+    ScratchDir dir;
+    const std::string instance =
+        testing::add_instance(dir / testing::awkward_folder, "P-n16-k8",
+                              testing::read_text(testing::data_file("P-n16-k8.vrp")), "P-n16-k8", true, false);
+    testing::write_text(dir / "ho sts", ":\n");
+    std::vector<std::string> args = {"campaign", "--dir", "c d", "--dry-run"};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    args.push_back(instance);
+    if (!GetParam().varno_options.empty()) args.push_back("--");
+    args.insert(args.end(), GetParam().varno_options.begin(), GetParam().varno_options.end());
+    const KitResult run = dir.kit(args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+
+    const std::string campaign = (dir / "c d").string();
+    std::vector<std::string> expected = {"parallel", "--jobs"};
+    expected.insert(expected.end(), GetParam().parallel_options.begin(), GetParam().parallel_options.end());
+    for (std::string& word : expected) word = testing::replaced(word, "DIR", dir.path().string());
+    expected.insert(expected.end(), {"-q", kit_binary, "run-job", "--varno", varno_binary, "{1}", "{2}", "{3}", "--"});
+    expected.insert(expected.end(), GetParam().job_options.begin(), GetParam().job_options.end());
+    expected.insert(expected.end(), {"::::", campaign + "/jobs.tsv"});
+    EXPECT_EQ(testing::lines_of(run.out), expected);
+    EXPECT_FALSE(fs::exists(dir / "c d/jobs.log")) << "a dry run runs nothing";
+}
+
+const std::vector<std::string> local = {"100%", "--joblog", "DIR/c d/jobs.log", "--resume-failed", "--colsep", "\\t"};
+
+std::vector<std::string> with(std::vector<std::string> words, const std::vector<std::string>& more) {
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Campaign, CampaignDryRun,
+    ::testing::Values(
+        DryRun{"defaults", {}, {}, local, {"-j", "1"}},
+        DryRun{"jobs_and_options",
+               {"--jobs", "3"},
+               {"-U", "1", "-I", "3"},
+               {"3", "--joblog", "DIR/c d/jobs.log", "--resume-failed", "--colsep", "\\t"},
+               {"-j", "1", "-U", "1", "-I", "3"}},
+        DryRun{"own_j_kept", {}, {"-U", "1", "-j", "4"}, local, {"-U", "1", "-j", "4"}},
+        DryRun{"j_after_a_plain_word_is_no_option",
+               {},
+               {"-U", "1", "x", "-j", "4"},
+               local,
+               {"-j", "1", "-U", "1", "x", "-j", "4"}},
+        DryRun{"hosts", {"--hosts", "ho sts"}, {}, with(local, {"--sshloginfile", "DIR/ho sts"}), {"-j", "1"}},
+        DryRun{"hosts_and_transfer",
+               {"--hosts", "ho sts", "--transfer"},
+               {},
+               with(local, {"--sshloginfile", "DIR/ho sts", "--transferfile", "{3}", "--transferfile", "{4}",
+                            "--return", "{1}", "--cleanup"}),
+               {"-j", "1"}},
+        DryRun{"varno_named", {"--varno", VARNO_BINARY}, {}, local, {"-j", "1"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Campaign, JobListHoldsEachJobWithItsSharedRouteSource) {
+    ScratchDir dir;
+    const fs::path folder = dir / testing::awkward_folder;
+    const std::string p16 = testing::read_text(testing::data_file("P-n16-k8.vrp"));
+    const std::string both = testing::add_instance(folder, "B-n16-k8", p16, "P-n16-k8", true, true);
+    const std::string sol = testing::add_instance(folder, "S-n16-k8", p16, "P-n16-k8", false, true);
+    const std::string neither = testing::add_instance(folder, "N-n16-k8", p16, "P-n16-k8", false, false);
+    const KitResult run = dir.kit({"campaign", "--dir", "c", "--dry-run", "--techniques", "4,2,4", neither, both, sol});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string jobs = (dir / "c/jobs/").string();
+    const std::string at = folder.string() + "/";
+    EXPECT_EQ(testing::read_text(dir / "c/jobs.tsv"),
+              jobs + "N-n16-k8-c2\t2\t" + neither + "\t\n" +                                //
+                  jobs + "N-n16-k8-c4\t4\t" + neither + "\t\n" +                            //
+                  jobs + "B-n16-k8-c2\t2\t" + both + "\t" + at + "B-n16-k8_Gurobi.txt\n" +  //
+                  jobs + "B-n16-k8-c4\t4\t" + both + "\t" + at + "B-n16-k8_Gurobi.txt\n" +  //
+                  jobs + "S-n16-k8-c2\t2\t" + sol + "\t" + at + "S-n16-k8.sol\n" +          //
+                  jobs + "S-n16-k8-c4\t4\t" + sol + "\t" + at + "S-n16-k8.sol\n");
+}
+
+struct Refusal {
+    const char* name;
+    std::vector<std::string> args;  // after "campaign --dir c"; INSTANCE stands for a readable instance
+    int exit_code;
+    std::string message;  // in standard error
+};
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
+class CampaignRefuses : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(CampaignRefuses, BeforeRunningAnything) {
+    ScratchDir dir;
+    testing::add_instance(dir.path(), "P-n16-k8", testing::read_text(testing::data_file("P-n16-k8.vrp")), "P-n16-k8",
+                          true, false);
+    fs::create_directories(dir / "other");
+    fs::copy_file(testing::data_file("P-n16-k8.vrp"), dir / "other/P-n16-k8.vrp");
+    std::vector<std::string> args = {"campaign", "--dir", "c"};
+    for (const std::string& word : GetParam().args) args.push_back(word == "INSTANCE" ? "P-n16-k8.vrp" : word);
+    const KitResult run = dir.kit(args);
+    EXPECT_EQ(run.exit_code, GetParam().exit_code);
+    EXPECT_THAT(run.err, HasSubstr(GetParam().message));
+    EXPECT_FALSE(fs::exists(dir / "c/jobs.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Campaign, CampaignRefuses,
+    ::testing::Values(
+        Refusal{"missing_instance",
+                {"INSTANCE", "nowhere.vrp"},
+                1,
+                "varno-kit: nowhere.vrp: cannot open: No such file or directory\n"},
+        Refusal{"same_name_twice",
+                {"INSTANCE", "other/P-n16-k8.vrp"},
+                1,
+                "other/P-n16-k8.vrp: the instance name P-n16-k8 is taken by P-n16-k8.vrp"},
+        Refusal{"missing_hosts_file", {"--hosts", "nohosts", "INSTANCE"}, 1, "nohosts: cannot open"},
+        Refusal{"varno_not_there", {"--varno", "./novarno", "INSTANCE"}, 1, "./novarno: not an executable program"},
+        Refusal{"no_instance", {"--techniques", "1"}, 2, "INSTANCE is required"},
+        Refusal{"bad_technique", {"--techniques", "1,5", "INSTANCE"}, 2, "'5' is not a technique"},
+        Refusal{"empty_technique", {"--techniques", "1,,2", "INSTANCE"}, 2, "'' is not a technique"},
+        Refusal{"jobs_zero", {"--jobs", "0", "INSTANCE"}, 2, "--jobs"},
+        Refusal{"transfer_without_hosts", {"--transfer", "INSTANCE"}, 2, "--transfer requires --hosts"},
+        Refusal{
+            "technique_in_varno_options", {"INSTANCE", "--", "-U", "1", "-c", "2"}, 2, "the campaign sets -c itself"},
+        Refusal{"instance_in_varno_options", {"INSTANCE", "--", "-f", "x.vrp"}, 2, "the campaign sets -f itself"},
+        Refusal{"option_without_value", {"INSTANCE", "--", "-U"}, 2, "the varno option -U needs a value"},
+        Refusal{"replacement_string_in_options", {"INSTANCE", "--", "-U", "{}"}, 2, "parallel would rewrite '{}'"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Campaign, WithoutParallelSaysHowToInstallIt) {
+    ScratchDir dir;
+    testing::add_instance(dir.path(), "P-n16-k8", testing::read_text(testing::data_file("P-n16-k8.vrp")), "P-n16-k8",
+                          true, false);
+    const KitResult run =
+        dir.run("/usr/bin/env", {"PATH=/nonexistent", VARNO_KIT_BINARY, "campaign", "--dir", "c", "P-n16-k8.vrp"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "varno-kit: GNU parallel is not installed: install the Debian package 'parallel' (apt-get install "
+              "parallel, or bash scripts/setup.sh in the project folder)\n");
+}
+
+TEST(Campaign, HelpShowsTheCampaignAndTableButNotTheJobRunner) {
+    ScratchDir dir;
+    const KitResult top = dir.kit({"--help"});
+    EXPECT_THAT(top.out, HasSubstr("\n  campaign "));
+    EXPECT_THAT(top.out, HasSubstr("\n  table "));
+    EXPECT_THAT(top.out, ::testing::Not(HasSubstr("run-job")));
+    for (const char* name : {"campaign", "table"}) {
+        const KitResult help = dir.kit({name, "--help"});
+        EXPECT_EQ(help.exit_code, 0);
+        EXPECT_THAT(help.out, HasSubstr(std::string("Example: varno-kit ") + name + " "));
+    }
+}
+
+TEST(Campaign, TableRefusesAFolderWithoutJobList) {
+    ScratchDir dir;
+    const KitResult run = dir.kit({"table", "."});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "varno-kit: ./jobs.tsv: cannot open: not a campaign folder (no job list)\n");
+}
+
+}  // namespace
+}  // namespace varno

@@ -1,0 +1,75 @@
+#pragma once
+
+// What the campaign tests share: instance folders whose paths hold blanks,
+// quotes and ';', campaigns run in scratch folders, and the files a campaign
+// leaves read back.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/kit_run.h"
+
+namespace varno::testing {
+
+namespace fs = std::filesystem;
+
+// A folder name no shell word survives unquoted.
+inline const std::string awkward_folder = "in 'q' \"d\"; x";
+
+inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// P-n16-k8 as the generated instances write it: a COMMENT without values, so
+// that the vehicle count comes from the name and the best-known value from
+// NAME.sol.
+inline std::string p16_without_comment_values() {
+    return replaced(read_text(data_file("P-n16-k8.vrp")), "(Augerat et al, No of trucks: 8, Optimal value: 450)",
+                    "\"Generated for the tests\"");
+}
+
+// folder/NAME.vrp, with NAME_Gurobi.txt or NAME.sol copied from the sample
+// named like it when asked.
+inline std::string add_instance(const fs::path& folder, const std::string& name, const std::string& text,
+                                const std::string& sample, bool gurobi, bool sol) {
+    fs::create_directories(folder);
+    write_text(folder / (name + ".vrp"), text);
+    if (gurobi) fs::copy_file(data_file(sample + "_Gurobi.txt"), folder / (name + "_Gurobi.txt"));
+    if (sol) fs::copy_file(data_file(sample + ".sol"), folder / (name + ".sol"));
+    return (folder / (name + ".vrp")).string();
+}
+
+// The words of a CSV line (the campaign's fields hold no quotes or commas).
+inline std::vector<std::string> csv_words(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t from = 0;
+    for (std::size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1)
+        words.push_back(line.substr(from, comma - from));
+    words.push_back(line.substr(from));
+    return words;
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+        lines.push_back(text.substr(from, end - from));
+    if (from < text.size()) lines.push_back(text.substr(from));
+    return lines;
+}
+
+// The job log's lines after its header.
+inline std::vector<std::string> job_log_entries(const fs::path& campaign) {
+    std::vector<std::string> lines = lines_of(read_text(campaign / "jobs.log"));
+    if (!lines.empty()) lines.erase(lines.begin());
+    return lines;
+}
+
+inline fs::file_time_type modified(const fs::path& path) { return fs::last_write_time(path); }
+
+}  // namespace varno::testing
