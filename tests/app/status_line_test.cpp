@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 
 #include "app/scratch.h"
@@ -90,8 +91,10 @@ TEST(StatusLine, ShownOnATerminalOnlyAndErasedAtTheEnd) {
     int code = -1;
     const std::string shown = on_terminal(dir, args, code);
     EXPECT_EQ(code, 0);
-    EXPECT_NE(shown.find("\r\033[Kruns 1,2 of 10, "), std::string::npos) << shown.substr(0, 300);
-    EXPECT_NE(shown.find(" | 1: "), std::string::npos);
+    // Which runs the first redraw finds active depends on the machine's load.
+    EXPECT_TRUE(std::regex_search(shown, std::regex("\r\033\\[Kruns [0-9]+(,[0-9]+)? of 10, ")))
+        << shown.substr(0, 300);
+    EXPECT_TRUE(std::regex_search(shown, std::regex(" \\| [0-9]+: L[0-9]+ T")));
     const std::string erase = "\r\033[K";
     ASSERT_GE(shown.size(), erase.size());
     EXPECT_EQ(shown.substr(shown.size() - erase.size()), erase);
