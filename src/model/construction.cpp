@@ -29,9 +29,7 @@ Solution* construct(SolutionPool& pool, const Problem& problem, Rng& rng, int fi
     for (int i = 0; i < vehicles && !complete; ++i) {
         const int r = first + i * step;
         last = r;
-        int* route = s->routes.row(r);
         int load = 0;
-        int len = 0;
         while (d < n) {
             // One draw per attempt, rejected attempts included: the order of
             // draws is what makes a seeded run repeatable.
@@ -39,10 +37,7 @@ Solution* construct(SolutionPool& pool, const Problem& problem, Rng& rng, int fi
             while (drawn[c] == 1) c = rng.draw() % (n - 1) + 1;
             const int q = problem.customers[c].demand;
             if (load + q < capacity) {
-                route[len] = c;
-                s->index.customer_route[c] = r;
-                s->index.customer_position[c] = len;
-                ++len;
+                append_customer(*s, c, r);
                 load += q;
                 assigned[c] = 1;
                 ++placed;
@@ -57,11 +52,8 @@ Solution* construct(SolutionPool& pool, const Problem& problem, Rng& rng, int fi
             assigned_count += assigned[k];
         }
         d = 1 + assigned_count;
-        s->route_len[r] = len;
-        if (placed == n) {
-            for (int k = i + 1; k < vehicles; ++k) s->route_len[first + k * step] = 0;
-            complete = true;
-        }
+        // The routes not reached stay empty, as new_solution made them.
+        if (placed == n) complete = true;
     }
 
     // The routes ran out first: the last route of the order takes the rest,

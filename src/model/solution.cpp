@@ -6,6 +6,15 @@
 
 namespace varno {
 
+namespace {
+
+// Every customer is stored once, in one route, and every route has its end slot.
+std::size_t route_slots(int customers_num, int vehicles_num) {
+    return static_cast<std::size_t>(std::max(customers_num - 1, 0)) + static_cast<std::size_t>(vehicles_num);
+}
+
+}  // namespace
+
 Solution::Solution(int customers_num, int vehicles_num, int shared_route_count)
     : route_count(vehicles_num),
       customers_num_(customers_num),
@@ -13,10 +22,13 @@ Solution::Solution(int customers_num, int vehicles_num, int shared_route_count)
       shared_count_(shared_route_count) {
     const std::size_t n = static_cast<std::size_t>(customers_num);
     const std::size_t v = static_cast<std::size_t>(vehicles_num);
-    storage_.assign(v * n + 3 * n + 2 * v + static_cast<std::size_t>(shared_route_count), 0);
+    const std::size_t slots = route_slots(customers_num, vehicles_num);
+    storage_.assign(slots + (v + 1) + 3 * n + 2 * v + static_cast<std::size_t>(shared_route_count), 0);
     int* p = storage_.data();
-    routes = RouteTable(p, customers_num);
-    p += v * n;
+    int* const slot_data = p;
+    p += slots;
+    routes = RouteTable(slot_data, p);
+    p += v + 1;
     index.customer_route = p;
     p += n;
     index.customer_position = p;
@@ -28,6 +40,13 @@ Solution::Solution(int customers_num, int vehicles_num, int shared_route_count)
     Customer_Transfer = p;
     p += n;
     shared_residual = p;
+    clear_routes();
+}
+
+void Solution::clear_routes() {
+    int* const start = storage_.data() + route_slots(customers_num_, vehicles_num_);
+    for (int r = 0; r <= vehicles_num_; ++r) start[r] = r;
+    std::fill(route_len, route_len + vehicles_num_, 0);
 }
 
 SolutionPool::SolutionPool(int customers_num, int vehicles_num, const SharedRoutes& shared)
@@ -50,6 +69,7 @@ Solution* SolutionPool::acquire() {
 Solution* new_solution(SolutionPool& pool) {
     Solution* s = pool.acquire();
     std::fill(s->buffer(), s->buffer() + s->buffer_size(), 0);
+    s->clear_routes();
     const SharedRoutes& shared = pool.shared();
     std::copy(shared.route_residual.begin(), shared.route_residual.end(), s->shared_residual);
     s->cost = 0;
@@ -62,13 +82,9 @@ Solution* new_solution(SolutionPool& pool) {
 }
 
 Solution* copy_solution(SolutionPool& pool, const Solution& source) {
-    // No zeroing: only the stored part of each route is copied, and nothing
-    // reads a slot past a route's end without writing it first.
+    // The record is one block of a few times customers_num entries: copied whole.
     Solution* s = pool.acquire();
-    for (int r = 0; r < source.route_count; ++r) {
-        std::memcpy(s->routes.row(r), source.routes.row(r), sizeof(int) * static_cast<std::size_t>(source.route_len[r]));
-    }
-    std::memcpy(s->tail_begin(), source.tail_begin(), sizeof(int) * source.tail_size());
+    std::memcpy(s->buffer(), source.buffer(), sizeof(int) * source.buffer_size());
     s->cost = source.cost;
     s->feasible = source.feasible;
     s->survives = 0;
@@ -83,19 +99,29 @@ void release_solution(SolutionPool& pool, Solution* solution) {
     --pool.live_;
 }
 
+namespace {
+
+// Opens one slot at route r's position place, moving the rest of the route,
+// its end slot and every later route one slot on.
+int* open_slot(Solution& s, int r, int place) {
+    const RouteTable& routes = s.routes;
+    const int last = s.vehicles_num();
+    int* const at = routes.row(r) + place;
+    int* const end = routes.slots() + routes.begin(last);
+    std::memmove(at + 1, at, sizeof(int) * static_cast<std::size_t>(end - at));
+    routes.shift_starts(r, last, 1);
+    return at;
+}
+
+}  // namespace
+
 void insert_customer(Solution& s, int c, int d, int p, int r) {
-    int* route = s.routes.row(r);
     const int n = s.route_len[r];
-    int place = n;
-    if (n > p) {
-        for (int k = n - 1; k >= p; --k) {
-            route[k + 1] = route[k];
-            s.index.customer_position[route[k]] = k + 1;
-        }
-        place = p;
-    }
+    const int place = n > p ? p : n;
+    int* const at = open_slot(s, r, place);
+    for (int k = place + 1; k <= n; ++k) s.index.customer_position[at[k - place]] = k;
     s.index.customer_route[c] = r;
-    route[place] = c;
+    *at = c;
     s.index.customer_position[c] = place;
     s.route_len[r] = n + 1;
     if (s.Customer_Transfer[c] == 0) s.route_residual[r] -= d;
@@ -105,17 +131,23 @@ void remove_customer(Solution& s, int c) {
     const int r = s.index.customer_route[c];
     const int p = s.index.customer_position[c];
     const int n = s.route_len[r];
-    int* route = s.routes.row(r);
+    int* const route = s.routes.row(r);
     s.route_len[r] = n - 1;
     for (int k = p + 1; k < n; ++k) {
         route[k - 1] = route[k];
         s.index.customer_position[route[k]] = k - 1;
     }
+    // The slot of the old last customer becomes the end slot and keeps what
+    // it held; the old end slot goes, and the later routes move up into it.
+    const int last = s.vehicles_num();
+    int* const end = s.routes.slots() + s.routes.begin(last);
+    std::memmove(route + n, route + n + 1, sizeof(int) * static_cast<std::size_t>(end - (route + n + 1)));
+    s.routes.shift_starts(r, last, -1);
 }
 
 void append_customer(Solution& s, int c, int r) {
     const int place = s.route_len[r];
-    s.routes(r, place) = c;
+    *open_slot(s, r, place) = c;
     s.index.customer_route[c] = r;
     s.index.customer_position[c] = place;
     s.route_len[r] = place + 1;

@@ -9,9 +9,35 @@
 
 namespace varno {
 
-// routes.row(r) is route r: room for customers_num entries, so the slot just
-// past the last customer, routes(r, route_len[r]), always exists.
-using RouteTable = MatrixView<int>;
+// The routes of a solution, all in one array: route r is row(r)[0 ..
+// route_len[r] - 1], followed by one slot of its own, row(r)[route_len[r]],
+// that the moves may write an end marker into; the next route starts right
+// behind that slot. So a record grows with the number of customers, not with
+// customers x vehicles. A row pointer moves when a route before it changes
+// length: take it afresh after a placement primitive.
+class RouteTable {
+public:
+    RouteTable() = default;
+    RouteTable(int* slots, int* begin) : slots_(slots), begin_(begin) {}
+
+    int* row(int r) const { return slots_ + begin_[r]; }
+    int& operator()(int r, int j) const { return slots_[begin_[r] + j]; }
+
+    // Where route r starts in slots(); begin(route_count) is one past the end
+    // slot of the last route.
+    int begin(int r) const { return begin_[r]; }
+    int* slots() const { return slots_; }
+
+    // For the placement primitives: routes r + 1 .. last start delta slots
+    // later (the slots themselves are moved by the caller).
+    void shift_starts(int r, int last, int delta) const {
+        for (int k = r + 1; k <= last; ++k) begin_[k] += delta;
+    }
+
+private:
+    int* slots_ = nullptr;
+    int* begin_ = nullptr;
+};
 
 struct PositionIndex {
     int* customer_route = nullptr;     // customers_num
@@ -44,16 +70,19 @@ public:
     int customers_num() const { return customers_num_; }
     int shared_route_count() const { return shared_count_; }
 
-    // Everything but the routes, laid out behind them in the buffer.
-    int* tail_begin() { return storage_.data() + routes_size(); }
-    const int* tail_begin() const { return storage_.data() + routes_size(); }
-    std::size_t tail_size() const { return storage_.size() - routes_size(); }
+    int vehicles_num() const { return vehicles_num_; }
+
+    // The whole record but its scalar fields, in one block: the routes with
+    // their end slots, the route starts, the index and the per-route and
+    // per-customer arrays. Its size depends on the shape alone.
     int* buffer() { return storage_.data(); }
+    const int* buffer() const { return storage_.data(); }
     std::size_t buffer_size() const { return storage_.size(); }
 
-private:
-    std::size_t routes_size() const { return static_cast<std::size_t>(vehicles_num_) * customers_num_; }
+    // Sets every route empty: each is its end slot alone.
+    void clear_routes();
 
+private:
     // The layout is fixed by the shape the record was made for, never by the
     // writable route_count.
     int customers_num_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "model/solution.h"
@@ -243,6 +244,66 @@ TEST(SolutionPrimitives, AFullRouteStillHasItsEndSlot) {
         EXPECT_EQ(s->index.customer_position[0], 0);
         release_solution(pool, s);
     }
+}
+
+// All routes share one array, so every primitive that changes a route's
+// length moves the routes behind it: a long random sequence of primitives on
+// routes of every length, the first and the last route included, must leave
+// exactly the routes that plain lists give, and the end slot behind each
+// route must stay its own.
+TEST(SolutionPrimitives, RandomSequencesMatchPlainLists) {
+    const int customers = 40, vehicles = 6;
+    std::vector<testing::Node> nodes = {{0, 0, 0}};
+    for (int c = 1; c < customers; ++c) nodes.push_back({static_cast<double>(c), 0, 1});
+    auto tp = make_problem(nodes, 1000, vehicles, {}, {});
+    SolutionPool pool(customers, vehicles, tp->shared);
+    std::mt19937 g(7);
+    Routes plain(vehicles);
+    for (int c = 1; c < customers; ++c) plain[g() % vehicles].push_back(c);
+    Solution* s = make_solution(pool, plain);
+    const auto place_of = [&](int c) {
+        for (int r = 0; r < vehicles; ++r)
+            for (int p = 0; p < static_cast<int>(plain[r].size()); ++p)
+                if (plain[r][p] == c) return std::pair{r, p};
+        return std::pair{-1, -1};
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int c = 1 + static_cast<int>(g() % (customers - 1));
+        const int q = static_cast<int>(g() % vehicles);
+        const auto [r, p] = place_of(c);
+        switch (g() % 3) {
+            case 0: {  // remove, then insert or append elsewhere
+                remove_customer(*s, c);
+                plain[r].erase(plain[r].begin() + p);
+                const int at = static_cast<int>(g() % (plain[q].size() + 2));
+                if (g() % 2 == 0) {
+                    insert_customer(*s, c, 0, at, q);
+                    plain[q].insert(plain[q].begin() + std::min<int>(at, static_cast<int>(plain[q].size())), c);
+                } else {
+                    append_customer(*s, c, q);
+                    plain[q].push_back(c);
+                }
+                break;
+            }
+            case 1: {
+                const int d = 1 + static_cast<int>(g() % (customers - 1));
+                const auto [rd, pd] = place_of(d);
+                swap_customers(*s, c, d);
+                std::swap(plain[r][p], plain[rd][pd]);
+                break;
+            }
+            default:  // an end marker, which must not reach another route
+                s->routes(q, s->route_len[q]) = -1;
+                break;
+        }
+        ASSERT_EQ(routes_of(*s), plain) << "after step " << step;
+        ASSERT_TRUE(index_consistent(*s)) << "after step " << step;
+    }
+    Solution* copy = copy_solution(pool, *s);
+    EXPECT_EQ(routes_of(*copy), plain);
+    EXPECT_TRUE(index_consistent(*copy));
+    release_solution(pool, copy);
+    release_solution(pool, s);
 }
 
 }  // namespace

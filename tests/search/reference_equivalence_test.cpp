@@ -8,7 +8,7 @@
 // The solutions are random and deliberately awkward: empty and single-customer
 // routes, one long route, overloaded routes, 0 to 90 % transfer customers,
 // residuals left stale as a transfer move leaves them (and, for the single
-// moves, arbitrarily perturbed), and junk in the slots past the route ends.
+// moves, arbitrarily perturbed), and junk in the end slot behind each route.
 //
 // VARNO_EQUIVALENCE_ITERATIONS (solutions per instance) and
 // VARNO_EQUIVALENCE_SEED make the check as deep as wanted, e.g. after tuning
@@ -55,11 +55,16 @@ enum class State {
     perturbed,  // stale, and some residuals moved by up to 20 either way
 };
 
+// The slot behind each route holds whatever a primitive left there; the moves
+// must neither depend on it nor be thrown by a customer number in it.
+void junk_end_slots(Solution& s, const Problem& problem, std::mt19937& g) {
+    for (int r = 0; r < problem.vehicles_num; ++r)
+        s.routes(r, s.route_len[r]) = 1 + static_cast<int>(g() % (problem.customers_num - 1));
+}
+
 Solution* random_solution(SolutionPool& pool, const Problem& problem, std::mt19937& g, State state) {
     Solution* s = new_solution(pool);
     const int V = problem.vehicles_num, N = problem.customers_num;
-    for (int r = 0; r < V; ++r)
-        for (int j = 0; j < N; ++j) s->routes(r, j) = 1 + static_cast<int>(g() % (N - 1));
     // Customers go to a random subset of the routes, a quarter of them to one.
     int active = 1 + static_cast<int>(g() % V);
     if (g() % 3 == 0) active = V;
@@ -68,13 +73,8 @@ Solution* random_solution(SolutionPool& pool, const Problem& problem, std::mt199
     for (int r = 0; r < V; ++r) used[r] = r;
     std::shuffle(order.begin(), order.end(), g);
     std::shuffle(used.begin(), used.end(), g);
-    for (int r = 0; r < V; ++r) s->route_len[r] = 0;
-    for (int c : order) {
-        const int r = g() % 4 == 0 ? used[0] : used[g() % active];
-        s->routes.row(r)[s->route_len[r]] = c;
-        s->index.customer_route[c] = r;
-        s->index.customer_position[c] = s->route_len[r]++;
-    }
+    for (int c : order) append_customer(*s, c, g() % 4 == 0 ? used[0] : used[g() % active]);
+    junk_end_slots(*s, problem, g);
     const double share = std::vector<double>{0.0, 0.05, 0.2, 0.5, 0.9}[g() % 5];
     std::uniform_real_distribution<double> u(0, 1);
     const auto named = [&](int c) { return problem.shared->customer_route[c] != SharedRoutes::no_route; };
@@ -136,9 +136,7 @@ protected:
     void compare(const char* what, const Solution& s, std::mt19937& g, const std::function<void(Solution&, Rng&)>& own,
                  const std::function<void(Moves&, Record&)>& plain) {
         Solution* c = copy_solution(*pool_, s);
-        const int N = problem().customers_num;
-        for (int r = 0; r < problem().vehicles_num; ++r)
-            for (int j = c->route_len[r]; j < N; ++j) c->routes(r, j) = 1 + static_cast<int>(g() % (N - 1));
+        junk_end_slots(*c, problem(), g);
         Record l = record_of(*c, problem());
         const std::uint32_t seed = g();
         Rng own_rng(seed), plain_rng(seed);

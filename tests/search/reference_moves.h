@@ -26,14 +26,14 @@ struct Record {
     int cost = 0, feasible = 0, route_count = 0, transfer_cars = 0, transfer_residual = 0;
 };
 
-// The record repeating every field of s (slots past the route ends included).
+// The record repeating every field of s (the end slot behind each route included).
 inline Record record_of(const Solution& s, const Problem& problem) {
     Record l;
     l.vehicles = problem.vehicles_num;
     l.nodes = problem.customers_num;
     l.routes.assign(l.vehicles, std::vector<int>(l.nodes));
     for (int r = 0; r < l.vehicles; ++r)
-        for (int j = 0; j < l.nodes; ++j) l.routes[r][j] = s.routes(r, j);
+        for (int j = 0; j <= s.route_len[r] && j < l.nodes; ++j) l.routes[r][j] = s.routes(r, j);
     l.len.assign(s.route_len, s.route_len + l.vehicles);
     l.residual.assign(s.route_residual, s.route_residual + l.vehicles);
     l.route_of.assign(s.index.customer_route, s.index.customer_route + l.nodes);
