@@ -28,12 +28,15 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=bench/lib.sh
 source "$root/bench/lib.sh"
 
+# The cases time the runs one at a time (-j 1), so that a figure is the work of
+# the runs themselves whatever the machine's cores; a revision from before -j
+# skips the option together with its value, as it does every unknown option.
 case_names=(a32-default a32-long m101 x200)
 declare -A case_args=(
-    [a32-default]="-c 1 -f data/A-n32-k5.vrp -F data/A-n32-k5_Gurobi.txt"
-    [a32-long]="-c 1 -f data/A-n32-k5.vrp -F data/A-n32-k5_Gurobi.txt -U 10 -I 110"
-    [m101]="-c 1 -f data/M-n101-k10.vrp -F data/M-n101-k10_Gurobi.txt -U 0 -I 2"
-    [x200]="-c 1 -f data/X-n200-k36.vrp -F data/X-n200-k36_Gurobi.txt -U 0 -I 1"
+    [a32-default]="-j 1 -c 1 -f data/A-n32-k5.vrp -F data/A-n32-k5_Gurobi.txt"
+    [a32-long]="-j 1 -c 1 -f data/A-n32-k5.vrp -F data/A-n32-k5_Gurobi.txt -U 10 -I 110"
+    [m101]="-j 1 -c 1 -f data/M-n101-k10.vrp -F data/M-n101-k10_Gurobi.txt -U 0 -I 2"
+    [x200]="-j 1 -c 1 -f data/X-n200-k36.vrp -F data/X-n200-k36_Gurobi.txt -U 0 -I 1"
 )
 
 usage() {

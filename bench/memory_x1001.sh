@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reports the peak memory of one run on X-n1001-k43, for a base revision and
-# the working tree. An invocation always makes ten runs one after another, so
-# each side is started with the shortest settings (-c 1 -U 0 -I 1) and stopped
+# the working tree. An invocation makes ten runs; each side is started with
+# the shortest settings, one run at a time (-j 1 -c 1 -U 0 -I 1; a revision
+# from before -j skips the option with its value), and stopped
 # once the first run has finished (its totals in the solution file, or
 # every_time_cost[1] on the console, whichever shows first): the peak resident
 # memory measured by GNU time is then one run's peak plus the program's fixed
@@ -93,7 +94,7 @@ measure() {
     local dir="$scratch/$side"
     mkdir -p "$dir"
     echo "$instance: $side (${program[$side]})" >&2
-    (cd "$dir" && exec /usr/bin/time -v -o time.txt "${program[$side]}" -c 1 \
+    (cd "$dir" && exec /usr/bin/time -v -o time.txt "${program[$side]}" -j 1 -c 1 \
         -f "$data/$instance.vrp" -F "$data/${instance}_Gurobi.txt" -U 0 -I 1 < /dev/null > console.txt 2>&1) &
     local time_pid=$!
     local started=$SECONDS outcome=finished
@@ -135,6 +136,6 @@ for side in "${sides[@]}"; do
     measure "$side"
 done
 
-echo "# $instance, -c 1 -U 0 -I 1; base: $(git -C "$root" rev-parse --short "$base^{commit}"), new: working tree at $(git -C "$root" rev-parse --short HEAD)"
+echo "# $instance, -j 1 -c 1 -U 0 -I 1; base: $(git -C "$root" rev-parse --short "$base^{commit}"), new: working tree at $(git -C "$root" rev-parse --short HEAD)"
 printf "%-6s %10s %10s  %s\n" side "peak MiB" "s to stop" "stopped after"
 cat "$scratch/table.txt"

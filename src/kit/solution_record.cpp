@@ -1,5 +1,6 @@
 #include "kit/solution_record.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "kit/input_error.h"
@@ -39,10 +40,21 @@ std::vector<std::string> coverage_of(const Problem& problem, const StatedSolutio
     return problems;
 }
 
+// The places the record needs beyond one per customer: a solution that names
+// customers more than once is still priced as stated, then refused.
+int extra_places(const Problem& problem, const StatedSolution& stated) {
+    std::size_t placed = 0;
+    for (const StatedRoute& route : stated.routes) placed += route.customers.size();
+    if (stated.form == StatedSolution::Form::cvrplib) placed += stated.transfer_customers.size();
+    const std::size_t room = static_cast<std::size_t>(std::max(problem.customers_num - 1, 0));
+    return placed > room ? static_cast<int>(placed - room) : 0;
+}
+
 }  // namespace
 
 SolutionRecord::SolutionRecord(const Problem& problem, const StatedSolution& stated)
-    : pool_(problem.customers_num, problem.vehicles_num, *problem.shared), solution_(new_solution(pool_)) {
+    : pool_(problem.customers_num, problem.vehicles_num, *problem.shared, extra_places(problem, stated)),
+      solution_(new_solution(pool_)) {
     const int vehicles = problem.vehicles_num;
     const int routes = static_cast<int>(stated.routes.size());
     if (routes > vehicles)
@@ -59,18 +71,7 @@ SolutionRecord::SolutionRecord(const Problem& problem, const StatedSolution& sta
     }
     coverage_problems_ = coverage_of(problem, stated);
 
-    // A record's route holds at most customers_num - 1 customers; only a
-    // solution naming customers more than once can ask for more.
     const bool apart = stated.form == StatedSolution::Form::cvrplib;
-    for (int r = 0; r < vehicles; ++r) {
-        std::size_t wanted = r < routes ? stated.routes[static_cast<std::size_t>(r)].customers.size() : 0;
-        if (apart && r == vehicles - 1) wanted += stated.transfer_customers.size();
-        if (wanted > static_cast<std::size_t>(problem.customers_num - 1))
-            throw InputError(stated.path,
-                             r < routes ? stated.routes[static_cast<std::size_t>(r)].line : stated.transfer_line,
-                             "route #" + std::to_string(r + 1) + " names more customers than the instance has");
-    }
-
     Solution& s = *solution_;
     for (int r = 0; r < routes; ++r)
         for (int c : stated.routes[static_cast<std::size_t>(r)].customers) append_customer(s, c, r);

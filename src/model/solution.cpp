@@ -3,26 +3,31 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <stdexcept>
 
 namespace varno {
 
 namespace {
 
-// Every customer is stored once, in one route, and every route has its end slot.
-std::size_t route_slots(int customers_num, int vehicles_num) {
-    return static_cast<std::size_t>(std::max(customers_num - 1, 0)) + static_cast<std::size_t>(vehicles_num);
+// Every customer is stored once, in one route, and every route has its end
+// slot; extra_places more only for a record that must hold a stated solution
+// naming customers more than once.
+std::size_t slots_for(int customers_num, int vehicles_num, int extra_places) {
+    return static_cast<std::size_t>(std::max(customers_num - 1, 0)) + static_cast<std::size_t>(vehicles_num) +
+           static_cast<std::size_t>(std::max(extra_places, 0));
 }
 
 }  // namespace
 
-Solution::Solution(int customers_num, int vehicles_num, int shared_route_count)
+Solution::Solution(int customers_num, int vehicles_num, int shared_route_count, int extra_places)
     : route_count(vehicles_num),
       customers_num_(customers_num),
       vehicles_num_(vehicles_num),
-      shared_count_(shared_route_count) {
+      shared_count_(shared_route_count),
+      route_slots_(slots_for(customers_num, vehicles_num, extra_places)) {
     const std::size_t n = static_cast<std::size_t>(customers_num);
     const std::size_t v = static_cast<std::size_t>(vehicles_num);
-    const std::size_t slots = route_slots(customers_num, vehicles_num);
+    const std::size_t slots = route_slots_;
     storage_.assign(slots + (v + 1) + 3 * n + 2 * v + static_cast<std::size_t>(shared_route_count), 0);
     int* p = storage_.data();
     int* const slot_data = p;
@@ -44,18 +49,19 @@ Solution::Solution(int customers_num, int vehicles_num, int shared_route_count)
 }
 
 void Solution::clear_routes() {
-    int* const start = storage_.data() + route_slots(customers_num_, vehicles_num_);
+    int* const start = storage_.data() + route_slots_;
     for (int r = 0; r <= vehicles_num_; ++r) start[r] = r;
     std::fill(route_len, route_len + vehicles_num_, 0);
 }
 
-SolutionPool::SolutionPool(int customers_num, int vehicles_num, const SharedRoutes& shared)
-    : customers_num_(customers_num), vehicles_num_(vehicles_num), shared_(&shared) {}
+SolutionPool::SolutionPool(int customers_num, int vehicles_num, const SharedRoutes& shared, int extra_places)
+    : customers_num_(customers_num), vehicles_num_(vehicles_num), extra_places_(extra_places), shared_(&shared) {}
 
 Solution* SolutionPool::acquire() {
     Solution* s;
     if (free_.empty()) {
-        records_.push_back(std::make_unique<Solution>(customers_num_, vehicles_num_, shared_->route_count));
+        records_.push_back(
+            std::make_unique<Solution>(customers_num_, vehicles_num_, shared_->route_count, extra_places_));
         s = records_.back().get();
         free_.reserve(records_.size());
     } else {
@@ -106,6 +112,9 @@ namespace {
 int* open_slot(Solution& s, int r, int place) {
     const RouteTable& routes = s.routes;
     const int last = s.vehicles_num();
+    // Only a caller placing a customer twice can fill the array.
+    if (static_cast<std::size_t>(routes.begin(last)) >= s.route_slots())
+        throw std::length_error("a solution's routes hold more customers than the instance has");
     int* const at = routes.row(r) + place;
     int* const end = routes.slots() + routes.begin(last);
     std::memmove(at + 1, at, sizeof(int) * static_cast<std::size_t>(end - at));

@@ -49,7 +49,9 @@ struct PositionIndex {
 // SolutionPool without allocating. Not copyable: use copy_solution.
 class Solution {
 public:
-    Solution(int customers_num, int vehicles_num, int shared_route_count);
+    // extra_places: room for that many placements beyond one per customer,
+    // for a stated solution that names customers more than once.
+    Solution(int customers_num, int vehicles_num, int shared_route_count, int extra_places = 0);
     Solution(const Solution&) = delete;
     Solution& operator=(const Solution&) = delete;
 
@@ -72,6 +74,9 @@ public:
 
     int vehicles_num() const { return vehicles_num_; }
 
+    // The slots of all routes together, their end slots included.
+    std::size_t route_slots() const { return route_slots_; }
+
     // The whole record but its scalar fields, in one block: the routes with
     // their end slots, the route starts, the index and the per-route and
     // per-customer arrays. Its size depends on the shape alone.
@@ -88,6 +93,7 @@ private:
     int customers_num_;
     int vehicles_num_;
     int shared_count_;
+    std::size_t route_slots_;
     std::vector<int> storage_;
 };
 
@@ -97,7 +103,7 @@ private:
 // record it made; the pointers it hands out stay valid until the pool dies.
 class SolutionPool {
 public:
-    SolutionPool(int customers_num, int vehicles_num, const SharedRoutes& shared);
+    SolutionPool(int customers_num, int vehicles_num, const SharedRoutes& shared, int extra_places = 0);
     SolutionPool(const SolutionPool&) = delete;
     SolutionPool& operator=(const SolutionPool&) = delete;
 
@@ -117,6 +123,7 @@ private:
 
     int customers_num_;
     int vehicles_num_;
+    int extra_places_;
     const SharedRoutes* shared_;
     std::vector<std::unique_ptr<Solution>> records_;
     std::vector<Solution*> free_;
@@ -144,6 +151,9 @@ void insert_customer(Solution& s, int c, int d, int p, int r);
 void remove_customer(Solution& s, int c);
 
 // Places customer c at the end of route r. Derived fields are left to the caller.
+// The routes together hold at most customers_num - 1 customers (plus the
+// record's extra places): placing a customer that is already stored throws
+// std::length_error once they would hold more (as insert_customer does).
 void append_customer(Solution& s, int c, int r);
 
 // Exchanges the places of customers a and b. Derived fields are left to the caller.

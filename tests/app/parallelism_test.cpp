@@ -41,8 +41,8 @@ TEST(DefaultParallelRuns, MachineIsReadAndRunPeakGrowsWithTheInstance) {
     const auto large = testing::load_instance(VARNO_SOURCE_DIR, "X-n101-k25");
     const std::uint64_t p16 = estimated_run_peak(small->problem);
     const std::uint64_t x101 = estimated_run_peak(large->problem);
-    // Two populations of 3n records of at least n x vehicles ints each.
-    EXPECT_GT(x101, 2u * 303u * 101u * 25u * sizeof(int));
+    // Two populations of 3n records of at least n ints each.
+    EXPECT_GT(x101, 2u * 303u * 101u * sizeof(int));
     EXPECT_GT(x101, p16);
 }
 

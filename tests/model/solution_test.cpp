@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "model/solution.h"
@@ -244,6 +245,26 @@ TEST(SolutionPrimitives, AFullRouteStillHasItsEndSlot) {
         EXPECT_EQ(s->index.customer_position[0], 0);
         release_solution(pool, s);
     }
+}
+
+// The routes share room for every customer once: a caller that places
+// customers twice is stopped before it writes past that room.
+TEST(SolutionPrimitives, PlacingMoreCustomersThanTheInstanceHasThrows) {
+    auto tp = six_customers();
+    SolutionPool pool(7, 3, tp->shared);
+    Solution* s = make_solution(pool, {{1, 2, 3}, {4, 5}, {6}});
+    EXPECT_THROW(append_customer(*s, 1, 2), std::length_error);
+    EXPECT_THROW(insert_customer(*s, 1, 10, 0, 0), std::length_error);
+    EXPECT_EQ(routes_of(*s), (Routes{{1, 2, 3}, {4, 5}, {6}}));
+    release_solution(pool, s);
+
+    // A record made with extra places takes that many more, then stops.
+    SolutionPool roomy(7, 3, tp->shared, 1);
+    Solution* r = make_solution(roomy, {{1, 2, 3}, {4, 5}, {6}});
+    append_customer(*r, 1, 2);
+    EXPECT_THROW(append_customer(*r, 2, 0), std::length_error);
+    EXPECT_EQ(routes_of(*r), (Routes{{1, 2, 3}, {4, 5}, {6, 1}}));
+    release_solution(roomy, r);
 }
 
 // All routes share one array, so every primitive that changes a route's
