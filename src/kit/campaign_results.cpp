@@ -61,15 +61,6 @@ std::string cost_in_solution(const std::string& solution) {
     return {};
 }
 
-std::vector<std::string_view> comma_fields(std::string_view text) {
-    std::vector<std::string_view> fields;
-    std::size_t from = 0;
-    for (std::size_t comma; (comma = text.find(',', from)) != std::string_view::npos; from = comma + 1)
-        fields.push_back(text.substr(from, comma - from));
-    fields.push_back(text.substr(from));
-    return fields;
-}
-
 std::string markdown_cell(const std::string& text) {
     std::string out;
     for (char ch : text) {
@@ -156,7 +147,7 @@ ResultRow result_row(const CampaignJob& job, const std::string& summary_line, co
                      const std::string& bks) {
     const SummaryLine parsed = parse_summary_line(summary_line, path, 0);
     const std::size_t label_end = summary_line.find("(SA),");
-    const std::vector<std::string_view> fields = comma_fields(std::string_view(summary_line).substr(label_end + 5));
+    const std::vector<std::string_view> fields = split_fields(std::string_view(summary_line).substr(label_end + 5));
     ResultRow row;
     row.instance = job.name;
     row.technique = job.technique;
@@ -189,7 +180,7 @@ std::string results_csv(const std::vector<ResultRow>& rows) {
 std::string results_markdown(const std::vector<ResultRow>& rows, const std::vector<InstanceBest>& bests,
                              const std::vector<UnfinishedJob>& unfinished) {
     std::vector<std::string> columns;
-    for (const std::string_view name : comma_fields(results_header)) columns.emplace_back(name);
+    for (const std::string_view name : split_fields(results_header)) columns.emplace_back(name);
     std::string text = "# Campaign results\n\n";
     add_table_head(text, columns);
     for (const ResultRow& row : rows) add_table_row(text, row_cells(row));

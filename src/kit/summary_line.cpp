@@ -12,15 +12,6 @@ namespace {
 
 constexpr std::string_view label_end = "(SA),";
 
-std::vector<std::string_view> split_fields(std::string_view text) {
-    std::vector<std::string_view> fields;
-    std::size_t from = 0;
-    for (std::size_t comma; (comma = text.find(',', from)) != std::string_view::npos; from = comma + 1)
-        fields.push_back(text.substr(from, comma - from));
-    fields.push_back(text.substr(from));
-    return fields;
-}
-
 // The number after "key" in field, as in "Cost: 784".
 long long keyed_number(std::string_view field, std::string_view key, const std::string& path, long line) {
     long long value = 0;
@@ -82,6 +73,15 @@ SummaryLine parse_fields(std::string_view rest, SummaryLine line, const std::str
 }
 
 }  // namespace
+
+std::vector<std::string_view> split_fields(std::string_view text) {
+    std::vector<std::string_view> fields;
+    std::size_t from = 0;
+    for (std::size_t comma; (comma = text.find(',', from)) != std::string_view::npos; from = comma + 1)
+        fields.push_back(text.substr(from, comma - from));
+    fields.push_back(text.substr(from));
+    return fields;
+}
 
 SummaryLine parse_summary_line(const std::string& text, const std::string& path, long line_number) {
     const std::size_t at = text.find(label_end);

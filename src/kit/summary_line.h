@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "kit/stated_solution.h"
 
@@ -16,6 +18,9 @@ struct SummaryLine {
     bool stated_feasible = false;
     StatedSolution solution;  // form summary_line; every route stands on the line's number
 };
+
+// The comma-separated fields of text, the empty ones too; n commas give n + 1.
+std::vector<std::string_view> split_fields(std::string_view text);
 
 // The default summary file, relative to the working directory as varno writes it.
 inline constexpr const char* default_summary_path = "./output/all_final_output.csv";

@@ -15,12 +15,14 @@
 #include "golden/invocation.h"
 #include "support/fixtures.h"
 #include "support/load_instance.h"
+#include "support/text.h"
 
 namespace varno {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::Invocation;
+using testing::split;
 
 std::string data_path(const std::string& file) { return std::string(VARNO_SOURCE_DIR) + "/data/" + file; }
 
@@ -34,15 +36,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
-        parts.push_back(text.substr(from, at - from));
-    parts.push_back(text.substr(from));
-    return parts;
 }
 
 const std::string fraction = "[0-9]+\\.[0-9]{6}";

@@ -12,6 +12,7 @@
 #include "app/report_runs.h"
 #include "app/scratch.h"
 #include "golden/invocation.h"
+#include "support/text.h"
 
 namespace varno {
 namespace {
@@ -19,19 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Invocation;
 using testing::sample_args;
+using testing::split;
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
     return args;
-}
-
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
-        parts.push_back(text.substr(from, at - from));
-    parts.push_back(text.substr(from));
-    return parts;
 }
 
 TEST(ParallelRuns, SameBytesForEveryNumberOfRuns) {
