@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,9 +65,12 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // The job log's lines after its header.
+// The job log's entries without its header, sorted: parallel logs the jobs in
+// the order they end, the campaign's rewrite in job order.
 inline std::vector<std::string> job_log_entries(const fs::path& campaign) {
     std::vector<std::string> lines = lines_of(read_text(campaign / "jobs.log"));
     if (!lines.empty()) lines.erase(lines.begin());
+    std::sort(lines.begin(), lines.end());
     return lines;
 }
 

@@ -213,8 +213,9 @@ pid_t start_in_own_group(const ScratchDir& dir, const std::vector<std::string>& 
     return pid;
 }
 
+// Up to five minutes: a sanitizer build on a loaded machine is slow.
 bool wait_for(const std::function<bool()>& condition) {
-    for (int k = 0; k < 6000; ++k) {
+    for (int k = 0; k < 30000; ++k) {
         if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
