@@ -213,10 +213,10 @@ void ParallelRuns::run_one(Slot& s) {
     s.keeper = std::make_unique<SolutionPool>(problem_.customers_num, problem_.vehicles_num, *problem_.shared);
     s.best = copy_solution(*s.keeper, *result.last.best);
     release_run(result, ctx);
-    finished(s);
+    run_finished(s);
 }
 
-void ParallelRuns::finished(Slot& s) {
+void ParallelRuns::run_finished(Slot& s) {
     std::unique_lock<std::mutex> hold(mutex_);
     s.phase = Slot::finished;
     // Whoever finds the head finished writes it out, and the finished runs

@@ -52,7 +52,7 @@ private:
     void run_one(Slot& slot);
     void place(Slot& slot, RunFile& file);
     void at_boundary(Slot& slot);
-    void finished(Slot& slot);
+    void run_finished(Slot& slot);
     bool commit(Slot& slot);
     void settle_head_after_stop();
     void fail(int run, std::exception_ptr error);
