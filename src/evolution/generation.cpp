@@ -36,7 +36,6 @@ void abandon(const Generation& old, Generation& next, int made, RunContext& run)
         Solution* s = next.population[static_cast<std::size_t>(i)];
         if (s != old.population[static_cast<std::size_t>(i)]) release_solution(run.pool, s);
     }
-    next.population.clear();
     run.spare_population = std::move(next.population);
     next.population.clear();
     next.best = nullptr;

@@ -21,15 +21,6 @@ namespace {
 
 bool readable(const std::string& path) { return fs::is_regular_file(path) && ::access(path.c_str(), R_OK) == 0; }
 
-std::vector<std::string> split_tabs(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t from = 0;
-    for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
-        fields.push_back(line.substr(from, tab - from));
-    fields.push_back(line.substr(from));
-    return fields;
-}
-
 }  // namespace
 
 std::string shared_source_next_to(const std::string& instance, const std::string& name) {
@@ -86,11 +77,12 @@ std::vector<CampaignJob> read_job_list(const CampaignFolder& folder) {
     long number = 0;
     for (const std::string& line : read_lines(path)) {
         ++number;
-        const std::vector<std::string> fields = split_tabs(line);
+        const std::vector<std::string_view> fields = split_fields(line, '\t');
         int technique = 0;
         if (fields.size() != 4 || !parse_int(fields[1], technique) || technique < 1 || technique > 4)
             throw InputError(path, number, "expected a job: folder, technique, instance, shared-route source");
-        jobs.push_back(CampaignJob{fields[2], fs::path(fields[2]).stem().string(), technique, fields[3]});
+        const std::string instance(fields[2]);
+        jobs.push_back(CampaignJob{instance, fs::path(instance).stem().string(), technique, std::string(fields[3])});
     }
     return jobs;
 }

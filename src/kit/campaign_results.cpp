@@ -147,7 +147,8 @@ ResultRow result_row(const CampaignJob& job, const std::string& summary_line, co
                      const std::string& bks) {
     const SummaryLine parsed = parse_summary_line(summary_line, path, 0);
     const std::size_t label_end = summary_line.find("(SA),");
-    const std::vector<std::string_view> fields = split_fields(std::string_view(summary_line).substr(label_end + 5));
+    const std::vector<std::string_view> fields =
+        split_fields(std::string_view(summary_line).substr(label_end + 5), ',');
     ResultRow row;
     row.instance = job.name;
     row.technique = job.technique;
@@ -180,7 +181,7 @@ std::string results_csv(const std::vector<ResultRow>& rows) {
 std::string results_markdown(const std::vector<ResultRow>& rows, const std::vector<InstanceBest>& bests,
                              const std::vector<UnfinishedJob>& unfinished) {
     std::vector<std::string> columns;
-    for (const std::string_view name : split_fields(results_header)) columns.emplace_back(name);
+    for (const std::string_view name : split_fields(results_header, ',')) columns.emplace_back(name);
     std::string text = "# Campaign results\n\n";
     add_table_head(text, columns);
     for (const ResultRow& row : rows) add_table_row(text, row_cells(row));

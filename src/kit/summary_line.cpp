@@ -34,7 +34,7 @@ std::vector<int> customer_list(std::string_view words, const std::string& path, 
 
 // Parses the fields after the label.
 SummaryLine parse_fields(std::string_view rest, SummaryLine line, const std::string& path, long number) {
-    const std::vector<std::string_view> fields = split_fields(rest);
+    const std::vector<std::string_view> fields = split_fields(rest, ',');
     // best, mean, worst, time, gap, feasibility, cost, routes, transfer
     // customers, transfer cars, and the empty field after the closing comma.
     if (fields.size() != 11 || !trimmed(fields[10]).empty())
@@ -73,15 +73,6 @@ SummaryLine parse_fields(std::string_view rest, SummaryLine line, const std::str
 }
 
 }  // namespace
-
-std::vector<std::string_view> split_fields(std::string_view text) {
-    std::vector<std::string_view> fields;
-    std::size_t from = 0;
-    for (std::size_t comma; (comma = text.find(',', from)) != std::string_view::npos; from = comma + 1)
-        fields.push_back(text.substr(from, comma - from));
-    fields.push_back(text.substr(from));
-    return fields;
-}
 
 SummaryLine parse_summary_line(const std::string& text, const std::string& path, long line_number) {
     const std::size_t at = text.find(label_end);

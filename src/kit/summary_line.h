@@ -1,8 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "kit/stated_solution.h"
 
@@ -18,9 +16,6 @@ struct SummaryLine {
     bool stated_feasible = false;
     StatedSolution solution;  // form summary_line; every route stands on the line's number
 };
-
-// The comma-separated fields of text, the empty ones too; n commas give n + 1.
-std::vector<std::string_view> split_fields(std::string_view text);
 
 // The default summary file, relative to the working directory as varno writes it.
 inline constexpr const char* default_summary_path = "./output/all_final_output.csv";

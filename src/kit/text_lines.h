@@ -13,6 +13,10 @@ std::vector<std::string> read_lines(const std::string& path);
 // The words of text, separated by blanks or tabs.
 std::vector<std::string_view> split_words(std::string_view text);
 
+// The fields of text between the separators, the empty ones too; n
+// separators give n + 1 fields.
+std::vector<std::string_view> split_fields(std::string_view text, char separator);
+
 // text with the blanks and tabs at both ends removed.
 std::string_view trimmed(std::string_view text);
 
