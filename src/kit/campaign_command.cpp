@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -166,10 +167,24 @@ int run_campaign(const CampaignOptions& options) {
     }
     rewrite_job_log(folder.job_log(), finished, names);
 
+    // parallel runs each job through a shell: PARALLEL_SHELL's, else the one
+    // that started it, else $SHELL. varno-kit is no shell, and where SHELL is
+    // unset (cron, batch systems) parallel's wrapper for a remote host runs
+    // nothing and still logs the job as a success. The job's words are quoted
+    // for a POSIX shell, which /bin/sh is on every host.
+    if (const char* chosen = std::getenv("PARALLEL_SHELL"); chosen == nullptr || *chosen == '\0')
+        ::setenv("PARALLEL_SHELL", "/bin/sh", 1);
     const ChildExit parallel = run_child({argv, "", "", false, true});
     if (!parallel.started) throw InputError("parallel", 0, "cannot start: " + parallel.start_error);
     const TableOutcome outcome = write_campaign_table(folder);
     std::fputs(failure_report(outcome).c_str(), stderr);
+    // A job parallel has passed over without a trace (a host that ran nothing)
+    // would otherwise go unmentioned; after an interrupt such jobs are expected.
+    if (!parallel.interrupted)
+        for (const UnfinishedJob& job : outcome.unfinished)
+            if (job.reason.empty())
+                std::fprintf(stderr, "varno-kit: job %s left no result (parallel exited with code %d; see %s)\n",
+                             job.key.c_str(), parallel.code, folder.job_log().c_str());
     std::printf("%d of %d jobs finished; results in %s and %s\n", outcome.finished, outcome.jobs,
                 folder.results_csv().c_str(), folder.results_md().c_str());
     std::fflush(stdout);

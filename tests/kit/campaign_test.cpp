@@ -73,7 +73,8 @@ TEST(Campaign, EveryRowIsWhatVarnoPrintsForTheSameArguments) {
     const KitResult run =
         dir.kit(campaign_args("st udy", {in.p16, in.a32, in.s16}, {"--jobs", "2", "--techniques", "3,1"}));
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // parallel may warn about its environment (no HOME, say); nothing of varno-kit's own.
+    EXPECT_THAT(run.err, Not(HasSubstr("varno-kit")));
     EXPECT_THAT(run.out, HasSubstr("6 of 6 jobs finished"));
 
     const std::vector<std::string> rows = testing::lines_of(testing::read_text(dir / "st udy/results.csv"));
@@ -297,19 +298,34 @@ TEST(Campaign, FailedJobsAreReportedNotCountedAndRunAgain) {
     EXPECT_THAT(testing::read_text(dir / "c/results.md"), Not(HasSubstr("N-n16-k8-c1:")));
 }
 
-TEST(Campaign, RunsOnAHostReachedThroughSsh) {
-    ScratchDir dir;
-    const Inputs in = lay_out_inputs(dir);
+// A campaign whose jobs go through (a stand-in for) ssh to a host, with the
+// given words put before varno-kit by env.
+KitResult campaign_on_a_host(const ScratchDir& dir, const Inputs& in, const std::vector<std::string>& environment) {
     testing::write_text(dir / "ho sts", "fakehost\n");
-    const std::string ssh_log = (dir / "ssh.log").string();
-    std::vector<std::string> args = {"PARALLEL_SSH=" + std::string(VARNO_SOURCE_DIR) + "/tests/kit/fake_ssh.sh",
-                                     "FAKE_SSH_LOG=" + ssh_log, VARNO_KIT_BINARY};
+    std::vector<std::string> args = environment;
+    args.insert(args.end(), {"PARALLEL_SSH=" + std::string(VARNO_SOURCE_DIR) + "/tests/kit/fake_ssh.sh",
+                             "FAKE_SSH_LOG=" + (dir / "ssh.log").string(), VARNO_KIT_BINARY});
     const std::vector<std::string> campaign =
         campaign_args("st udy", {in.p16, in.s16}, {"--hosts", "ho sts", "--techniques", "2"});
     args.insert(args.end(), campaign.begin(), campaign.end());
-    const KitResult run = dir.run("/usr/bin/env", args);
+    return dir.run("/usr/bin/env", args);
+}
+
+// parallel's wrapper for a remote host depends on the shell it finds; where
+// SHELL is unset (cron, batch systems) it used to run nothing at all.
+struct ShellCase {
+    const char* name;
+    std::vector<std::string> environment;
+};
+
+class CampaignOnAHost : public ::testing::TestWithParam<ShellCase> {};
+
+TEST_P(CampaignOnAHost, RunsEveryJobThroughSsh) {
+    ScratchDir dir;
+    const Inputs in = lay_out_inputs(dir);
+    const KitResult run = campaign_on_a_host(dir, in, GetParam().environment);
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_THAT(testing::read_text(ssh_log), HasSubstr("fakehost"));
+    EXPECT_THAT(testing::read_text(dir / "ssh.log"), HasSubstr("fakehost"));
     const std::vector<std::string> log = testing::job_log_entries(dir / "st udy");
     ASSERT_EQ(log.size(), 2u);
     for (const std::string& entry : log) EXPECT_THAT(entry, HasSubstr("\tfakehost\t"));
@@ -317,6 +333,24 @@ TEST(Campaign, RunsOnAHostReachedThroughSsh) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].substr(0, 11), "P-n16-k8,2,");
     EXPECT_EQ(rows[2].substr(0, 11), "S-n16-k8,2,");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, CampaignOnAHost,
+                         ::testing::Values(ShellCase{"login_shell", {"SHELL=/bin/bash"}},
+                                           ShellCase{"no_shell", {"-u", "SHELL"}},
+                                           ShellCase{"empty_shell", {"SHELL="}}),
+                         [](const ::testing::TestParamInfo<ShellCase>& shell) { return std::string(shell.param.name); });
+
+TEST(Campaign, AJobAHostPassedOverWithoutATraceIsReported) {
+    ScratchDir dir;
+    const Inputs in = lay_out_inputs(dir);
+    const KitResult run = campaign_on_a_host(dir, in, {"FAKE_SSH_RUN_NOTHING=1"});
+    EXPECT_EQ(run.exit_code, 1);
+    const std::string log = (dir / "st udy/jobs.log").string();
+    EXPECT_THAT(run.err, HasSubstr("varno-kit: job P-n16-k8-c2 left no result (parallel exited with code 0; see " +
+                                   log + ")\n"));
+    EXPECT_THAT(run.err, HasSubstr("varno-kit: job S-n16-k8-c2 left no result"));
+    EXPECT_THAT(run.out, HasSubstr("0 of 2 jobs finished"));
 }
 
 TEST(Campaign, RefusesASecondCampaignInTheSameFolder) {
