@@ -51,23 +51,6 @@ struct ParallelRuns::Slot final : RunLink {
     Solution* best = nullptr;
 };
 
-namespace {
-
-// Releases what a finished run leaves behind.
-void release_run(RunResult& result, RunContext& ctx) {
-    Generation& g = result.last;
-    bool best_in_population = false;
-    for (Solution* s : g.population) {
-        if (s == g.best) best_in_population = true;
-        release_solution(ctx.pool, s);
-    }
-    if (g.best && !best_in_population) release_solution(ctx.pool, g.best);
-    g.population.clear();
-    g.best = nullptr;
-}
-
-}  // namespace
-
 ParallelRuns::ParallelRuns(const RunConfig& config, const Problem& problem, RunTally& tally, OutputFile& console,
                            int parallel)
     : config_(config),
@@ -194,7 +177,7 @@ void ParallelRuns::run_one(Slot& s) {
         problem_, *config_.technique, config_.stall_limit, config_.annealing, config_.fixedfilename, s.run,
         RunOutputs{s.console, s.output->target(), s.report->target(), s.solution->target(), &s.generation_offset}, ctx);
     if (result.stopped) {
-        release_run(result, ctx);
+        release_generation(result.last, ctx.pool);
         std::lock_guard<std::mutex> hold(mutex_);
         s.phase = Slot::stopped;
         return;
@@ -212,7 +195,7 @@ void ParallelRuns::run_one(Slot& s) {
     s.total_generation = result.total_generation;
     s.keeper = std::make_unique<SolutionPool>(problem_.customers_num, problem_.vehicles_num, *problem_.shared);
     s.best = copy_solution(*s.keeper, *result.last.best);
-    release_run(result, ctx);
+    release_generation(result.last, ctx.pool);
     run_finished(s);
 }
 

@@ -117,6 +117,17 @@ Generation new_generation(Generation& old, const Problem& problem, Technique tec
     return next;
 }
 
+void release_generation(Generation& g, SolutionPool& pool) {
+    bool best_in_population = false;
+    for (Solution* s : g.population) {
+        if (s == g.best) best_in_population = true;
+        release_solution(pool, s);
+    }
+    if (g.best && !best_in_population) release_solution(pool, g.best);
+    g.population.clear();
+    g.best = nullptr;
+}
+
 void retire_generation(Generation& old, Generation& next, RunContext& run) {
     Solution* old_best = old.best;
     bool best_in_population = false;

@@ -88,4 +88,8 @@ Generation new_generation(Generation& old, const Problem& problem, Technique tec
 // reuse.
 void retire_generation(Generation& old, Generation& next, RunContext& run);
 
+// Releases every record of a generation nothing else refers to any more (a
+// run's last one), its best too when that stood outside the population.
+void release_generation(Generation& g, SolutionPool& pool);
+
 }  // namespace varno

@@ -177,21 +177,17 @@ int run_campaign(const CampaignOptions& options) {
     const ChildExit parallel = run_child({argv, "", "", false, true});
     if (!parallel.started) throw InputError("parallel", 0, "cannot start: " + parallel.start_error);
     const TableOutcome outcome = write_campaign_table(folder);
-    std::fputs(failure_report(outcome).c_str(), stderr);
-    // A job parallel has passed over without a trace (a host that ran nothing)
-    // would otherwise go unmentioned; after an interrupt such jobs are expected.
-    if (!parallel.interrupted)
-        for (const UnfinishedJob& job : outcome.unfinished)
-            if (job.reason.empty())
-                std::fprintf(stderr, "varno-kit: job %s left no result (parallel exited with code %d; see %s)\n",
-                             job.key.c_str(), parallel.code, folder.job_log().c_str());
-    std::printf("%d of %d jobs finished; results in %s and %s\n", outcome.finished, outcome.jobs,
-                folder.results_csv().c_str(), folder.results_md().c_str());
-    std::fflush(stdout);
+    report_outcome(outcome, folder);
     if (parallel.interrupted) {
         std::fputs("varno-kit: campaign interrupted: the same command runs what has not finished\n", stderr);
         return 130;
     }
+    // A job parallel has passed over without a trace (a host that ran nothing)
+    // would otherwise go unmentioned.
+    for (const UnfinishedJob& job : outcome.unfinished)
+        if (job.reason.empty())
+            std::fprintf(stderr, "varno-kit: job %s left no result (parallel exited with code %d; see %s)\n",
+                         job.key.c_str(), parallel.code, folder.job_log().c_str());
     return outcome.finished == outcome.jobs ? 0 : 1;
 }
 

@@ -63,11 +63,7 @@ void write_job_list(const CampaignFolder& folder, const std::vector<CampaignJob>
     for (const CampaignJob& job : jobs)
         text += finished_root + "/" + job.key() + "\t" + std::to_string(job.technique) + "\t" + job.instance + "\t" +
                 job.source + "\n";
-    const std::string temporary = folder.job_list() + ".new";
-    write_output(temporary, text);
-    std::error_code error;
-    fs::rename(temporary, folder.job_list(), error);
-    if (error) throw InputError(folder.job_list(), 0, "cannot write: " + error.message());
+    replace_output(folder.job_list(), text);
 }
 
 std::vector<CampaignJob> read_job_list(const CampaignFolder& folder) {

@@ -34,20 +34,12 @@ std::string leading_number(std::string_view text) {
     return is_number(number, ignored) ? number : std::string();
 }
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return out;
-}
-
 std::string value_in_comment(const std::string& instance) {
     for (const std::string& line : read_lines(instance)) {
         if (starts_with_nocase(trimmed(line), "NODE_COORD_SECTION")) break;
         if (!starts_with_nocase(trimmed(line), "COMMENT")) continue;
-        const std::string lower = lowered(line);
         for (const std::string_view key : {"optimal value", "best value"}) {
-            const std::size_t at = lower.find(key);
+            const std::size_t at = find_nocase(line, key);
             if (at != std::string::npos) return leading_number(std::string_view(line).substr(at + key.size()));
         }
     }

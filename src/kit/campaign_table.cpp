@@ -97,11 +97,12 @@ TableOutcome write_campaign_table(const CampaignFolder& folder) {
     return outcome;
 }
 
-std::string failure_report(const TableOutcome& outcome) {
-    std::string text;
+void report_outcome(const TableOutcome& outcome, const CampaignFolder& folder) {
     for (const UnfinishedJob& job : outcome.unfinished)
-        if (!job.reason.empty()) text += "varno-kit: job " + job.key + " failed: " + job.reason + "\n";
-    return text;
+        if (!job.reason.empty()) std::fprintf(stderr, "varno-kit: job %s failed: %s\n", job.key.c_str(), job.reason.c_str());
+    std::printf("%d of %d jobs finished; results in %s and %s\n", outcome.finished, outcome.jobs,
+                folder.results_csv().c_str(), folder.results_md().c_str());
+    std::fflush(stdout);
 }
 
 }  // namespace varno::kit

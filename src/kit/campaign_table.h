@@ -20,8 +20,8 @@ struct TableOutcome {
 // InputError when the job list cannot be read or a result file written.
 TableOutcome write_campaign_table(const CampaignFolder& folder);
 
-// The lines that tell the user about the jobs that failed, for standard
-// error; empty when none did.
-std::string failure_report(const TableOutcome& outcome);
+// Tells the user the outcome: a line per failed job on standard error, then
+// how many jobs finished and where the results are on standard output.
+void report_outcome(const TableOutcome& outcome, const CampaignFolder& folder);
 
 }  // namespace varno::kit

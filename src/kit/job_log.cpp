@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "kit/input_error.h"
 #include "kit/output.h"
 #include "kit/text_lines.h"
 
@@ -17,14 +16,9 @@ constexpr const char* header = "Seq\tHost\tStarttime\tJobRuntime\tSend\tReceive\
 // The job number of a line that records a success (exit code and signal 0),
 // or 0.
 long succeeded_job(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t from = 0;
-    for (int k = 0; k < 8; ++k) {
-        const std::size_t tab = line.find('\t', from);
-        if (tab == std::string::npos) return 0;
-        fields.push_back(line.substr(from, tab - from));
-        from = tab + 1;
-    }
+    // Eight fields before the command, which may hold tabs of its own.
+    const std::vector<std::string_view> fields = split_fields(line, '\t');
+    if (fields.size() < 9) return 0;
     long long number = 0;
     if (!parse_long(fields[0], number) || number < 1 || fields[6] != "0" || fields[7] != "0") return 0;
     return static_cast<long>(number);
@@ -51,11 +45,7 @@ void rewrite_job_log(const std::string& path, const std::vector<bool>& finished,
         if (kept[k].empty()) kept[k] = std::to_string(k + 1) + "\t:\t0\t0\t0\t0\t0\t0\t" + names[k];
         text += kept[k] + "\n";
     }
-    const std::string temporary = path + ".new";
-    write_output(temporary, text);
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) throw InputError(path, 0, "cannot write: " + error.message());
+    replace_output(path, text);
 }
 
 }  // namespace varno::kit

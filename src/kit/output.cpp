@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 
 #include "kit/input_error.h"
 
@@ -21,6 +22,14 @@ void write_output(const std::string& path, const std::string& text) {
     if (f == nullptr) throw InputError(path, 0, "cannot open for writing");
     const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (std::fclose(f) != 0 || !written) throw InputError(path, 0, "cannot write");
+}
+
+void replace_output(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".new";
+    write_output(temporary, text);
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) throw InputError(path, 0, "cannot write: " + error.message());
 }
 
 }  // namespace varno::kit

@@ -24,10 +24,8 @@ Command add_table_command(CLI::App& kit) {
         "of NAME.sol next to it. Failed jobs are listed on standard error and are no rows.\n"
         "Example: varno-kit table study");
     return {app, [dir] {
-                const TableOutcome outcome = write_campaign_table(CampaignFolder{*dir});
-                std::fputs(failure_report(outcome).c_str(), stderr);
-                std::printf("%d of %d jobs finished; results in %s and %s\n", outcome.finished, outcome.jobs,
-                            CampaignFolder{*dir}.results_csv().c_str(), CampaignFolder{*dir}.results_md().c_str());
+                const CampaignFolder folder{*dir};
+                report_outcome(write_campaign_table(folder), folder);
                 return 0;
             }};
 }

@@ -1,5 +1,6 @@
 #include "kit/text_lines.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -70,13 +71,22 @@ bool parse_integer(std::string_view word, T& value) {
 bool parse_int(std::string_view word, int& value) { return parse_integer(word, value); }
 bool parse_long(std::string_view word, long long& value) { return parse_integer(word, value); }
 
+namespace {
+
+bool same_nocase(char a, char b) {
+    const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+    return lower(a) == lower(b);
+}
+
+}  // namespace
+
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
-        if (lower(text[i]) != lower(prefix[i])) return false;
-    }
-    return true;
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), same_nocase);
+}
+
+std::size_t find_nocase(std::string_view text, std::string_view needle) {
+    const auto at = std::search(text.begin(), text.end(), needle.begin(), needle.end(), same_nocase);
+    return at == text.end() && !needle.empty() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
 }
 
 }  // namespace varno::kit

@@ -27,5 +27,7 @@ bool parse_long(std::string_view word, long long& value);
 
 // Whether text starts with prefix, ignoring ASCII case.
 bool starts_with_nocase(std::string_view text, std::string_view prefix);
+// Where needle first stands in text, ignoring ASCII case; npos when nowhere.
+std::size_t find_nocase(std::string_view text, std::string_view needle);
 
 }  // namespace varno::kit
