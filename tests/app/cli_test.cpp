@@ -1,44 +1,24 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
 #include "common/fatal_error.h"
-#include "support/fixtures.h"
+#include "support/files.h"
+#include "support/paths.h"
+#include "support/shell.h"
+#include "support/temp_dir.h"
 
 namespace varno {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::string quoted(const std::string& word) {
-    std::string q = "'";
-    for (char ch : word) {
-        if (ch == '\'')
-            q += "'\\''";
-        else
-            q += ch;
-    }
-    return q + "'";
-}
+using testing::read_file;
+using testing::write_file;
 
 struct Outcome {
     std::string out;
@@ -48,45 +28,26 @@ struct Outcome {
 
 // A fresh working directory holding data/tiny.vrp, data/tiny_Gurobi.txt and
 // data/wrong_type.vrp; removed with everything the program wrote there.
-class Workdir {
+class Workdir : public testing::TempDir {
 public:
-    Workdir() {
-        std::string pattern = (fs::temp_directory_path() / "varno_cli_XXXXXX").string();
-        dir_ = mkdtemp(pattern.data());
-        fs::create_directory(dir_ / "data");
+    Workdir() : TempDir("varno_cli_") {
+        fs::create_directory(path() / "data");
         for (const char* name : {"tiny.vrp", "tiny_Gurobi.txt", "wrong_type.vrp"})
-            fs::copy_file(testing::source_path(std::string("tests/fixtures/instances/") + name), dir_ / "data" / name);
+            fs::copy_file(testing::source_path(std::string("tests/fixtures/instances/") + name),
+                          path() / "data" / name);
     }
-    ~Workdir() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    const fs::path& path() const { return dir_; }
 
     // Runs the program here with the given words and standard input.
     Outcome run(const std::vector<std::string>& args, const std::string& input = "") const {
-        write_file(dir_ / ".stdin", input);
-        // Built by appending: g++ 12 gives a false -Wrestrict warning on
-        // literal + string chains here.
-        std::string command = "cd ";
-        command += quoted(dir_.string());
-        command += " && ";
-        command += quoted(VARNO_BINARY);
-        for (const std::string& a : args) {
-            command += ' ';
-            command += quoted(a);
-        }
-        command += " < .stdin > .stdout 2> .stderr";
+        write_file(path() / ".stdin", input);
+        const std::string command = testing::command_in(path(), VARNO_BINARY, args) + " < .stdin > .stdout 2> .stderr";
         const int status = std::system(command.c_str());
         Outcome o;
-        o.out = slurp(dir_ / ".stdout");
-        o.err = slurp(dir_ / ".stderr");
-        o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        o.out = read_file(path() / ".stdout");
+        o.err = read_file(path() / ".stderr");
+        o.code = testing::exit_code_of(status);
         return o;
     }
-
-private:
-    fs::path dir_;
 };
 
 const std::string banner =
@@ -263,7 +224,7 @@ TEST(CommandLine, FailedInvocationsLeaveTheSummaryFileAsItWas) {
     };
     for (const auto& args : failing) {
         EXPECT_EQ(dir.run(args).code, 1);
-        EXPECT_EQ(slurp(summary), "earlier(SA),1,2\n");
+        EXPECT_EQ(read_file(summary), "earlier(SA),1,2\n");
     }
 }
 
@@ -276,7 +237,7 @@ TEST(CommandLine, OutputFolderIsCreatedAtTheSummaryStep) {
     Workdir late;
     EXPECT_EQ(late.run({"-f", "data/tiny.vrp", "-F", "data/tiny_Gurobi.txt"}).code, 1);
     EXPECT_TRUE(fs::is_directory(late.path() / "output"));
-    EXPECT_EQ(slurp(late.path() / "output/all_final_output.csv"), "");
+    EXPECT_EQ(read_file(late.path() / "output/all_final_output.csv"), "");
 }
 
 TEST(CommandLine, UnwritableSummaryFileStopsTheStart) {

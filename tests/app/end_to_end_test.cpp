@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sample_runs.h"
 #include "golden/invocation.h"
 #include "support/fixtures.h"
 #include "support/load_instance.h"
@@ -22,20 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Invocation;
+using testing::lines_of;
 using testing::split;
 
-std::string data_path(const std::string& file) { return std::string(VARNO_SOURCE_DIR) + "/data/" + file; }
-
+// A sample instance with short annealing settings.
 std::vector<std::string> short_args(const std::string& instance, const std::string& technique = "1") {
-    return {"-c", technique, "-f", data_path(instance + ".vrp"), "-F", data_path(instance + "_Gurobi.txt"), "-I",
-            "3",  "-U",      "2"};
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return testing::sample_args(instance, technique, {"-I", "3", "-U", "2"});
 }
 
 const std::string fraction = "[0-9]+\\.[0-9]{6}";
@@ -275,15 +268,7 @@ TEST(EndToEnd, RepeatableAndSeedOptionOnlyPrinted) {
 }
 
 TEST(EndToEndErrors, RunFileThatCannotBeOpenedStopsTheProgram) {
-    const struct {
-        const char* blocker;  // a directory where the program wants a file
-        const char* message;
-    } cases[] = {
-        {"output/P-n16-k8_output_file.csv", "[ERROR]: Cannot open ./output/P-n16-k8_output_file.csv for appending.\n"},
-        {"P-n16-k8_solution.csv", "[ERROR]: Cannot open P-n16-k8_solution.csv for appending.\n"},
-        {"P-n16-k8_report.txt", "[ERROR]: Cannot open P-n16-k8_report.txt for appending.\n"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : testing::p16_blocked_run_files) {
         SCOPED_TRACE(c.blocker);
         const Invocation run = testing::invoke(short_args("P-n16-k8"),
                                                [&](const fs::path& dir) { fs::create_directories(dir / c.blocker); });

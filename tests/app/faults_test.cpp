@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -13,7 +12,9 @@
 #include <vector>
 
 #include "app/report_runs.h"
+#include "app/sample_runs.h"
 #include "app/scratch.h"
+#include "support/files.h"
 
 namespace varno {
 namespace {
@@ -45,7 +46,7 @@ TEST(WriteFailures, AFileThatCannotBeWrittenEndsTheProgram) {
             SCOPED_TRACE(std::string(c.file) + " -j " + parallel);
             Scratch dir;
             const bool summary_fails = std::string(c.file) == "output/all_final_output.csv";
-            if (!summary_fails) std::ofstream(dir.path() / "output/all_final_output.csv") << earlier_summary;
+            if (!summary_fails) testing::write_file(dir / "output/all_final_output.csv", earlier_summary);
             fs::create_symlink("/dev/full", dir.path() / c.file);
             const pid_t pid =
                 dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", parallel}), "console.out");
@@ -66,7 +67,7 @@ TEST(WriteFailures, StandardOutputThatCannotBeWrittenIsToldOnStandardError) {
     for (const char* parallel : {"1", "4"}) {
         SCOPED_TRACE(parallel);
         Scratch dir;
-        std::ofstream(dir.path() / "output/all_final_output.csv") << earlier_summary;
+        testing::write_file(dir / "output/all_final_output.csv", earlier_summary);
         const int err = ::open((dir.path() / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(err, 0);
         const pid_t pid =

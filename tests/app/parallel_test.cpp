@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/report_runs.h"
+#include "app/sample_runs.h"
 #include "app/scratch.h"
 #include "golden/invocation.h"
 #include "support/text.h"
@@ -21,11 +22,7 @@ namespace fs = std::filesystem;
 using testing::Invocation;
 using testing::sample_args;
 using testing::split;
-
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
+using testing::with;
 
 TEST(ParallelRuns, SameBytesForEveryNumberOfRuns) {
     const struct {
@@ -54,16 +51,8 @@ TEST(ParallelRuns, SameBytesForEveryNumberOfRuns) {
 }
 
 TEST(ParallelRuns, RunFileThatCannotBeOpenedStopsAllRuns) {
-    const struct {
-        const char* blocker;  // a directory where the program wants a file
-        const char* message;
-    } cases[] = {
-        {"output/P-n16-k8_output_file.csv", "[ERROR]: Cannot open ./output/P-n16-k8_output_file.csv for appending.\n"},
-        {"P-n16-k8_solution.csv", "[ERROR]: Cannot open P-n16-k8_solution.csv for appending.\n"},
-        {"P-n16-k8_report.txt", "[ERROR]: Cannot open P-n16-k8_report.txt for appending.\n"},
-    };
     const std::vector<std::string> args = sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2"});
-    for (const auto& c : cases) {
+    for (const auto& c : testing::p16_blocked_run_files) {
         SCOPED_TRACE(c.blocker);
         const auto block = [&](const fs::path& dir) { fs::create_directories(dir / c.blocker); };
         const Invocation one = testing::invoke(with(args, {"-j", "1"}), block);

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/text.h"
 
 namespace varno::testing {
 
@@ -33,9 +35,7 @@ inline bool starts_with(const std::string& line, const std::string& prefix) { re
 inline std::vector<ReportRun> read_report_runs(const std::string& report, const ReportShape& shape) {
     std::vector<ReportRun> runs;
     EXPECT_TRUE(!report.empty() && report.back() == '\n') << "the report does not end with a line end";
-    std::vector<std::string> lines;
-    std::istringstream in(report);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> lines = lines_of(report);
     const auto at = [&lines](std::size_t k) { return k < lines.size() ? lines[k] : std::string("<end>"); };
     const std::string header = "filename: ," + shape.fixedfilename + "(SA),";
     char params[160];

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "app/run_file.h"
-#include "golden/invocation.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace varno {
 namespace {
@@ -24,15 +25,12 @@ TEST(TemporaryPath, BesideTheFinalFileWithProcessAndRun) {
 class RunFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "varno_runfile_XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
         final_path = (dir / "F_report.txt").string();
         temp = temporary_path(final_path, static_cast<long>(::getpid()), 2);
     }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string final_text() const { return testing::read_whole_file(final_path); }
+    std::string final_text() const { return testing::read_file(final_path); }
 
-    fs::path dir;
+    const testing::TempDir dir{"varno_runfile_"};
     std::string final_path;
     std::string temp;
 };

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,33 +14,25 @@
 #include <string>
 #include <vector>
 
-#include "golden/invocation.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace varno::testing {
 
-class Scratch {
+// A fresh working directory with an empty output/ in it, removed with
+// everything the program wrote there.
+class Scratch : public TempDir {
 public:
-    Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varno_scratch_XXXXXX").string();
-        dir_ = ::mkdtemp(pattern.data());
-        std::filesystem::create_directory(dir_ / "output");
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
+    Scratch() : TempDir("varno_scratch_") { std::filesystem::create_directory(path() / "output"); }
 
-    const std::filesystem::path& path() const { return dir_; }
-    std::string read(const std::string& relative) const { return read_whole_file(dir_ / relative); }
+    std::string read(const std::string& relative) const { return read_file(path() / relative); }
 
     // Every regular file, by its path relative to the directory.
     std::map<std::string, std::string> files() const {
         std::map<std::string, std::string> all;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path()))
             if (entry.is_regular_file())
-                all[std::filesystem::relative(entry.path(), dir_).generic_string()] = read_whole_file(entry.path());
+                all[std::filesystem::relative(entry.path(), path()).generic_string()] = read_file(entry.path());
         return all;
     }
 
@@ -49,7 +40,7 @@ public:
     // the hidden temporary files.
     std::vector<std::string> leftovers() const {
         std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path())) {
             const std::string name = entry.path().filename().string();
             if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp") found.push_back(name);
         }
@@ -62,7 +53,7 @@ public:
     pid_t start(const std::vector<std::string>& args, const std::string& out, int err = -1) const {
         const pid_t pid = ::fork();
         if (pid != 0) return pid;
-        if (::chdir(dir_.c_str()) != 0) ::_exit(120);
+        if (::chdir(path().c_str()) != 0) ::_exit(120);
         const int in = ::open("/dev/null", O_RDONLY);
         const int to = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || to < 0) ::_exit(121);
@@ -86,20 +77,6 @@ public:
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     }
-
-private:
-    std::filesystem::path dir_;
 };
-
-inline std::string data_path(const std::string& file) { return std::string(VARNO_SOURCE_DIR) + "/data/" + file; }
-
-// -c technique -f and -F of a sample instance, then the extra words.
-inline std::vector<std::string> sample_args(const std::string& instance, const std::string& technique,
-                                            const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {
-        "-c", technique, "-f", data_path(instance + ".vrp"), "-F", data_path(instance + "_Gurobi.txt")};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return args;
-}
 
 }  // namespace varno::testing

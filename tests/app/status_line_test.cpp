@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 
+#include "app/sample_runs.h"
 #include "app/scratch.h"
 #include "app/status_line.h"
 

@@ -1,36 +1,27 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/fatal_error.h"
 #include "common/line_copy.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace varno {
 namespace {
 
-namespace fs = std::filesystem;
-
 class AppendFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "varno_copy_XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string copy(const std::string& text, const LineEdit& edit) {
         const std::string from = (dir / "from").string();
-        std::ofstream(from, std::ios::binary) << text;
+        testing::write_file(from, text);
         OutputFile to = OutputFile::memory();
         append_file(from, to, edit);
         return to.take_text();
     }
-    fs::path dir;
+    const testing::TempDir dir{"varno_copy_"};
 };
 
 TEST_F(AppendFile, CopiesAsItIsOrLineByLine) {

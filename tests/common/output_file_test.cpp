@@ -7,35 +7,22 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/fatal_error.h"
 #include "common/output_file.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace varno {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testing::read_file;
 
 class OutputFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "varno_output_XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-        path = (dir / "f.txt").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
-    std::string path;
+    const testing::TempDir dir{"varno_output_"};
+    const std::string path = (dir / "f.txt").string();
 };
 
 // What reaches the file before a close is always whole lines, so a process
@@ -44,24 +31,24 @@ protected:
 TEST_F(OutputFileTest, HandsOverWholeLinesOnly) {
     OutputFile f = OutputFile::append(path, 16);
     f.write("0123456789\n");
-    EXPECT_EQ(slurp(path), "");
+    EXPECT_EQ(read_file(path), "");
     f.write("abcdefgh");  // overflows: the complete line goes, the start of the next stays
-    EXPECT_EQ(slurp(path), "0123456789\n");
+    EXPECT_EQ(read_file(path), "0123456789\n");
     f.write("ijklmnopqrstuvwxyz0123456789\nAB");
-    EXPECT_EQ(slurp(path), "0123456789\n");
+    EXPECT_EQ(read_file(path), "0123456789\n");
     f.write("CDEFGHIJKLMNOPQRSTUVWXYZ\n");
-    EXPECT_EQ(slurp(path), "0123456789\nabcdefghijklmnopqrstuvwxyz0123456789\n");
+    EXPECT_EQ(read_file(path), "0123456789\nabcdefghijklmnopqrstuvwxyz0123456789\n");
     f.close();
-    EXPECT_EQ(slurp(path), "0123456789\nabcdefghijklmnopqrstuvwxyz0123456789\nABCDEFGHIJKLMNOPQRSTUVWXYZ\n");
+    EXPECT_EQ(read_file(path), "0123456789\nabcdefghijklmnopqrstuvwxyz0123456789\nABCDEFGHIJKLMNOPQRSTUVWXYZ\n");
 }
 
 TEST_F(OutputFileTest, LineBufferedHandsOverEveryCompleteLine) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     OutputFile console = OutputFile::descriptor(fd, "console", 1024, true);
     console.write("one\ntw");
-    EXPECT_EQ(slurp(path), "one\n");
+    EXPECT_EQ(read_file(path), "one\n");
     console.write("o\n");
-    EXPECT_EQ(slurp(path), "one\ntwo\n");
+    EXPECT_EQ(read_file(path), "one\ntwo\n");
     console.close();
     ::close(fd);
 }

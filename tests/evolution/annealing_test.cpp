@@ -2,35 +2,25 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/clock.h"
 #include "evolution/annealing.h"
+#include "support/files.h"
 #include "support/fixtures.h"
 #include "support/load_instance.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
 
 namespace varno {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using testing::lines_of;
+using testing::read_file;
 
 std::string format(const char* fmt, double v) {
     char buf[64];
@@ -50,15 +40,9 @@ protected:
     void SetUp() override {
         tp = testing::load_instance(VARNO_SOURCE_DIR, "P-n16-k8");
         home = fs::current_path();
-        dir = fs::temp_directory_path() / ("varno_annealing_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        fs::current_path(dir.path());
     }
-    void TearDown() override {
-        fs::current_path(home);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::current_path(home); }
 
     RunResult run(const AnnealingParams& params, int stall_limit, int run_number, RunContext& ctx) {
         // The files the driver opens for a run named E7.
@@ -77,7 +61,7 @@ protected:
 
     std::unique_ptr<testing::TestProblem> tp;
     fs::path home;
-    fs::path dir;
+    const testing::TempDir dir{"varno_annealing_"};
     std::string console;
 };
 

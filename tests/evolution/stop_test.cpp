@@ -4,7 +4,6 @@
 // an offset.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -13,7 +12,9 @@
 
 #include "evolution/annealing.h"
 #include "golden/invocation.h"
+#include "support/files.h"
 #include "support/load_instance.h"
+#include "support/temp_dir.h"
 
 namespace varno {
 namespace {
@@ -79,12 +80,7 @@ TEST(StopRequest, GivesUpTheInitialGenerationInProgress) {
 
 class StoppedRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        tp = testing::load_instance(VARNO_SOURCE_DIR, "P-n16-k8");
-        std::string pattern = (fs::temp_directory_path() / "varno_stop_XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { tp = testing::load_instance(VARNO_SOURCE_DIR, "P-n16-k8"); }
 
     RunResult run(const StopRequest* stop, int offset) {
         AnnealingParams params;
@@ -105,7 +101,7 @@ protected:
         console = screen.take_text();
         return r;
     }
-    std::string read(const char* name) const { return testing::read_whole_file(dir / name); }
+    std::string read(const char* name) const { return testing::read_file(dir / name); }
 
     // The questions an unstopped run asks until the end of its fifth
     // generation; its files are removed again.
@@ -126,7 +122,7 @@ protected:
     }
 
     std::unique_ptr<testing::TestProblem> tp;
-    fs::path dir;
+    const testing::TempDir dir{"varno_stop_"};
     std::string console;
     Listener listener;
     std::unique_ptr<RunContext> ctx;

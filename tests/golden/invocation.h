@@ -4,18 +4,17 @@
 // printed and every file it wrote there, for the end-to-end and the golden
 // regression tests.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/files.h"
+#include "support/shell.h"
+#include "support/temp_dir.h"
 
 namespace varno::testing {
 
@@ -25,36 +24,25 @@ struct Invocation {
     std::map<std::string, std::string> files;  // path relative to the working directory -> content
 };
 
-inline std::string read_whole_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // Runs VARNO_BINARY with args (no standard input) in a fresh directory;
 // prepare, when given, can put things into that directory first.
 inline Invocation invoke(const std::vector<std::string>& args,
                          const std::function<void(const std::filesystem::path&)>& prepare = {}) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "varno_run_XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return {};
-    const fs::path dir = pattern;
+    const TempDir scratch("varno_run_");
+    const fs::path& dir = scratch.path();
     if (prepare) prepare(dir);
-    std::string command = "cd '" + dir.string() + "' && '" + std::string(VARNO_BINARY) + "'";
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += " < /dev/null > console.out 2>&1";
+    const std::string command = command_in(dir, VARNO_BINARY, args) + " < /dev/null > console.out 2>&1";
     const int status = std::system(command.c_str());
 
     Invocation result;
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.console = read_whole_file(dir / "console.out");
+    result.exit_code = exit_code_of(status);
+    result.console = read_file(dir / "console.out");
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         if (!entry.is_regular_file()) continue;
         const std::string rel = fs::relative(entry.path(), dir).generic_string();
-        if (rel != "console.out") result.files[rel] = read_whole_file(entry.path());
+        if (rel != "console.out") result.files[rel] = read_file(entry.path());
     }
-    fs::remove_all(dir);
     return result;
 }
 

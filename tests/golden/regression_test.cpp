@@ -15,12 +15,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "golden/invocation.h"
+#include "support/files.h"
 #include "support/fixtures.h"
+#include "support/paths.h"
 
 namespace varno {
 namespace {
@@ -60,20 +61,21 @@ class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, ShortInvocationOutputIsUnchanged) {
     const GoldenCase& c = GetParam();
-    const std::string data = std::string(VARNO_SOURCE_DIR) + "/data/";
-    std::vector<std::string> args = {"-f", data + c.instance + ".vrp", "-F", data + c.instance + "_Gurobi.txt"};
+    const std::string instance = c.instance;
+    std::vector<std::string> args = {"-f", testing::data_path(instance + ".vrp"), "-F",
+                                     testing::data_path(instance + "_Gurobi.txt")};
     args.insert(args.begin(), c.settings.begin(), c.settings.end());
     const auto run = testing::invoke(args);
     ASSERT_EQ(run.exit_code, 0) << run.console;
     const std::string actual = golden_text(run);
-    const std::string golden_path = std::string(VARNO_SOURCE_DIR) + "/tests/golden/" + c.name + ".txt";
+    const std::string golden_path = testing::source_path("tests/golden/" + std::string(c.name) + ".txt");
 
     const char* update = std::getenv("VARNO_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
-        std::ofstream(golden_path, std::ios::binary) << actual;
+        testing::write_file(golden_path, actual);
         GTEST_SKIP() << "rewrote " << golden_path;
     }
-    const std::string expected = testing::read_whole_file(golden_path);
+    const std::string expected = testing::read_file(golden_path);
     ASSERT_FALSE(expected.empty()) << "missing " << golden_path << "; run with VARNO_UPDATE_GOLDEN=1";
     if (actual != expected) {
         // Point at the first differing line rather than dumping both texts.

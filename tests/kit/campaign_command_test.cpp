@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using testing::KitResult;
 using testing::ScratchDir;
+using testing::with;
 
 const std::string kit_binary = fs::path(VARNO_KIT_BINARY).lexically_normal().string();
 const std::string varno_binary = fs::path(VARNO_BINARY).lexically_normal().string();
@@ -34,8 +35,8 @@ TEST_P(CampaignDryRun, PrintsTheWordsGivenToParallel) {
     ScratchDir dir;
     const std::string instance =
         testing::add_instance(dir / testing::awkward_folder, "P-n16-k8",
-                              testing::read_text(testing::data_file("P-n16-k8.vrp")), "P-n16-k8", true, false);
-    testing::write_text(dir / "ho sts", ":\n");
+                              testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8", true, false);
+    testing::write_file(dir / "ho sts", ":\n");
     std::vector<std::string> args = {"campaign", "--dir", "c d", "--dry-run"};
     args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
     args.push_back(instance);
@@ -56,11 +57,6 @@ TEST_P(CampaignDryRun, PrintsTheWordsGivenToParallel) {
 }
 
 const std::vector<std::string> local = {"100%", "--joblog", "DIR/c d/jobs.log", "--resume-failed", "--colsep", "\\t"};
-
-std::vector<std::string> with(std::vector<std::string> words, const std::vector<std::string>& more) {
-    words.insert(words.end(), more.begin(), more.end());
-    return words;
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Campaign, CampaignDryRun,
@@ -90,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Campaign, JobListHoldsEachJobWithItsSharedRouteSource) {
     ScratchDir dir;
     const fs::path folder = dir / testing::awkward_folder;
-    const std::string p16 = testing::read_text(testing::data_file("P-n16-k8.vrp"));
+    const std::string p16 = testing::read_file(testing::data_path("P-n16-k8.vrp"));
     const std::string both = testing::add_instance(folder, "B-n16-k8", p16, "P-n16-k8", true, true);
     const std::string sol = testing::add_instance(folder, "S-n16-k8", p16, "P-n16-k8", false, true);
     const std::string neither = testing::add_instance(folder, "N-n16-k8", p16, "P-n16-k8", false, false);
@@ -98,7 +94,7 @@ TEST(Campaign, JobListHoldsEachJobWithItsSharedRouteSource) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::string jobs = (dir / "c/jobs/").string();
     const std::string at = folder.string() + "/";
-    EXPECT_EQ(testing::read_text(dir / "c/jobs.tsv"),
+    EXPECT_EQ(testing::read_file(dir / "c/jobs.tsv"),
               jobs + "N-n16-k8-c2\t2\t" + neither + "\t\n" +                                //
                   jobs + "N-n16-k8-c4\t4\t" + neither + "\t\n" +                            //
                   jobs + "B-n16-k8-c2\t2\t" + both + "\t" + at + "B-n16-k8_Gurobi.txt\n" +  //
@@ -120,10 +116,10 @@ class CampaignRefuses : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(CampaignRefuses, BeforeRunningAnything) {
     ScratchDir dir;
-    testing::add_instance(dir.path(), "P-n16-k8", testing::read_text(testing::data_file("P-n16-k8.vrp")), "P-n16-k8",
+    testing::add_instance(dir.path(), "P-n16-k8", testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8",
                           true, false);
     fs::create_directories(dir / "other");
-    fs::copy_file(testing::data_file("P-n16-k8.vrp"), dir / "other/P-n16-k8.vrp");
+    fs::copy_file(testing::data_path("P-n16-k8.vrp"), dir / "other/P-n16-k8.vrp");
     std::vector<std::string> args = {"campaign", "--dir", "c"};
     for (const std::string& word : GetParam().args) args.push_back(word == "INSTANCE" ? "P-n16-k8.vrp" : word);
     const KitResult run = dir.kit(args);
@@ -159,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Campaign, WithoutParallelSaysHowToInstallIt) {
     ScratchDir dir;
-    testing::add_instance(dir.path(), "P-n16-k8", testing::read_text(testing::data_file("P-n16-k8.vrp")), "P-n16-k8",
+    testing::add_instance(dir.path(), "P-n16-k8", testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8",
                           true, false);
     const KitResult run =
         dir.run("/usr/bin/env", {"PATH=/nonexistent", VARNO_KIT_BINARY, "campaign", "--dir", "c", "P-n16-k8.vrp"});

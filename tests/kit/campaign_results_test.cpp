@@ -35,7 +35,7 @@ TEST(CampaignResults, GapPercent) {
 
 TEST(CampaignResults, BestKnownValueFromTheCommentElseTheSolution) {
     ScratchDir dir;
-    const std::string p16 = testing::read_text(testing::data_file("P-n16-k8.vrp"));
+    const std::string p16 = testing::read_file(testing::data_path("P-n16-k8.vrp"));
     const std::string comment = "(Augerat et al, No of trucks: 8, Optimal value: 450)";
     const struct {
         const char* name;
@@ -54,8 +54,8 @@ TEST(CampaignResults, BestKnownValueFromTheCommentElseTheSolution) {
     for (const auto& c : cases) {
         const fs::path folder = dir / c.name;
         fs::create_directories(folder);
-        testing::write_text(folder / "I-n16-k8.vrp", c.instance);
-        if (c.sol) testing::write_text(folder / "I-n16-k8.sol", c.sol);
+        testing::write_file(folder / "I-n16-k8.vrp", c.instance);
+        if (c.sol) testing::write_file(folder / "I-n16-k8.sol", c.sol);
         const kit::CampaignJob job{(folder / "I-n16-k8.vrp").string(), "I-n16-k8", 1, ""};
         EXPECT_EQ(kit::best_known_value(job), c.bks) << c.name;
     }
@@ -70,18 +70,18 @@ TEST(CampaignResults, JobLogKeepsExactlyTheFinishedJobs) {
     const std::string ok3 = "3\t:\t1700000002.1\t  2.5\t0\t0\t0\t0\tkit run-job b-c1";
     const std::string killed4 = "4\thost\t1700000003.1\t  1.0\t0\t0\t-1\t15\tkit run-job b-c2";
     const std::string beyond = "9\t:\t1700000004.1\t  1.0\t0\t0\t0\t0\tkit run-job gone";
-    testing::write_text(dir / "jobs.log", header + ok1 + "\n" + failed2 + "\n" + ok2 + "\n" + ok3 + "\n" + killed4 +
+    testing::write_file(dir / "jobs.log", header + ok1 + "\n" + failed2 + "\n" + ok2 + "\n" + ok3 + "\n" + killed4 +
                                               "\n" + beyond + "\n");
     // Jobs 1 and 2 finished; 3's folder was deleted; 4 was killed; 5
     // finished though the log lost its line.
     kit::rewrite_job_log((dir / "jobs.log").string(), {true, true, false, false, true},
                          {"a-c1", "a-c2", "b-c1", "b-c2", "c-c1"});
-    EXPECT_EQ(testing::read_text(dir / "jobs.log"),
+    EXPECT_EQ(testing::read_file(dir / "jobs.log"),
               header + ok1 + "\n" + ok2 + "\n" + "5\t:\t0\t0\t0\t0\t0\t0\tc-c1\n");
 
     // Without a log: a header, then the finished jobs.
     kit::rewrite_job_log((dir / "new.log").string(), {false, true}, {"a-c1", "a-c2"});
-    EXPECT_EQ(testing::read_text(dir / "new.log"), header + "2\t:\t0\t0\t0\t0\t0\t0\ta-c2\n");
+    EXPECT_EQ(testing::read_file(dir / "new.log"), header + "2\t:\t0\t0\t0\t0\t0\t0\ta-c2\n");
 }
 
 TEST(CampaignResults, MarkdownKeepsAwkwardNamesInTheirCellsAndLinks) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/kit_run.h"
+#include "support/text.h"
 
 namespace varno::testing {
 
@@ -30,7 +31,7 @@ inline std::string replaced(std::string text, const std::string& from, const std
 // that the vehicle count comes from the name and the best-known value from
 // NAME.sol.
 inline std::string p16_without_comment_values() {
-    return replaced(read_text(data_file("P-n16-k8.vrp")), "(Augerat et al, No of trucks: 8, Optimal value: 450)",
+    return replaced(read_file(data_path("P-n16-k8.vrp")), "(Augerat et al, No of trucks: 8, Optimal value: 450)",
                     "\"Generated for the tests\"");
 }
 
@@ -39,36 +40,16 @@ inline std::string p16_without_comment_values() {
 inline std::string add_instance(const fs::path& folder, const std::string& name, const std::string& text,
                                 const std::string& sample, bool gurobi, bool sol) {
     fs::create_directories(folder);
-    write_text(folder / (name + ".vrp"), text);
-    if (gurobi) fs::copy_file(data_file(sample + "_Gurobi.txt"), folder / (name + "_Gurobi.txt"));
-    if (sol) fs::copy_file(data_file(sample + ".sol"), folder / (name + ".sol"));
+    write_file(folder / (name + ".vrp"), text);
+    if (gurobi) fs::copy_file(data_path(sample + "_Gurobi.txt"), folder / (name + "_Gurobi.txt"));
+    if (sol) fs::copy_file(data_path(sample + ".sol"), folder / (name + ".sol"));
     return (folder / (name + ".vrp")).string();
 }
 
-// The words of a CSV line (the campaign's fields hold no quotes or commas).
-inline std::vector<std::string> csv_words(const std::string& line) {
-    std::vector<std::string> words;
-    std::size_t from = 0;
-    for (std::size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1)
-        words.push_back(line.substr(from, comma - from));
-    words.push_back(line.substr(from));
-    return words;
-}
-
-inline std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
-        lines.push_back(text.substr(from, end - from));
-    if (from < text.size()) lines.push_back(text.substr(from));
-    return lines;
-}
-
-// The job log's lines after its header.
 // The job log's entries without its header, sorted: parallel logs the jobs in
 // the order they end, the campaign's rewrite in job order.
 inline std::vector<std::string> job_log_entries(const fs::path& campaign) {
-    std::vector<std::string> lines = lines_of(read_text(campaign / "jobs.log"));
+    std::vector<std::string> lines = lines_of(read_file(campaign / "jobs.log"));
     if (!lines.empty()) lines.erase(lines.begin());
     std::sort(lines.begin(), lines.end());
     return lines;

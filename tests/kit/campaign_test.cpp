@@ -43,7 +43,7 @@ std::vector<std::string> campaign_args(const std::string& dir, std::vector<std::
 
 // The fields of a summary line after its label, the mean run time left out.
 std::vector<std::string> fields_but_time(const std::string& line) {
-    std::vector<std::string> fields = testing::csv_words(line.substr(line.find("(SA),") + 5));
+    std::vector<std::string> fields = testing::split(line.substr(line.find("(SA),") + 5), ",");
     fields.erase(fields.begin() + 3);
     return fields;
 }
@@ -59,9 +59,9 @@ struct Inputs {
 Inputs lay_out_inputs(const ScratchDir& dir) {
     const fs::path folder = dir / testing::awkward_folder;
     return {
-        testing::add_instance(folder, "P-n16-k8", testing::read_text(testing::data_file("P-n16-k8.vrp")), "P-n16-k8",
+        testing::add_instance(folder, "P-n16-k8", testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8",
                               true, false),
-        testing::add_instance(folder, "A-n32-k5", testing::read_text(testing::data_file("A-n32-k5.vrp")), "A-n32-k5",
+        testing::add_instance(folder, "A-n32-k5", testing::read_file(testing::data_path("A-n32-k5.vrp")), "A-n32-k5",
                               true, true),
         testing::add_instance(folder, "S-n16-k8", testing::p16_without_comment_values(), "P-n16-k8", false, true),
     };
@@ -77,7 +77,7 @@ TEST(Campaign, EveryRowIsWhatVarnoPrintsForTheSameArguments) {
     EXPECT_THAT(run.err, Not(HasSubstr("varno-kit")));
     EXPECT_THAT(run.out, HasSubstr("6 of 6 jobs finished"));
 
-    const std::vector<std::string> rows = testing::lines_of(testing::read_text(dir / "st udy/results.csv"));
+    const std::vector<std::string> rows = testing::lines_of(testing::read_file(dir / "st udy/results.csv"));
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0],
               "instance,technique,best,mean,worst,bks,gap_percent,mean_run_seconds,feasible,transfer_customers,"
@@ -86,12 +86,12 @@ TEST(Campaign, EveryRowIsWhatVarnoPrintsForTheSameArguments) {
         std::string name, instance, shared, bks;
         int technique;
     } expected[] = {
-        {"P-n16-k8", in.p16, testing::data_file("P-n16-k8_Gurobi.txt"), "450", 1},
-        {"P-n16-k8", in.p16, testing::data_file("P-n16-k8_Gurobi.txt"), "450", 3},
-        {"A-n32-k5", in.a32, testing::data_file("A-n32-k5_Gurobi.txt"), "784", 1},
-        {"A-n32-k5", in.a32, testing::data_file("A-n32-k5_Gurobi.txt"), "784", 3},
-        {"S-n16-k8", in.s16, testing::data_file("P-n16-k8_Gurobi.txt"), "450", 1},
-        {"S-n16-k8", in.s16, testing::data_file("P-n16-k8_Gurobi.txt"), "450", 3},
+        {"P-n16-k8", in.p16, testing::data_path("P-n16-k8_Gurobi.txt"), "450", 1},
+        {"P-n16-k8", in.p16, testing::data_path("P-n16-k8_Gurobi.txt"), "450", 3},
+        {"A-n32-k5", in.a32, testing::data_path("A-n32-k5_Gurobi.txt"), "784", 1},
+        {"A-n32-k5", in.a32, testing::data_path("A-n32-k5_Gurobi.txt"), "784", 3},
+        {"S-n16-k8", in.s16, testing::data_path("P-n16-k8_Gurobi.txt"), "450", 1},
+        {"S-n16-k8", in.s16, testing::data_path("P-n16-k8_Gurobi.txt"), "450", 3},
     };
     for (std::size_t k = 0; k < 6; ++k) {
         const auto& e = expected[k];
@@ -101,13 +101,13 @@ TEST(Campaign, EveryRowIsWhatVarnoPrintsForTheSameArguments) {
             {"-c", std::to_string(e.technique), "-f", e.instance, "-F", e.shared, "-U", "1", "-I", "3"});
         ASSERT_EQ(direct.exit_code, 0);
         const std::string direct_line =
-            testing::lines_of(testing::read_text(direct_dir / "output/all_final_output.csv")).back();
+            testing::lines_of(testing::read_file(direct_dir / "output/all_final_output.csv")).back();
         const std::string job = "st udy/jobs/" + e.name + "-c" + std::to_string(e.technique);
-        const std::string job_line = testing::read_text(dir / (job + "/output/all_final_output.csv"));
+        const std::string job_line = testing::read_file(dir / (job + "/output/all_final_output.csv"));
         EXPECT_EQ(fields_but_time(job_line.substr(0, job_line.size() - 1)), fields_but_time(direct_line));
 
-        const std::vector<std::string> row = testing::csv_words(rows[k + 1]);
-        const std::vector<std::string> line = testing::csv_words(direct_line.substr(direct_line.find("(SA),") + 5));
+        const std::vector<std::string> row = testing::split(rows[k + 1], ",");
+        const std::vector<std::string> line = testing::split(direct_line.substr(direct_line.find("(SA),") + 5), ",");
         const kit::SummaryLine parsed = kit::parse_summary_line(direct_line, "direct", 1);
         char gap[32];
         std::snprintf(gap, sizeof gap, "%.2f", 100.0 * (std::stod(line[0]) - std::stod(e.bks)) / std::stod(e.bks));
@@ -115,13 +115,13 @@ TEST(Campaign, EveryRowIsWhatVarnoPrintsForTheSameArguments) {
                                                  gap, row[7], parsed.stated_feasible ? "yes" : "no",
                                                  std::to_string(parsed.solution.transfer_customers.size()),
                                                  std::to_string(*parsed.solution.transfer_cars)}));
-        EXPECT_EQ(row[7], testing::csv_words(job_line)[4]) << "the job's own mean run time";
+        EXPECT_EQ(row[7], testing::split(job_line, ",")[4]) << "the job's own mean run time";
     }
     // Transfers beat the classic best-known value of A-n32-k5 (784) here.
     EXPECT_THAT(rows[3], HasSubstr(",757,"));
     EXPECT_THAT(rows[3], HasSubstr(",784,-3.44,"));
 
-    const std::string md = testing::read_text(dir / "st udy/results.md");
+    const std::string md = testing::read_file(dir / "st udy/results.md");
     EXPECT_THAT(md, HasSubstr("| A-n32-k5 | 1 | 757 | 784 | -3.44 | [A-n32-k5.svg](maps/A-n32-k5.svg) |"));
     EXPECT_THAT(md, Not(HasSubstr("Failed jobs")));
     for (const char* name : {"P-n16-k8", "A-n32-k5", "S-n16-k8"}) {
@@ -135,13 +135,13 @@ TEST(Campaign, EveryRowIsWhatVarnoPrintsForTheSameArguments) {
     EXPECT_FALSE(fs::exists(dir / "st udy/jobs/P-n16-k8-c1/P-n16-k8_Gurobi.txt"));
 
     // table alone makes the same files again.
-    const std::string csv = testing::read_text(dir / "st udy/results.csv");
+    const std::string csv = testing::read_file(dir / "st udy/results.csv");
     fs::remove(dir / "st udy/results.csv");
     fs::remove(dir / "st udy/results.md");
     const KitResult table = dir.kit({"table", "st udy"});
     EXPECT_EQ(table.exit_code, 0) << table.err;
-    EXPECT_EQ(testing::read_text(dir / "st udy/results.csv"), csv);
-    EXPECT_EQ(testing::read_text(dir / "st udy/results.md"), md);
+    EXPECT_EQ(testing::read_file(dir / "st udy/results.csv"), csv);
+    EXPECT_EQ(testing::read_file(dir / "st udy/results.md"), md);
 }
 
 TEST(Campaign, RunsAgainOnlyWhatHasNotFinished) {
@@ -149,7 +149,7 @@ TEST(Campaign, RunsAgainOnlyWhatHasNotFinished) {
     const Inputs in = lay_out_inputs(dir);
     const std::vector<std::string> args = campaign_args("c", {in.p16, in.s16}, {"--jobs", "2", "--techniques", "1,2"});
     ASSERT_EQ(dir.kit(args).exit_code, 0);
-    const std::string csv = testing::read_text(dir / "c/results.csv");
+    const std::string csv = testing::read_file(dir / "c/results.csv");
     const std::vector<std::string> log = testing::job_log_entries(dir / "c");
     ASSERT_EQ(log.size(), 4u);
     const auto console_time = [&](const std::string& job) {
@@ -161,7 +161,7 @@ TEST(Campaign, RunsAgainOnlyWhatHasNotFinished) {
     const KitResult again = dir.kit(args);
     EXPECT_EQ(again.exit_code, 0) << again.err;
     EXPECT_EQ(testing::job_log_entries(dir / "c"), log);
-    EXPECT_EQ(testing::read_text(dir / "c/results.csv"), csv);
+    EXPECT_EQ(testing::read_file(dir / "c/results.csv"), csv);
     EXPECT_EQ(console_time("P-n16-k8-c1"), p16_c1);
 
     // A deleted job folder: exactly that job runs again.
@@ -178,12 +178,12 @@ TEST(Campaign, RunsAgainOnlyWhatHasNotFinished) {
     EXPECT_EQ(rerun[0].substr(0, 2), "4\t");
     EXPECT_THAT(rerun[0], HasSubstr("/S-n16-k8-c2"));
     EXPECT_EQ(console_time("P-n16-k8-c1"), p16_c1);
-    const std::vector<std::string> rows = testing::lines_of(testing::read_text(dir / "c/results.csv"));
+    const std::vector<std::string> rows = testing::lines_of(testing::read_file(dir / "c/results.csv"));
     const std::vector<std::string> old_rows = testing::lines_of(csv);
     ASSERT_EQ(rows.size(), 5u);
     for (std::size_t k = 0; k < rows.size(); ++k) {
-        std::vector<std::string> row = testing::csv_words(rows[k]);
-        std::vector<std::string> old_row = testing::csv_words(old_rows[k]);
+        std::vector<std::string> row = testing::split(rows[k], ",");
+        std::vector<std::string> old_row = testing::split(old_rows[k], ",");
         if (k == 4) row[7] = old_row[7] = "time";
         EXPECT_EQ(row, old_row);
     }
@@ -241,9 +241,9 @@ TEST(Campaign, AfterCtrlCTheInterruptedJobRunsAgainAndNoFinishedOne) {
     ASSERT_TRUE(second_running);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_THAT(testing::read_text(dir / "kit.stderr"), HasSubstr("campaign interrupted"));
+    EXPECT_THAT(testing::read_file(dir / "kit.stderr"), HasSubstr("campaign interrupted"));
     EXPECT_FALSE(fs::exists(dir / "c/jobs/A-n32-k5-c2"));
-    EXPECT_EQ(testing::lines_of(testing::read_text(dir / "c/results.csv")).size(), 2u);
+    EXPECT_EQ(testing::lines_of(testing::read_file(dir / "c/results.csv")).size(), 2u);
     const auto first_job = testing::modified(dir / "c/jobs/A-n32-k5-c1/console.txt");
 
     // The same jobs again, with shorter runs for the test's sake: only the
@@ -255,14 +255,14 @@ TEST(Campaign, AfterCtrlCTheInterruptedJobRunsAgainAndNoFinishedOne) {
     EXPECT_EQ(testing::modified(dir / "c/jobs/A-n32-k5-c1/console.txt"), first_job);
     EXPECT_TRUE(fs::exists(dir / "c/jobs/A-n32-k5-c2/output/all_final_output.csv"));
     EXPECT_FALSE(fs::exists(dir / "c/jobs/A-n32-k5-c2.partial"));
-    EXPECT_EQ(testing::lines_of(testing::read_text(dir / "c/jobs/A-n32-k5-c2/output/all_final_output.csv")).size(), 1u);
-    EXPECT_EQ(testing::lines_of(testing::read_text(dir / "c/results.csv")).size(), 3u);
+    EXPECT_EQ(testing::lines_of(testing::read_file(dir / "c/jobs/A-n32-k5-c2/output/all_final_output.csv")).size(), 1u);
+    EXPECT_EQ(testing::lines_of(testing::read_file(dir / "c/results.csv")).size(), 3u);
 }
 
 TEST(Campaign, FailedJobsAreReportedNotCountedAndRunAgain) {
     ScratchDir dir;
     const fs::path folder = dir / testing::awkward_folder;
-    const std::string p16_text = testing::read_text(testing::data_file("P-n16-k8.vrp"));
+    const std::string p16_text = testing::read_file(testing::data_path("P-n16-k8.vrp"));
     const std::string good = testing::add_instance(folder, "P-n16-k8", p16_text, "P-n16-k8", true, false);
     const std::string no_source = testing::add_instance(folder, "N-n16-k8", p16_text, "P-n16-k8", false, false);
     const std::string bad = testing::add_instance(folder, "G-n16-k8", testing::replaced(p16_text, "EUC_2D", "GEO"),
@@ -278,30 +278,30 @@ TEST(Campaign, FailedJobsAreReportedNotCountedAndRunAgain) {
     EXPECT_THAT(run.err, HasSubstr("varno-kit: job N-n16-k8-c1 failed: " + no_source_reason + "\n"));
     EXPECT_THAT(run.err, HasSubstr("varno-kit: job G-n16-k8-c1 failed: " + bad_reason + "\n"));
     EXPECT_THAT(run.out, HasSubstr("1 of 3 jobs finished"));
-    const std::vector<std::string> rows = testing::lines_of(testing::read_text(dir / "c/results.csv"));
+    const std::vector<std::string> rows = testing::lines_of(testing::read_file(dir / "c/results.csv"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].substr(0, 11), "P-n16-k8,1,");
-    const std::string md = testing::read_text(dir / "c/results.md");
+    const std::string md = testing::read_file(dir / "c/results.md");
     EXPECT_THAT(md, HasSubstr("## Failed jobs\n\n- N-n16-k8-c1: " + no_source_reason + "\n- G-n16-k8-c1: "));
     EXPECT_TRUE(fs::exists(dir / "c/jobs/G-n16-k8-c1.failed/console.txt"));
     EXPECT_FALSE(fs::exists(dir / "c/jobs/G-n16-k8-c1"));
 
     // With its shared-route file in place, the failed job runs again and
     // leaves no trace of its failure; the other failure stays.
-    fs::copy_file(testing::data_file("P-n16-k8_Gurobi.txt"), folder / "N-n16-k8_Gurobi.txt");
+    fs::copy_file(testing::data_path("P-n16-k8_Gurobi.txt"), folder / "N-n16-k8_Gurobi.txt");
     const KitResult again = dir.kit(args);
     EXPECT_EQ(again.exit_code, 1);
     EXPECT_THAT(again.err, Not(HasSubstr("N-n16-k8-c1")));
     EXPECT_THAT(again.out, HasSubstr("2 of 3 jobs finished"));
     EXPECT_FALSE(fs::exists(dir / "c/jobs/N-n16-k8-c1.failed"));
-    EXPECT_EQ(testing::lines_of(testing::read_text(dir / "c/results.csv")).size(), 3u);
-    EXPECT_THAT(testing::read_text(dir / "c/results.md"), Not(HasSubstr("N-n16-k8-c1:")));
+    EXPECT_EQ(testing::lines_of(testing::read_file(dir / "c/results.csv")).size(), 3u);
+    EXPECT_THAT(testing::read_file(dir / "c/results.md"), Not(HasSubstr("N-n16-k8-c1:")));
 }
 
 // A campaign whose jobs go through (a stand-in for) ssh to a host, with the
 // given words put before varno-kit by env.
 KitResult campaign_on_a_host(const ScratchDir& dir, const Inputs& in, const std::vector<std::string>& environment) {
-    testing::write_text(dir / "ho sts", "fakehost\n");
+    testing::write_file(dir / "ho sts", "fakehost\n");
     std::vector<std::string> args = environment;
     args.insert(args.end(), {"PARALLEL_SSH=" + std::string(VARNO_SOURCE_DIR) + "/tests/kit/fake_ssh.sh",
                              "FAKE_SSH_LOG=" + (dir / "ssh.log").string(), VARNO_KIT_BINARY});
@@ -325,11 +325,11 @@ TEST_P(CampaignOnAHost, RunsEveryJobThroughSsh) {
     const Inputs in = lay_out_inputs(dir);
     const KitResult run = campaign_on_a_host(dir, in, GetParam().environment);
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_THAT(testing::read_text(dir / "ssh.log"), HasSubstr("fakehost"));
+    EXPECT_THAT(testing::read_file(dir / "ssh.log"), HasSubstr("fakehost"));
     const std::vector<std::string> log = testing::job_log_entries(dir / "st udy");
     ASSERT_EQ(log.size(), 2u);
     for (const std::string& entry : log) EXPECT_THAT(entry, HasSubstr("\tfakehost\t"));
-    const std::vector<std::string> rows = testing::lines_of(testing::read_text(dir / "st udy/results.csv"));
+    const std::vector<std::string> rows = testing::lines_of(testing::read_file(dir / "st udy/results.csv"));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].substr(0, 11), "P-n16-k8,2,");
     EXPECT_EQ(rows[2].substr(0, 11), "S-n16-k8,2,");

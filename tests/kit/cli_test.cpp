@@ -13,7 +13,7 @@
 namespace varno {
 namespace {
 
-using testing::data_file;
+using testing::data_path;
 using ::testing::HasSubstr;
 using testing::KitResult;
 using testing::ScratchDir;
@@ -87,15 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Cli, BadInputExitsWithOneAndNamesTheFile) {
     ScratchDir dir;
-    const std::string p16 = data_file("P-n16-k8.vrp");
-    const std::string p16_shared = data_file("P-n16-k8_Gurobi.txt");
+    const std::string p16 = data_path("P-n16-k8.vrp");
+    const std::string p16_shared = data_path("P-n16-k8_Gurobi.txt");
     const std::string bad_shared = std::string(VARNO_SOURCE_DIR) + "/tests/fixtures/shared/bad_route_word.txt";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"check", p16, "none_Gurobi.txt", data_file("P-n16-k8.sol")},
+        {{"check", p16, "none_Gurobi.txt", data_path("P-n16-k8.sol")},
          "none_Gurobi.txt: cannot open: No such file or directory"},
         {{"plot", p16, p16_shared, "none.sol"}, "none.sol: cannot open: No such file or directory"},
-        {{"check", p16, bad_shared, data_file("P-n16-k8.sol")}, bad_shared + ":2: Bad shared-route file"},
-        {{"shared", p16, data_file("P-n16-k8.sol"), "-o", "no/such/folder/out.txt"},
+        {{"check", p16, bad_shared, data_path("P-n16-k8.sol")}, bad_shared + ":2: Bad shared-route file"},
+        {{"shared", p16, data_path("P-n16-k8.sol"), "-o", "no/such/folder/out.txt"},
          "no/such/folder/out.txt: cannot open for writing"},
     };
     for (const auto& [args, message] : cases) {
@@ -107,15 +107,15 @@ TEST(Cli, BadInputExitsWithOneAndNamesTheFile) {
 
 TEST(Cli, DashOWritesTheFileAndNothingToStandardOutput) {
     ScratchDir dir;
-    const std::vector<std::string> args = {"check", data_file("P-n16-k8.vrp"), data_file("P-n16-k8_Gurobi.txt"),
-                                           data_file("P-n16-k8.sol")};
+    const std::vector<std::string> args = {"check", data_path("P-n16-k8.vrp"), data_path("P-n16-k8_Gurobi.txt"),
+                                           data_path("P-n16-k8.sol")};
     const KitResult to_stdout = dir.kit(args);
     std::vector<std::string> to_file_args = args;
     to_file_args.insert(to_file_args.end(), {"-o", "report.txt"});
     const KitResult to_file = dir.kit(to_file_args);
     EXPECT_EQ(to_file.exit_code, 0);
     EXPECT_EQ(to_file.out, "");
-    EXPECT_EQ(testing::read_text(dir / "report.txt"), to_stdout.out);
+    EXPECT_EQ(testing::read_file(dir / "report.txt"), to_stdout.out);
     EXPECT_THAT(to_stdout.out, HasSubstr("Result:             OK\n"));
 }
 

@@ -3,39 +3,20 @@
 // Runs varno-kit (or varno) in a scratch working directory and collects its
 // exit code, standard output and standard error apart.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+#include "support/paths.h"
+#include "support/shell.h"
+#include "support/temp_dir.h"
+
 namespace varno::testing {
 
-inline std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void write_text(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string shell_quoted(const std::string& word) {
-    std::string q = "'";
-    for (char ch : word) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return q + "'";
-}
-
-inline std::string data_file(const std::string& name) { return std::string(VARNO_SOURCE_DIR) + "/data/" + name; }
-inline std::string kit_fixture(const std::string& name) {
-    return std::string(VARNO_SOURCE_DIR) + "/tests/kit/fixtures/" + name;
-}
+inline std::string kit_fixture(const std::string& name) { return source_path("tests/kit/fixtures/" + name); }
 
 struct KitResult {
     int exit_code = -1;
@@ -43,46 +24,26 @@ struct KitResult {
     std::string err;
 };
 
-// A fresh directory, removed with everything in it.
-class ScratchDir {
+// A fresh directory, removed with everything in it, to run the programs in.
+class ScratchDir : public TempDir {
 public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varno_kit_XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    ScratchDir() : TempDir("varno_kit_") {}
 
     // Runs program with args (no standard input) in this directory.
     KitResult run(const std::string& program, const std::vector<std::string>& args) const {
-        std::string command = "cd ";
-        command += shell_quoted(path_.string());
-        command += " && ";
-        command += shell_quoted(program);
-        for (const std::string& a : args) (command += ' ') += shell_quoted(a);
-        command += " < /dev/null > kit.stdout 2> kit.stderr";
+        const std::string command = command_in(path(), program, args) + " < /dev/null > kit.stdout 2> kit.stderr";
         const int status = std::system(command.c_str());
         KitResult result;
-        result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = read_text(path_ / "kit.stdout");
-        result.err = read_text(path_ / "kit.stderr");
-        std::filesystem::remove(path_ / "kit.stdout");
-        std::filesystem::remove(path_ / "kit.stderr");
+        result.exit_code = exit_code_of(status);
+        result.out = read_file(path() / "kit.stdout");
+        result.err = read_file(path() / "kit.stderr");
+        std::filesystem::remove(path() / "kit.stdout");
+        std::filesystem::remove(path() / "kit.stderr");
         return result;
     }
 
     KitResult kit(const std::vector<std::string>& args) const { return run(VARNO_KIT_BINARY, args); }
     KitResult varno(const std::vector<std::string>& args) const { return run(VARNO_BINARY, args); }
-
-private:
-    std::filesystem::path path_;
 };
 
 // Runs a shell command and returns its standard output; the exit code goes
@@ -93,7 +54,7 @@ inline std::string shell_output(const std::string& command, int* exit_code = nul
         char buffer[4096];
         for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
         const int status = ::pclose(pipe);
-        if (exit_code) *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (exit_code) *exit_code = exit_code_of(status);
     }
     return out;
 }

@@ -19,7 +19,7 @@ namespace varno {
 namespace {
 
 using testing::count_in_group;
-using testing::data_file;
+using testing::data_path;
 using ::testing::HasSubstr;
 using testing::KitResult;
 using testing::ScratchDir;
@@ -42,7 +42,7 @@ TEST_P(Map, HasOnePathPerRouteAndOneMarkerPerCustomer) {
     ScratchDir dir;
     const std::string name = c.instance;
     const KitResult run =
-        dir.kit({"plot", data_file(name + ".vrp"), data_file(name + "_Gurobi.txt"), c.solution, "-o", "map.svg"});
+        dir.kit({"plot", data_path(name + ".vrp"), data_path(name + "_Gurobi.txt"), c.solution, "-o", "map.svg"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     std::string errors;
     ASSERT_TRUE(testing::well_formed_xml(dir / "map.svg", &errors)) << errors;
@@ -57,22 +57,22 @@ TEST_P(Map, HasOnePathPerRouteAndOneMarkerPerCustomer) {
 INSTANTIATE_TEST_SUITE_P(Plot, Map,
                          ::testing::Values(MapCase{"P-n16-k8", testing::kit_fixture("P-n16-k8-transfers.sol"), 15, 8, 2,
                                                    8},
-                                           MapCase{"A-n32-k5", data_file("A-n32-k5.sol"), 31, 5, 0, 5},
-                                           MapCase{"X-n200-k36", data_file("X-n200-k36.sol"), 199, 36, 0, 36}),
+                                           MapCase{"A-n32-k5", data_path("A-n32-k5.sol"), 31, 5, 0, 5},
+                                           MapCase{"X-n200-k36", data_path("X-n200-k36.sol"), 199, 36, 0, 36}),
                          [](const auto& p) { return testing::instance_test_name(p.param.instance); });
 
 TEST(Plot, MapOfPn16k8IsUnchanged) {
     ScratchDir dir;
-    const KitResult run = dir.kit({"plot", data_file("P-n16-k8.vrp"), data_file("P-n16-k8_Gurobi.txt"),
+    const KitResult run = dir.kit({"plot", data_path("P-n16-k8.vrp"), data_path("P-n16-k8_Gurobi.txt"),
                                    testing::kit_fixture("P-n16-k8-transfers.sol")});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::string golden_path = std::string(VARNO_SOURCE_DIR) + "/tests/kit/P-n16-k8.svg";
     const char* update = std::getenv("VARNO_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
-        testing::write_text(golden_path, run.out);
+        testing::write_file(golden_path, run.out);
         GTEST_SKIP() << "rewrote " << golden_path;
     }
-    const std::string expected = testing::read_text(golden_path);
+    const std::string expected = testing::read_file(golden_path);
     ASSERT_FALSE(expected.empty()) << "missing " << golden_path << "; run with VARNO_UPDATE_GOLDEN=1";
     EXPECT_EQ(run.out, expected);
     EXPECT_THAT(run.out, HasSubstr(">P-n16-k8: cost 459, 8 routes, 2 transfer customers, 1 transfer car</text>"));
@@ -80,19 +80,19 @@ TEST(Plot, MapOfPn16k8IsUnchanged) {
 
 TEST(Plot, TakesTheSolutionFromASummaryLineToo) {
     ScratchDir dir;
-    testing::write_text(
+    testing::write_file(
         dir / "summary.csv",
         "A-n32-k5(SA),757,763.900000,787,0.051,0.009115,Feasible solution,Cost: 757,0 21 1 31 19 17 13 7 26 0 12 16 30 "
         "27 0 14 18 8 9 22 15 10 25 5 20 0 28 29 11 4 23 3 2 6 0 24 ,Transfer Customers:   1   24   27   29   ,"
         "Transfer_Car_Number: 1,\n");
-    const KitResult run = dir.kit({"plot", data_file("A-n32-k5.vrp"), data_file("A-n32-k5_Gurobi.txt"), "--summary",
+    const KitResult run = dir.kit({"plot", data_path("A-n32-k5.vrp"), data_path("A-n32-k5_Gurobi.txt"), "--summary",
                                    "summary.csv", "-o", "map.svg"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     ASSERT_TRUE(testing::well_formed_xml(dir / "map.svg"));
     // The fifth route stores only a transfer customer: its path is empty.
     EXPECT_EQ(count_in_group(dir / "map.svg", "routes", "path"), 4);
     EXPECT_EQ(count_in_group(dir / "map.svg", "customers", "rect"), 4);
-    EXPECT_THAT(testing::read_text(dir / "map.svg"),
+    EXPECT_THAT(testing::read_file(dir / "map.svg"),
                 HasSubstr("A-n32-k5: cost 757, 4 routes, 4 transfer customers, 1 transfer car"));
 }
 
@@ -118,14 +118,14 @@ std::string run_file() {
 
 TEST(Convergence, DrawsOneLinePerRunOfTheLastInvocation) {
     ScratchDir dir;
-    testing::write_text(dir / "A-n32-k5_output_file.csv", run_file());
+    testing::write_file(dir / "A-n32-k5_output_file.csv", run_file());
     const KitResult run = dir.kit({"convergence", "A-n32-k5_output_file.csv", "-o", "c.svg"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     std::string errors;
     ASSERT_TRUE(testing::well_formed_xml(dir / "c.svg", &errors)) << errors;
     EXPECT_EQ(count_in_group(dir / "c.svg", "runs", "polyline"), 3);
     EXPECT_EQ(count_in_group(dir / "c.svg", "legend", "text"), 3);
-    const std::string svg = testing::read_text(dir / "c.svg");
+    const std::string svg = testing::read_file(dir / "c.svg");
     EXPECT_THAT(svg, HasSubstr(">A-n32-k5: best cost per temperature level, invocation 3 of 3 (3 runs)</text>"));
     EXPECT_THAT(svg, HasSubstr(">Temperature level</text>"));
     EXPECT_THAT(svg, HasSubstr(">Best cost</text>"));
@@ -148,7 +148,7 @@ TEST(Convergence, DrawsOneLinePerRunOfTheLastInvocation) {
 TEST(Convergence, DrawsTheRunFileOfARealInvocation) {
     ScratchDir dir;
     const KitResult solve = dir.varno(
-        {"-c", "1", "-f", data_file("P-n16-k8.vrp"), "-F", data_file("P-n16-k8_Gurobi.txt"), "-I", "3", "-U", "2"});
+        {"-c", "1", "-f", data_path("P-n16-k8.vrp"), "-F", data_path("P-n16-k8_Gurobi.txt"), "-I", "3", "-U", "2"});
     ASSERT_EQ(solve.exit_code, 0);
     const KitResult run = dir.kit({"convergence", "output/P-n16-k8_output_file.csv", "-o", "c.svg"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -159,9 +159,9 @@ TEST(Convergence, DrawsTheRunFileOfARealInvocation) {
 
 TEST(Convergence, RefusesFilesWithNothingToDraw) {
     ScratchDir dir;
-    testing::write_text(dir / "empty.csv", "\n\n");
-    testing::write_text(dir / "cut.csv", "\nfilename: ,A-n32-k5(SA),\n");
-    testing::write_text(dir / "other.csv", "best,mean\n1,2\n");
+    testing::write_file(dir / "empty.csv", "\n\n");
+    testing::write_file(dir / "cut.csv", "\nfilename: ,A-n32-k5(SA),\n");
+    testing::write_file(dir / "other.csv", "best,mean\n1,2\n");
     const std::pair<const char*, const char*> cases[] = {
         {"empty.csv", "varno-kit: empty.csv: no runs in the file\n"},
         {"cut.csv", "varno-kit: cut.csv:2: invocation 1 has no temperature level to draw\n"},

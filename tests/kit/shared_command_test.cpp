@@ -17,7 +17,7 @@ namespace varno {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::data_file;
+using testing::data_path;
 using testing::ScratchDir;
 
 struct ReadBack {
@@ -40,7 +40,7 @@ ReadBack read_back(const fs::path& file, int customers_num) {
 }
 
 int nodes_of(const std::string& instance) {
-    const std::string header = testing::read_text(data_file(instance + ".vrp"));
+    const std::string header = testing::read_file(data_path(instance + ".vrp"));
     const std::size_t at = header.find("DIMENSION");
     return std::stoi(header.substr(header.find(':', at) + 1));
 }
@@ -51,13 +51,13 @@ TEST_P(EverySample, OutputReadsBackToTheShippedFile) {
     const std::string name = GetParam();
     ScratchDir dir;
     const testing::KitResult run =
-        dir.kit({"shared", data_file(name + ".vrp"), data_file(name + ".sol"), "-o", "made.txt"});
+        dir.kit({"shared", data_path(name + ".vrp"), data_path(name + ".sol"), "-o", "made.txt"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
     const int n = nodes_of(name);
     const ReadBack made = read_back(dir / "made.txt", n);
-    const ReadBack shipped = read_back(data_file(name + "_Gurobi.txt"), n);
+    const ReadBack shipped = read_back(data_path(name + "_Gurobi.txt"), n);
     ASSERT_GT(shipped.route_count, 0);
     EXPECT_EQ(made.route_count, shipped.route_count);
     EXPECT_EQ(made.routes, shipped.routes);
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Shared, EverySample, ::testing::ValuesIn(samples_with_s
 
 TEST(Shared, WritesToStandardOutputWithoutDashO) {
     ScratchDir dir;
-    const testing::KitResult run = dir.kit({"shared", data_file("P-n16-k8.vrp"), data_file("P-n16-k8.sol")});
+    const testing::KitResult run = dir.kit({"shared", data_path("P-n16-k8.vrp"), data_path("P-n16-k8.sol")});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(
         run.out,
@@ -96,8 +96,8 @@ class Refused : public ::testing::TestWithParam<BadSolution> {};
 
 TEST_P(Refused, WithOneMessageNamingFileAndLine) {
     ScratchDir dir;
-    testing::write_text(dir / "x.sol", GetParam().solution);
-    const testing::KitResult run = dir.kit({"shared", data_file("P-n16-k8.vrp"), "x.sol", "-o", "out.txt"});
+    testing::write_file(dir / "x.sol", GetParam().solution);
+    const testing::KitResult run = dir.kit({"shared", data_path("P-n16-k8.vrp"), "x.sol", "-o", "out.txt"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "varno-kit: " + GetParam().message + "\n");
     EXPECT_EQ(run.out, "");
@@ -140,11 +140,11 @@ TEST(Shared, InstanceFaultsNameTheInstanceAndLine) {
     };
     for (const auto& [file, message] : cases) {
         const std::string path = testing::source_path("tests/fixtures/instances/" + file);
-        const testing::KitResult run = dir.kit({"shared", path, data_file("P-n16-k8.sol")});
+        const testing::KitResult run = dir.kit({"shared", path, data_path("P-n16-k8.sol")});
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.err, "varno-kit: " + testing::source_path("tests/fixtures/instances/") + message + "\n");
     }
-    const testing::KitResult missing = dir.kit({"shared", "nowhere.vrp", data_file("P-n16-k8.sol")});
+    const testing::KitResult missing = dir.kit({"shared", "nowhere.vrp", data_path("P-n16-k8.sol")});
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_EQ(missing.err, "varno-kit: nowhere.vrp: cannot open: No such file or directory\n");
 }

@@ -17,15 +17,17 @@
 #include "kit/kit_run.h"
 #include "kit/summary_line.h"
 #include "support/fixtures.h"
+#include "support/text.h"
 
 namespace varno {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::data_file;
+using testing::data_path;
 using ::testing::HasSubstr;
 using testing::KitResult;
 using testing::ScratchDir;
+using testing::with;
 
 // One short invocation of varno per sample, made once per test program in a
 // directory of its own: both append to the same summary file.
@@ -33,8 +35,8 @@ const ScratchDir& invocations() {
     static ScratchDir dir;
     static const bool ran = [] {
         for (const auto& [name, technique] : {std::pair{"P-n16-k8", "1"}, std::pair{"A-n32-k5", "4"}})
-            dir.varno({"-c", technique, "-f", data_file(std::string(name) + ".vrp"), "-F",
-                       data_file(std::string(name) + "_Gurobi.txt"), "-I", "3", "-U", "2"});
+            dir.varno({"-c", technique, "-f", data_path(std::string(name) + ".vrp"), "-F",
+                       data_path(std::string(name) + "_Gurobi.txt"), "-I", "3", "-U", "2"});
         return true;
     }();
     (void)ran;
@@ -42,12 +44,7 @@ const ScratchDir& invocations() {
 }
 
 std::vector<std::string> instance_args(const std::string& name) {
-    return {data_file(name + ".vrp"), data_file(name + "_Gurobi.txt")};
-}
-
-std::vector<std::string> with(std::vector<std::string> head, const std::vector<std::string>& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
+    return {data_path(name + ".vrp"), data_path(name + "_Gurobi.txt")};
 }
 
 // A CVRPLIB solution read the way the common readers do: a line holding
@@ -112,7 +109,7 @@ TEST_P(EndToEnd, SolThenCheckAgreeWithTheSummaryLine) {
             if (!transfer.count(c)) path.push_back(c);
         if (!path.empty()) paths.push_back(path);
     }
-    const PlainSolution plain = plain_read(testing::read_text(dir / (name + ".sol")));
+    const PlainSolution plain = plain_read(testing::read_file(dir / (name + ".sol")));
     EXPECT_TRUE(plain.every_line_read);
     EXPECT_EQ(plain.routes, paths);
     EXPECT_EQ(plain.values.at("cost"), std::to_string(*line.solution.cost));
@@ -127,13 +124,6 @@ struct Edit {
     const char* name;
     std::function<std::string(std::vector<std::string>& lines)> apply;  // returns the reason
 };
-
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 std::vector<int> numbers_of(const std::string& line) {
     std::istringstream in(line.substr(line.find(':') + 1));
@@ -178,12 +168,12 @@ TEST_P(CheckFails, WithExitOneAndTheReason) {
         const ScratchDir& dir = invocations();
         const KitResult sol = dir.kit(with({"sol"}, instance_args(name)));
         ASSERT_EQ(sol.exit_code, 0) << sol.err;
-        std::vector<std::string> lines = split_lines(sol.out);
+        std::vector<std::string> lines = testing::lines_of(sol.out);
         const std::string reason = GetParam().apply(lines);
         std::string text;
         for (const std::string& line : lines) text += line + "\n";
         ScratchDir own;
-        testing::write_text(own / "edited.sol", text);
+        testing::write_file(own / "edited.sol", text);
         const KitResult check = own.kit(with({"check"}, with(instance_args(name), {"edited.sol"})));
         EXPECT_EQ(check.exit_code, 1) << name << "\n" << text;
         EXPECT_THAT(check.err, HasSubstr(reason)) << name;
@@ -218,7 +208,7 @@ class Sol : public ::testing::TestWithParam<SolCase> {};
 TEST_P(Sol, WritesTheLastMatchingLineOrRefusesIt) {
     const SolCase& c = GetParam();
     ScratchDir dir;
-    testing::write_text(dir / "summary.csv", c.summary);
+    testing::write_file(dir / "summary.csv", c.summary);
     const KitResult run = dir.kit(with({"sol"}, with(instance_args("P-n16-k8"), {"summary.csv"})));
     EXPECT_EQ(run.exit_code, c.exit_code);
     if (c.exit_code == 0) {
@@ -245,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SolCase{"plain", p16_good + "\n", 0, p16_sol},
         SolCase{"transfer_customers_leave_the_paths", p16_transfers + "\n", 0,
-                testing::read_text(testing::kit_fixture("P-n16-k8-transfers.sol"))},
+                testing::read_file(testing::kit_fixture("P-n16-k8-transfers.sol"))},
         SolCase{"last_matching_line_counts",
                 edited(p16_good, "Cost: 450", "Cost: 1") + "\n" + p16_good + "\nA-n32-k5(SA),1,\n", 0, p16_sol},
         SolCase{"crlf_line_ends", p16_good + "\r\n", 0, p16_sol},
@@ -274,7 +264,7 @@ TEST(SolCheck, SolTakesTheDefaultSummaryFileOfTheWorkingDirectory) {
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_EQ(missing.err, "varno-kit: ./output/all_final_output.csv: cannot open: No such file or directory\n");
     fs::create_directory(dir / "output");
-    testing::write_text(dir / "output/all_final_output.csv", p16_good + "\n");
+    testing::write_file(dir / "output/all_final_output.csv", p16_good + "\n");
     const KitResult found = dir.kit(with({"sol"}, instance_args("P-n16-k8")));
     EXPECT_EQ(found.exit_code, 0) << found.err;
     EXPECT_EQ(found.out, p16_sol);
@@ -287,7 +277,7 @@ class KnownSolution : public ::testing::TestWithParam<std::string> {};
 TEST_P(KnownSolution, ChecksAtItsPublishedCost) {
     const std::string name = GetParam();
     ScratchDir dir;
-    const KitResult check = dir.kit(with({"check"}, with(instance_args(name), {data_file(name + ".sol")})));
+    const KitResult check = dir.kit(with({"check"}, with(instance_args(name), {data_path(name + ".sol")})));
     EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
     EXPECT_THAT(check.out, HasSubstr("Served once:        every customer\n"));
 }
@@ -301,13 +291,13 @@ TEST(SolCheck, CheckPrintsTheWholeBreakdown) {
     // a warning, not a failure.
     ScratchDir dir;
     const std::string sol = testing::kit_fixture("P-n16-k8-transfers.sol");
-    const KitResult check = dir.kit({"check", data_file("P-n16-k8.vrp"), data_file("P-n16-k8_Gurobi.txt"), sol});
+    const KitResult check = dir.kit({"check", data_path("P-n16-k8.vrp"), data_path("P-n16-k8_Gurobi.txt"), sol});
     EXPECT_EQ(check.exit_code, 0) << check.err;
     EXPECT_EQ(check.err, "");
-    EXPECT_EQ(check.out, "Instance:           P-n16-k8 (" + data_file("P-n16-k8.vrp") +
+    EXPECT_EQ(check.out, "Instance:           P-n16-k8 (" + data_path("P-n16-k8.vrp") +
                              "): 15 customers, 8 vehicles of capacity 35\n"
                              "Shared routes:      " +
-                             data_file("P-n16-k8_Gurobi.txt") +
+                             data_path("P-n16-k8_Gurobi.txt") +
                              ": 8 routes\n"
                              "Solution:           " +
                              sol +
@@ -349,7 +339,7 @@ class Check : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(Check, ExitCodeAndReason) {
     const CheckCase& c = GetParam();
     ScratchDir dir;
-    testing::write_text(dir / "x.sol", c.solution);
+    testing::write_file(dir / "x.sol", c.solution);
     std::vector<std::string> args = with({"check"}, instance_args("P-n16-k8"));
     if (c.extra.empty()) args.push_back("x.sol");
     args = with(args, c.extra);
@@ -416,9 +406,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SolCheck, TransferCustomerNamedByNoSharedRouteIsRefused) {
     ScratchDir dir;
     // Customer 1 is left out of the shared routes: it can never be transferred.
-    testing::write_text(dir / "shared.txt", "2\n0 2 3 4 5 6 7 8 0\n0 9 10 11 12 13 14 15 0\n1\n1\n");
-    testing::write_text(dir / "x.sol", edited(p16_sol, "Transfer customers:", "Transfer customers: 1"));
-    const KitResult run = dir.kit({"check", data_file("P-n16-k8.vrp"), "shared.txt", "x.sol"});
+    testing::write_file(dir / "shared.txt", "2\n0 2 3 4 5 6 7 8 0\n0 9 10 11 12 13 14 15 0\n1\n1\n");
+    testing::write_file(dir / "x.sol", edited(p16_sol, "Transfer customers:", "Transfer customers: 1"));
+    const KitResult run = dir.kit({"check", data_path("P-n16-k8.vrp"), "shared.txt", "x.sol"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "varno-kit: x.sol:10: transfer customer 1 is on no shared route\n");
 }

@@ -68,7 +68,7 @@ TEST(Svg, DocumentNestsAndEscapesAndParses) {
               "  </g>\n"
               "</svg>\n");
     testing::ScratchDir dir;
-    testing::write_text(dir / "doc.svg", doc);
+    testing::write_file(dir / "doc.svg", doc);
     std::string errors;
     EXPECT_TRUE(testing::well_formed_xml(dir / "doc.svg", &errors)) << errors;
 }

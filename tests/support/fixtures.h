@@ -12,6 +12,7 @@
 #include "input/shared_routes.h"
 #include "model/problem.h"
 #include "model/solution.h"
+#include "support/paths.h"
 
 namespace varno::testing {
 
@@ -127,7 +128,5 @@ inline std::string instance_test_name(std::string name) {
         if (ch == '-') ch = '_';
     return name;
 }
-
-inline std::string source_path(const std::string& relative) { return std::string(VARNO_SOURCE_DIR) + "/" + relative; }
 
 }  // namespace varno::testing
