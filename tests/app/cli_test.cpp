@@ -10,7 +10,7 @@
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/shell.h"
-#include "support/temp_dir.h"
+#include "support/temporary_folder.h"
 
 namespace varno {
 namespace {
@@ -28,9 +28,9 @@ struct Outcome {
 
 // A fresh working directory holding data/tiny.vrp, data/tiny_Gurobi.txt and
 // data/wrong_type.vrp; removed with everything the program wrote there.
-class Workdir : public testing::TempDir {
+class Workdir : public testing::TemporaryFolder {
 public:
-    Workdir() : TempDir("varno_cli_") {
+    Workdir() : TemporaryFolder("varno_cli_") {
         fs::create_directory(path() / "data");
         for (const char* name : {"tiny.vrp", "tiny_Gurobi.txt", "wrong_type.vrp"})
             fs::copy_file(testing::source_path(std::string("tests/fixtures/instances/") + name),

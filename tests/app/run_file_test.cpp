@@ -9,7 +9,7 @@
 
 #include "app/run_file.h"
 #include "support/files.h"
-#include "support/temp_dir.h"
+#include "support/temporary_folder.h"
 
 namespace varno {
 namespace {
@@ -30,7 +30,7 @@ protected:
     }
     std::string final_text() const { return testing::read_file(final_path); }
 
-    const testing::TempDir dir{"varno_runfile_"};
+    const testing::TemporaryFolder dir{"varno_runfile_"};
     std::string final_path;
     std::string temp;
 };

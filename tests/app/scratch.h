@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "support/files.h"
-#include "support/temp_dir.h"
+#include "support/temporary_folder.h"
 
 namespace varno::testing {
 
 // A fresh working directory with an empty output/ in it, removed with
 // everything the program wrote there.
-class Scratch : public TempDir {
+class Scratch : public TemporaryFolder {
 public:
-    Scratch() : TempDir("varno_scratch_") { std::filesystem::create_directory(path() / "output"); }
+    Scratch() : TemporaryFolder("varno_scratch_") { std::filesystem::create_directory(path() / "output"); }
 
     std::string read(const std::string& relative) const { return read_file(path() / relative); }
 

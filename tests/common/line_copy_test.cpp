@@ -7,7 +7,7 @@
 #include "common/fatal_error.h"
 #include "common/line_copy.h"
 #include "support/files.h"
-#include "support/temp_dir.h"
+#include "support/temporary_folder.h"
 
 namespace varno {
 namespace {
@@ -21,7 +21,7 @@ protected:
         append_file(from, to, edit);
         return to.take_text();
     }
-    const testing::TempDir dir{"varno_copy_"};
+    const testing::TemporaryFolder dir{"varno_copy_"};
 };
 
 TEST_F(AppendFile, CopiesAsItIsOrLineByLine) {

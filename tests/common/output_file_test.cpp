@@ -12,7 +12,7 @@
 #include "common/fatal_error.h"
 #include "common/output_file.h"
 #include "support/files.h"
-#include "support/temp_dir.h"
+#include "support/temporary_folder.h"
 
 namespace varno {
 namespace {
@@ -21,7 +21,7 @@ using testing::read_file;
 
 class OutputFileTest : public ::testing::Test {
 protected:
-    const testing::TempDir dir{"varno_output_"};
+    const testing::TemporaryFolder dir{"varno_output_"};
     const std::string path = (dir / "f.txt").string();
 };
 

@@ -11,7 +11,7 @@
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/load_instance.h"
-#include "support/temp_dir.h"
+#include "support/temporary_folder.h"
 #include "support/text.h"
 
 namespace varno {
@@ -61,7 +61,7 @@ protected:
 
     std::unique_ptr<testing::TestProblem> tp;
     fs::path home;
-    const testing::TempDir dir{"varno_annealing_"};
+    const testing::TemporaryFolder dir{"varno_annealing_"};
     std::string console;
 };
 

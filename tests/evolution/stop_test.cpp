@@ -14,7 +14,7 @@
 #include "golden/invocation.h"
 #include "support/files.h"
 #include "support/load_instance.h"
-#include "support/temp_dir.h"
+#include "support/temporary_folder.h"
 
 namespace varno {
 namespace {
@@ -122,7 +122,7 @@ protected:
     }
 
     std::unique_ptr<testing::TestProblem> tp;
-    const testing::TempDir dir{"varno_stop_"};
+    const testing::TemporaryFolder dir{"varno_stop_"};
     std::string console;
     Listener listener;
     std::unique_ptr<RunContext> ctx;

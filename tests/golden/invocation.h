@@ -14,7 +14,7 @@
 
 #include "support/files.h"
 #include "support/shell.h"
-#include "support/temp_dir.h"
+#include "support/temporary_folder.h"
 
 namespace varno::testing {
 
@@ -29,7 +29,7 @@ struct Invocation {
 inline Invocation invoke(const std::vector<std::string>& args,
                          const std::function<void(const std::filesystem::path&)>& prepare = {}) {
     namespace fs = std::filesystem;
-    const TempDir scratch("varno_run_");
+    const TemporaryFolder scratch("varno_run_");
     const fs::path& dir = scratch.path();
     if (prepare) prepare(dir);
     const std::string command = command_in(dir, VARNO_BINARY, args) + " < /dev/null > console.out 2>&1";

@@ -12,7 +12,7 @@
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/shell.h"
-#include "support/temp_dir.h"
+#include "support/temporary_folder.h"
 
 namespace varno::testing {
 
@@ -25,9 +25,9 @@ struct KitResult {
 };
 
 // A fresh directory, removed with everything in it, to run the programs in.
-class ScratchDir : public TempDir {
+class ScratchDir : public TemporaryFolder {
 public:
-    ScratchDir() : TempDir("varno_kit_") {}
+    ScratchDir() : TemporaryFolder("varno_kit_") {}
 
     // Runs program with args (no standard input) in this directory.
     KitResult run(const std::string& program, const std::vector<std::string>& args) const {

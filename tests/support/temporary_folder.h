@@ -13,23 +13,23 @@
 
 namespace varno::testing {
 
-class TempDir {
+class TemporaryFolder {
 public:
     // The directory's name is prefix followed by six random characters.
-    explicit TempDir(const std::string& prefix = "varno_") {
+    explicit TemporaryFolder(const std::string& prefix = "varno_") {
         std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
         if (!::mkdtemp(pattern.data()))
             throw std::system_error(errno, std::generic_category(), "cannot create " + pattern);
         path_ = pattern;
     }
-    ~TempDir() {
+    ~TemporaryFolder() {
         // Never throws: a file the test made unremovable must not end the
         // test program.
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::filesystem::path& relative) const { return path_ / relative; }
