@@ -75,7 +75,8 @@ void Checkpointer::write(const Checkpoint& c) {
         if (r.kind != RunRecord::Kind::not_started)
             for (int f = 0; f < run_file_count; ++f)
                 if (!r.files[f].in_final) sync_file(r.files[f].temporary, settings_.final_paths[f]);
-    replace_durably(settings_.path, settings_.temporary_path, encode_checkpoint(c), settings_.path);
+    const CheckpointBytes bytes = encode_checkpoint_pieces(c);
+    replace_durably(settings_.path, settings_.temporary_path, bytes.pieces(), settings_.path);
 }
 
 void Checkpointer::writer_loop() {
@@ -104,12 +105,21 @@ void Checkpointer::writer_loop() {
             hold.lock();
             continue;
         }
-        on_disk_ = true;
-        on_disk_names_ = temporary_names(c);
-        remove_pending(on_disk_names_);
-        due_at_.store(clock_ms() + settings_.interval_ms, std::memory_order_relaxed);
+        written(c);
         wake_.notify_all();
     }
+}
+
+void Checkpointer::written(const Checkpoint& c) {
+    on_disk_ = true;
+    on_disk_names_ = temporary_names(c);
+    remove_pending(on_disk_names_);
+    // A running run hands in a fresh state before the next checkpoint is
+    // written; until then its old one, tens of megabytes on a thousand
+    // customers, is of no use.
+    for (std::size_t k = 0; k < records_.size(); ++k)
+        if (running_[k] && records_[k].kind == RunRecord::Kind::active) records_[k].state.reset();
+    due_at_.store(clock_ms() + settings_.interval_ms, std::memory_order_relaxed);
 }
 
 void Checkpointer::write_now() {
@@ -133,10 +143,7 @@ void Checkpointer::write_now() {
     }
     hold.lock();
     writing_ = false;
-    on_disk_ = true;
-    on_disk_names_ = temporary_names(c);
-    remove_pending(on_disk_names_);
-    due_at_.store(clock_ms() + settings_.interval_ms, std::memory_order_relaxed);
+    written(c);
     wake_.notify_all();
 }
 

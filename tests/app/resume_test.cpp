@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/checkpoint_file.h"
 #include "app/sample_runs.h"
 #include "app/scratch.h"
 #include "golden/invocation.h"
@@ -326,6 +327,37 @@ TEST(Resume, ACheckpointThatCannotBeWrittenStopsWithThePreviousOneWhole) {
     const pid_t resumed = dir.start(with(args, {"-j", "3", "-r", "1"}), "second.out");
     ASSERT_EQ(Scratch::wait_for(resumed), 0) << dir.read("second.out");
     EXPECT_TRUE(masked(written(dir)) == expected);
+}
+
+// Stopped at the very end, after its runs: the summary line could not be
+// written (a full disk). Resumed, the invocation writes it once, and not
+// again when the file holds it already (stopped right after writing it).
+TEST(Resume, StoppedAtTheSummaryLineWritesItOnce) {
+    const std::vector<std::string> args = sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2"});
+    const Files& expected = never_stopped(args);
+    const std::string line = expected.at("output/all_final_output.csv");
+    for (const bool written_already : {false, true}) {
+        SCOPED_TRACE(written_already);
+        Scratch dir;
+        fs::create_symlink("/dev/full", dir.path() / "output/all_final_output.csv");
+        const pid_t first = dir.start(args, "first.out");
+        EXPECT_EQ(Scratch::wait_for(first), 1);
+        EXPECT_EQ(testing::lines_of(dir.read("first.out")).back(),
+                  "[ERROR]: Cannot write ./output/all_final_output.csv.");
+        const Checkpoint saved = decode_checkpoint(dir.read("output/P-n16-k8.checkpoint"));
+        ASSERT_FALSE(saved.summary_line.empty());
+        fs::remove(dir.path() / "output/all_final_output.csv");
+        const std::string earlier = "earlier(SA),1,\n";
+        testing::write_file(dir.path() / "output/all_final_output.csv",
+                            earlier + (written_already ? saved.summary_line : ""));
+
+        const pid_t resumed = dir.start(with(args, {"-r", "1", "-j", "3"}), "second.out");
+        ASSERT_EQ(Scratch::wait_for(resumed), 0) << dir.read("second.out");
+        Files now = masked(written(dir));
+        EXPECT_EQ(now.at("output/all_final_output.csv"), testing::mask_times(earlier) + line);
+        now["output/all_final_output.csv"] = line;
+        EXPECT_TRUE(now == expected);
+    }
 }
 
 }  // namespace
