@@ -11,6 +11,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,9 +161,20 @@ TEST(Resume, TwiceOverKeepsGoing) {
     };
     ASSERT_EQ(stop_when(dir, with(args, {"-j", "2", "-K", "1"}), report_over(whole / 4), SIGKILL), -SIGKILL);
     ASSERT_EQ(stop_when(dir, with(args, {"-j", "3", "-K", "1", "-r", "1"}), report_over(whole / 2), SIGTERM), 143);
-    const pid_t last = dir.start(with(args, {"-j", "1", "-r", "1"}), "last.out");
+    const int err = ::open((dir.path() / "last.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t last = dir.start(with(args, {"-j", "1", "-r", "1"}), "last.out", err);
+    ::close(err);
     ASSERT_EQ(Scratch::wait_for(last), 0) << dir.read("last.out");
     EXPECT_TRUE(masked(written(dir)) == expected);
+    // The header and the parameter block as always; one line on standard
+    // error says where the runs stood.
+    EXPECT_EQ(dir.read("last.out").rfind("fixedfilename= A-n32-k5\n", 0), 0u);
+    EXPECT_NE(dir.read("last.out").find("\nVARNO Parameters:\n- Technique: DE/best/1/bin\n"), std::string::npos);
+    const std::string note = dir.read("last.err");
+    EXPECT_TRUE(std::regex_match(
+        note, std::regex("varno: resuming from \\./output/A-n32-k5\\.checkpoint: (no run done|runs done:( [0-9]+)+)"
+                         "(; run [0-9]+ at level [0-9]+, generation [0-9]+)*\\.\n")))
+        << note;
 }
 
 // -r 1 without a checkpoint is a plain invocation; -K 0 writes no checkpoint
