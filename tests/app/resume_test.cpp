@@ -35,8 +35,10 @@ using Files = std::map<std::string, std::string>;
 // What the program leaves in its folder, the consoles of the test aside.
 Files written(const Scratch& dir) {
     Files files = dir.files();
-    for (auto it = files.begin(); it != files.end();)
-        it = it->first.size() > 4 && it->first.substr(it->first.size() - 4) == ".out" ? files.erase(it) : ++it;
+    for (auto it = files.begin(); it != files.end();) {
+        const std::string extension = fs::path(it->first).extension().string();
+        it = extension == ".out" || extension == ".err" ? files.erase(it) : ++it;
+    }
     return files;
 }
 
