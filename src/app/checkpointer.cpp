@@ -122,14 +122,17 @@ void Checkpointer::written(const Checkpoint& c) {
     due_at_.store(clock_ms() + settings_.interval_ms, std::memory_order_relaxed);
 }
 
-void Checkpointer::write_now() {
+void Checkpointer::write_now() { write_in_place({}); }
+
+void Checkpointer::write_in_place(const std::string& summary_line) {
     std::unique_lock<std::mutex> hold(mutex_);
     wake_.wait(hold, [this] { return !writing_; });
     if (error_) std::rethrow_exception(error_);
     // Whatever was waiting for the writer is older than what is written now.
     job_.reset();
     round_open_ = false;
-    const Checkpoint c = assemble();
+    Checkpoint c = assemble();
+    c.summary_line = summary_line;
     writing_ = true;
     hold.unlock();
     try {
@@ -193,31 +196,9 @@ void Checkpointer::close_round_if_complete() {
 }
 
 void Checkpointer::finish(const std::string& summary_line, const std::function<void()>& append) {
-    if (writes()) {
-        // Should the process stop right after the summary line, the resume
-        // finds the line there and adds nothing.
-        std::unique_lock<std::mutex> hold(mutex_);
-        wake_.wait(hold, [this] { return !writing_; });
-        if (error_) std::rethrow_exception(error_);
-        job_.reset();
-        round_open_ = false;
-        Checkpoint c = assemble();
-        c.summary_line = summary_line;
-        writing_ = true;
-        hold.unlock();
-        try {
-            write(c);
-        } catch (...) {
-            hold.lock();
-            writing_ = false;
-            failed_ = true;
-            throw;
-        }
-        hold.lock();
-        writing_ = false;
-        on_disk_ = true;
-        on_disk_names_ = temporary_names(c);
-    }
+    // Should the process stop right after the summary line, the resume finds
+    // the line there and adds nothing.
+    if (writes()) write_in_place(summary_line);
     append();
     std::lock_guard<std::mutex> hold(mutex_);
     if (on_disk_) {
