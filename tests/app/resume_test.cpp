@@ -151,6 +151,15 @@ TEST(Resume, OnAnXInstance) {
     for (const Moment& m : moments) stop_and_resume("X-n101-k25", settings, m);
 }
 
+// Short runs side by side, stopped and resumed: quick enough for the thread
+// sanitizer, with checkpoints while runs finish and start around them.
+TEST(Resume, ShortRunsSideBySide) {
+    stop_and_resume("P-n16-k8", {"-I", "50", "-U", "5"},
+                    Moment{"SIGTERM", SIGTERM, "3", "2", [](const Scratch& d, long long whole) {
+                               return size_of(d, "P-n16-k8_report.txt") > whole / 2;
+                           }});
+}
+
 // Stopped twice, resumed twice: the second session's checkpoints carry on
 // the first one's state and files.
 TEST(Resume, TwiceOverKeepsGoing) {
