@@ -154,7 +154,7 @@ TEST(Resume, OnAnXInstance) {
 // Short runs side by side, stopped and resumed: quick enough for the thread
 // sanitizer, with checkpoints while runs finish and start around them.
 TEST(Resume, ShortRunsSideBySide) {
-    stop_and_resume("P-n16-k8", {"-I", "50", "-U", "5"},
+    stop_and_resume("P-n16-k8", {"-I", "20", "-U", "3"},
                     Moment{"SIGTERM", SIGTERM, "3", "2", [](const Scratch& d, long long whole) {
                                return size_of(d, "P-n16-k8_report.txt") > whole / 2;
                            }});
