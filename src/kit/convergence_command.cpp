@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/command.h"
-#include "kit/convergence_chart.h"
+#include "kit/draw/convergence_chart.h"
 #include "kit/convergence_log.h"
 #include "kit/input_error.h"
 #include "kit/output.h"

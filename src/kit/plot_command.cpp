@@ -7,7 +7,7 @@
 #include "kit/command.h"
 #include "kit/output.h"
 #include "kit/problem_files.h"
-#include "kit/solution_map.h"
+#include "kit/draw/solution_map.h"
 #include "kit/solution_record.h"
 #include "kit/solution_source.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "kit/campaign_table.h"
+#include "kit/campaign/table.h"
 #include "kit/command.h"
 
 namespace varno::kit {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kit/kit_run.h"
-#include "kit/svg.h"
+#include "kit/draw/svg.h"
 
 namespace varno::kit {
 namespace {

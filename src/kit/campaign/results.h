@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/campaign_jobs.h"
+#include "kit/campaign/jobs.h"
 
 namespace varno::kit {
 

@@ -1,4 +1,4 @@
-#include "kit/campaign_results.h"
+#include "kit/campaign/results.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "kit/campaign_table.h"
+#include "kit/campaign/table.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include "kit/input_error.h"
 #include "kit/output.h"
 #include "kit/problem_files.h"
-#include "kit/solution_map.h"
+#include "kit/draw/solution_map.h"
 #include "kit/solution_record.h"
 #include "kit/summary_line.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/campaign_jobs.h"
-#include "kit/campaign_results.h"
+#include "kit/campaign/jobs.h"
+#include "kit/campaign/results.h"
 
 namespace varno::kit {
 

@@ -1,4 +1,4 @@
-#include "kit/child_process.h"
+#include "kit/campaign/child_process.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "kit/campaign_jobs.h"
+#include "kit/campaign/jobs.h"
 
 #include <unistd.h>
 
