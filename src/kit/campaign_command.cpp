@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "kit/campaign/jobs.h"
-#include "kit/campaign/table.h"
 #include "kit/campaign/child_process.h"
+#include "kit/campaign/job_log.h"
+#include "kit/campaign/jobs.h"
+#include "kit/campaign/parallel_call.h"
+#include "kit/campaign/table.h"
 #include "kit/command.h"
 #include "kit/input_error.h"
-#include "kit/campaign/job_log.h"
-#include "kit/campaign/parallel_call.h"
 
 namespace varno::kit {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/campaign/jobs.h"
 #include "kit/campaign/child_process.h"
+#include "kit/campaign/jobs.h"
 #include "kit/command.h"
 #include "kit/output.h"
 #include "kit/text_lines.h"

@@ -4,9 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "kit/campaign/job_log.h"
 #include "kit/campaign/results.h"
 #include "kit/campaign_run.h"
-#include "kit/campaign/job_log.h"
 
 namespace varno {
 namespace {

@@ -339,7 +339,9 @@ INSTANTIATE_TEST_SUITE_P(Shells, CampaignOnAHost,
                          ::testing::Values(ShellCase{"login_shell", {"SHELL=/bin/bash"}},
                                            ShellCase{"no_shell", {"-u", "SHELL"}},
                                            ShellCase{"empty_shell", {"SHELL="}}),
-                         [](const ::testing::TestParamInfo<ShellCase>& shell) { return std::string(shell.param.name); });
+                         [](const ::testing::TestParamInfo<ShellCase>& shell) {
+                             return std::string(shell.param.name);
+                         });
 
 TEST(Campaign, AJobAHostPassedOverWithoutATraceIsReported) {
     ScratchDir dir;

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "common/fatal_error.h"
+#include "kit/draw/solution_map.h"
 #include "kit/input_error.h"
 #include "kit/output.h"
 #include "kit/problem_files.h"
-#include "kit/draw/solution_map.h"
 #include "kit/solution_record.h"
 #include "kit/summary_line.h"
 
@@ -99,7 +99,8 @@ TableOutcome write_campaign_table(const CampaignFolder& folder) {
 
 void report_outcome(const TableOutcome& outcome, const CampaignFolder& folder) {
     for (const UnfinishedJob& job : outcome.unfinished)
-        if (!job.reason.empty()) std::fprintf(stderr, "varno-kit: job %s failed: %s\n", job.key.c_str(), job.reason.c_str());
+        if (!job.reason.empty())
+            std::fprintf(stderr, "varno-kit: job %s failed: %s\n", job.key.c_str(), job.reason.c_str());
     std::printf("%d of %d jobs finished; results in %s and %s\n", outcome.finished, outcome.jobs,
                 folder.results_csv().c_str(), folder.results_md().c_str());
     std::fflush(stdout);
