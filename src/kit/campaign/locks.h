@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+namespace varno::kit {
+
+// An exclusive lock on a file of the campaign folder for as long as it
+// lives, so that two campaigns never run the same jobs side by side. The
+// system drops it when the process ends, however it ends.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& path);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    int fd_;
+    bool held_ = false;
+};
+
+// The lock a job holds on its lock file while it runs, so that no job runs
+// twice at once, whoever starts it (GNU parallel, a Slurm task, a requeued
+// task whose old self is still writing its checkpoint). A POSIX record lock:
+// the system drops it when the process ends, however it ends, NFS carries it
+// between hosts, and another process can ask whether it is held without
+// taking it (job_running). A file system without locks takes none and
+// refuses none.
+class JobLock {
+public:
+    explicit JobLock(const std::string& path);
+    ~JobLock();
+    JobLock(const JobLock&) = delete;
+    JobLock& operator=(const JobLock&) = delete;
+    // Another process holds the lock: the job runs there.
+    bool held_elsewhere() const { return held_elsewhere_; }
+
+private:
+    int fd_;
+    bool held_elsewhere_ = false;
+};
+
+// Whether a process holds the lock of path, that is, runs that job now.
+bool job_running(const std::string& lock_path);
+
+}  // namespace varno::kit
