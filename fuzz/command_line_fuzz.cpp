@@ -59,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (go_on == asks_for_help(words)) fuzz::fault("usage text shown for the wrong words");
         if (go_on && (!files.instance || !files.shared || !config.has_shared_file))
             fuzz::fault("command line accepted without both input files");
+        if (go_on && (config.checkpoint_seconds < 0 || config.budget.generations < 0 || config.budget.seconds < 0))
+            fuzz::fault("a checkpoint interval or a budget accepted below 0");
     } catch (const FatalError& error) {
         fuzz::check_message(error);
     }

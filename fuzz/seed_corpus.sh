@@ -47,6 +47,8 @@ cli_seed complete '' -c 1 -f data/A-n32-k5.vrp -F data/A-n32-k5_Gurobi.txt
 cli_seed all-options '' -c 4 -f data/P-n16-k8.vrp -F data/P-n16-k8_Gurobi.txt -S 7 -T 3 -C 0.9 -I 20 -U 5
 cli_seed later-value-counts '' -c 9 -c 2 -f nowhere.vrp -f data/P-n16-k8.vrp -F data/P-n16-k8_Gurobi.txt
 cli_seed unknown-option-and-rest '' -x 1 -c 3 -f data/P-n16-k8.vrp -F data/P-n16-k8_Gurobi.txt rest -c 0
+cli_seed long-runs '' -c 2 -K 60 -r 1 -G 5000 -L 86400 -f data/P-n16-k8.vrp -F data/P-n16-k8_Gurobi.txt
+cli_seed long-runs-bad '' -c 2 -K 1.5 -r 2 -G -1 -L x -f data/P-n16-k8.vrp
 cli_seed bad-technique '' -c 5 -f data/A-n32-k5.vrp
 cli_seed missing-value '' -c 1 -f
 cli_seed missing-instance '' -c 1 -F data/A-n32-k5_Gurobi.txt

@@ -4,8 +4,9 @@
 # something has to be installed.
 set -euo pipefail
 
-# GNU parallel runs the jobs of varno-kit campaign (and its tests).
-packages=(g++ cmake make libgtest-dev libcli11-dev libxml2-utils parallel)
+# GNU parallel runs the jobs of varno-kit campaign (and its tests); OpenSSL's
+# libcrypto digests the checkpoints.
+packages=(g++ cmake make libgtest-dev libcli11-dev libxml2-utils parallel libssl-dev)
 for option in "$@"; do
     case "$option" in
         # GNU time reports the peak memory of the benchmarked invocations.

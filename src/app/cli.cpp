@@ -58,15 +58,16 @@ bool read_word(std::FILE* in, std::string& word) {
     return true;
 }
 
-// A whole positive decimal number that fits an int, and nothing else.
-int parallel_runs_of(const char* value) {
+// A whole decimal number from least to INT_MAX, and nothing else; message
+// otherwise.
+int whole_number_of(const char* value, int least, const char* message) {
     long long n = 0;
     const char* p = value;
     for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
         n = n * 10 + (*p - '0');
         if (n > INT_MAX) break;
     }
-    if (p == value || *p != '\0' || n < 1) fail("[ERROR]: Bad number of parallel runs.\n");
+    if (p == value || *p != '\0' || n < least || n > INT_MAX) fail(message);
     return static_cast<int>(n);
 }
 
@@ -127,7 +128,20 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng
             case 'C': config.annealing.coolingRate = std::atof(value); break;
             case 'I': config.annealing.maxIterations = std::atoi(value); break;
             case 'U': config.stall_limit = std::atoi(value); break;
-            case 'j': config.parallel_runs = parallel_runs_of(value); break;
+            case 'j':
+                config.parallel_runs = whole_number_of(value, 1, "[ERROR]: Bad number of parallel runs.\n");
+                break;
+            case 'K':
+                config.checkpoint_seconds = whole_number_of(value, 0, "[ERROR]: Bad checkpoint interval.\n");
+                break;
+            case 'r': {
+                const int choice = whole_number_of(value, 0, "[ERROR]: Bad resume choice.\n");
+                if (choice > 1) fail("[ERROR]: Bad resume choice.\n");
+                config.resume = choice == 1;
+                break;
+            }
+            case 'G': config.budget.generations = whole_number_of(value, 0, "[ERROR]: Bad generation budget.\n"); break;
+            case 'L': config.budget.seconds = whole_number_of(value, 0, "[ERROR]: Bad time budget.\n"); break;
             default: break;  // unknown letters are skipped with their value
         }
     }
@@ -176,6 +190,15 @@ void print_usage(OutputFile& out) {
         "           machine's hardware threads, at most 10, as far as the CPU affinity and\n"
         "           memory allow); the results are the same for every N. The run times are\n"
         "           wall-clock times: more runs than free cores make them longer\n"
+        "  -K N     seconds between two checkpoints in ./output/FIXED.checkpoint (default\n"
+        "           300; 0: none), and one more on SIGINT or SIGTERM\n"
+        "  -r N     1: go on from ./output/FIXED.checkpoint when there is one, to the bytes\n"
+        "           of an invocation never stopped; 0 (default): start afresh, replacing it\n"
+        "  -G N     a run ends at the end of the first temperature level at which it has\n"
+        "           made N generations or more (default 0: no limit)\n"
+        "  -L N     a run ends at the end of the first temperature level at which it has\n"
+        "           run N seconds or more, over every resume (default 0: no limit); unlike\n"
+        "           -G, the results then depend on the machine's speed\n"
         "Option words are read up to the first word that does not begin with '-';\n"
         "unknown options are skipped together with their value.\n"
         "\n"
@@ -191,7 +214,8 @@ void print_usage(OutputFile& out) {
         "The folder ./output/ is created when missing.\n"
         "\n"
         "A failed write stops the program with exit code 1 and no summary line; SIGINT\n"
-        "or SIGTERM stops it with 130 or 143, every file ending in a whole line.\n");
+        "or SIGTERM stops it with 130 or 143, every file ending in a whole line; the same\n"
+        "command with -r 1 then goes on from the checkpoint.\n");
 }
 
 }  // namespace varno

@@ -1,29 +1,109 @@
 #include "app/driver.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
 
+#include "app/checkpoint_start.h"
+#include "app/checkpointer.h"
 #include "app/parallel_runs.h"
 #include "app/parallelism.h"
 #include "app/run_tally.h"
+#include "app/startup.h"
 #include "input/shared_routes.h"
 #include "model/problem.h"
 
 namespace varno {
 
-void run_driver(const RunConfig& config, const Instance& instance, std::FILE* shared_stream, OutputFile& summary,
+namespace {
+
+CheckpointIdentity identity_of(const RunConfig& config, const InputFiles& files) {
+    CheckpointIdentity id;
+    id.technique = static_cast<int>(*config.technique) + 1;
+    id.seed = config.seed;
+    id.start_temperature = config.annealing.start_temperature;
+    id.coolingRate = config.annealing.coolingRate;
+    id.maxIterations = config.annealing.maxIterations;
+    id.stall_limit = config.stall_limit;
+    id.generation_budget = config.budget.generations;
+    id.time_budget = config.budget.seconds;
+    id.filename = config.filename;
+    id.instance = files.instance_digest;
+    id.shared = files.shared_digest;
+    return id;
+}
+
+// Whether the summary file holds line already: an invocation stopped right
+// after writing it, and resumed.
+bool summary_holds(const std::string& line) {
+    std::FILE* in = std::fopen(summary_path, "r");
+    if (in == nullptr) return false;
+    std::string text;
+    char chunk[1 << 16];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
+    std::fclose(in);
+    const std::size_t at = text.find(line);
+    return at != std::string::npos && (at == 0 || text[at - 1] == '\n');
+}
+
+}  // namespace
+
+void run_driver(const RunConfig& config, const Instance& instance, InputFiles& files, OutputFile& summary,
                 OutputFile& console) {
-    const SharedRoutes shared = read_shared_routes(shared_stream, instance.header.customers_num);
+    const SharedRoutes shared = read_shared_routes(files.shared.get(), instance.header.customers_num);
     const Problem problem(instance, shared);
     RunTally tally(problem);
 
     const int parallel = config.parallel_runs > 0
                              ? std::min(config.parallel_runs, run_count)
                              : default_parallel_runs(read_machine_limits(), estimated_run_peak(problem), run_count);
-    ParallelRuns runs(config, problem, tally, console, parallel);
-    runs.run_all();
 
-    summary.write(tally.summary_line(config.fixedfilename));
-    summary.close();
+    const CheckpointSite site(config.fixedfilename);
+    std::string note;
+    CheckpointStart start =
+        open_checkpoints(site, config.resume, config.checkpoint_seconds > 0, identity_of(config, files), problem, note);
+    if (!note.empty()) {
+        std::fputs(note.c_str(), stderr);
+        std::fflush(stderr);
+    }
+    // The checkpoint's writer reports a failure to the runs, once they run.
+    std::atomic<ParallelRuns*> listening{nullptr};
+    std::unique_ptr<Checkpointer> checkpointer;
+    if (start.lock.held()) {
+        checkpointer = std::make_unique<Checkpointer>(
+            Checkpointer::Settings{site.path, site.temporary_path, site.final_paths, config.checkpoint_seconds * 1000},
+            start.content, start.resumed, [&listening](std::exception_ptr error) {
+                if (ParallelRuns* runs = listening.load()) runs->fail_from_outside(std::move(error));
+            });
+        // Before any run writes a line: an invocation stopped at once can be resumed too.
+        if (!start.resumed && checkpointer->writes()) checkpointer->write_now();
+    }
+
+    {
+        ParallelRuns runs(config, problem, tally, console, parallel, checkpointer.get(), &start);
+        listening.store(&runs);
+        try {
+            runs.run_all();
+        } catch (...) {
+            listening.store(nullptr);
+            throw;
+        }
+        listening.store(nullptr);
+    }
+
+    // A resumed invocation that had come to its summary line writes the same one.
+    const bool known = !start.content.summary_line.empty();
+    const std::string line = known ? start.content.summary_line : tally.summary_line(config.fixedfilename);
+    const auto append = [&] {
+        if (!known || !summary_holds(line)) summary.write(line);
+        summary.close();
+    };
+    if (checkpointer)
+        checkpointer->finish(line, append);
+    else
+        append();
 }
 
 }  // namespace varno

@@ -2,35 +2,46 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <thread>
 #include <utility>
 
+#include "app/checkpoint_start.h"
+#include "app/checkpointer.h"
 #include "app/run_file.h"
 #include "app/status_line.h"
+#include "common/byte_io.h"
 #include "common/clock.h"
 #include "common/interruption.h"
 #include "evolution/annealing.h"
+#include "evolution/run_state.h"
 #include "model/solution.h"
+#include "model/solution_io.h"
 
 namespace varno {
 
 // One run: its files, its console lines not yet on the console, and, once
 // it is finished, what the tally needs of it.
 struct ParallelRuns::Slot final : RunLink {
-    enum Phase { waiting, running, finished, stopped, failed };
+    // committed: counted in the tally and all its text in the final files,
+    // before this invocation started (a resumed one).
+    enum Phase { waiting, running, finished, stopped, failed, committed };
 
     Slot(ParallelRuns& owner_runs, int run_number, RunProgress& run_progress)
         : owner(owner_runs), run(run_number), progress(run_progress) {}
 
-    void between_generations(const RunStatus& status) override {
+    void between_generations(const RunStatus& status, const RunState& state, const Generation& current) override {
         progress.publish(status);
         owner.at_boundary(*this);
+        owner.offer_checkpoint(*this, state, current);
     }
 
     ParallelRuns& owner;
     const int run;
     RunProgress& progress;
     Phase phase = waiting;  // under the owner's mutex
+    // What a resumed run goes on from; not_started: from its beginning.
+    RunRecord resumed;
 
     OutputFile console = OutputFile::memory();
     // Opened in this order, as they always were.
@@ -49,20 +60,35 @@ struct ParallelRuns::Slot final : RunLink {
     double spend = 0.0;
     std::unique_ptr<SolutionPool> keeper;
     Solution* best = nullptr;
+    std::shared_ptr<const std::string> best_bytes;  // for the checkpoints
 };
 
+namespace {
+
+std::shared_ptr<const std::string> saved(const Solution& s) {
+    std::string bytes;
+    ByteWriter out(bytes);
+    save_solution(out, s);
+    return std::make_shared<const std::string>(std::move(bytes));
+}
+
+}  // namespace
+
 ParallelRuns::ParallelRuns(const RunConfig& config, const Problem& problem, RunTally& tally, OutputFile& console,
-                           int parallel)
+                           int parallel, Checkpointer* checkpointer, CheckpointStart* resumed)
     : config_(config),
       problem_(problem),
       tally_(tally),
       console_(console),
       parallel_(parallel),
       output_path_("./output/" + config.fixedfilename + "_output_file.csv"),
+      checkpointer_(checkpointer),
+      resumed_(resumed),
       progress_(static_cast<std::size_t>(run_count)),
       generations_before_(static_cast<std::size_t>(run_count) + 1, 0) {
     for (int run = 1; run <= run_count; ++run)
         slots_.push_back(std::make_unique<Slot>(*this, run, progress_[static_cast<std::size_t>(run - 1)]));
+    if (resumed_ != nullptr && resumed_->resumed) resume_slots(*resumed_);
 }
 
 ParallelRuns::~ParallelRuns() = default;
@@ -79,6 +105,59 @@ void ParallelRuns::fail(int run, std::exception_ptr error) {
     stop_.set();
 }
 
+void ParallelRuns::fail_from_outside(std::exception_ptr error) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!error_) {
+        error_ = std::move(error);
+        failed_run_ = 0;
+    }
+    stop_.set();
+}
+
+void ParallelRuns::resume_slots(CheckpointStart& start) {
+    const std::vector<RunRecord>& records = start.content.runs;
+    for (int run = 1; run <= run_count; ++run) {
+        Slot& s = slot(run);
+        const RunRecord& r = records[static_cast<std::size_t>(run - 1)];
+        s.resumed = r;
+        if (r.kind != RunRecord::Kind::finished) continue;
+        s.spend = r.spend;
+        s.total_generation = r.total_generation;
+        s.best_bytes = r.best;
+        s.keeper = std::make_unique<SolutionPool>(problem_.customers_num, problem_.vehicles_num, *problem_.shared);
+        ByteReader in(*r.best);
+        s.best = load_solution(in, *s.keeper);
+        if (r.all_in_final()) {
+            // Written out before: counted again as it was.
+            tally_.record(run, *s.best, s.spend);
+            generations_before_[static_cast<std::size_t>(run)] =
+                generations_before_[static_cast<std::size_t>(run - 1)] + s.total_generation;
+            s.best = nullptr;
+            s.keeper.reset();
+            s.phase = Slot::committed;
+            head_.store(run + 1);
+            continue;
+        }
+        // Finished but not written out: its text waits in its temporary files.
+        s.output = std::make_unique<RunFile>(output_path_, run, false, checkpointer_);
+        s.solution = std::make_unique<RunFile>(config_.fixedfilename + "_solution.csv", run, false, checkpointer_);
+        s.report = std::make_unique<RunFile>(config_.fixedfilename + "_report.txt", run, true, checkpointer_);
+        const std::pair<RunFile*, int> files[] = {
+            {s.output.get(), output_index}, {s.report.get(), report_index}, {s.solution.get(), solution_index}};
+        for (const auto& [file, index] : files) {
+            const FilePlace& p = r.files[static_cast<std::size_t>(index)];
+            if (p.in_final) {
+                file->already_in_final(p.length);
+            } else {
+                file->adopt(p.temporary, std::move(start.leases[p.temporary]));
+                file->close_target();
+            }
+        }
+        s.phase = Slot::finished;
+    }
+    next_run_.store(head_.load());
+}
+
 void ParallelRuns::run_all() {
     SignalWatch watch(stop_);
     std::unique_ptr<StatusLine> status;
@@ -89,6 +168,17 @@ void ParallelRuns::run_all() {
         status->start();
     }
 
+    // A resumed invocation may begin with finished runs to write out.
+    try {
+        std::unique_lock<std::mutex> hold(mutex_);
+        if (!committing_) {
+            committing_ = true;
+            commit_ready(hold);
+        }
+    } catch (...) {
+        fail(head_.load(), std::current_exception());
+    }
+
     std::vector<std::thread> workers;
     try {
         for (int i = 0; i < parallel_; ++i) workers.emplace_back([this] { worker(); });
@@ -97,7 +187,10 @@ void ParallelRuns::run_all() {
     }
     for (std::thread& t : workers) t.join();
 
-    if (stopping()) settle_head_after_stop();
+    if (stopping()) {
+        settle_head_after_stop();
+        if (!error_ && SignalWatch::received() != 0) write_last_checkpoint();
+    }
     if (status) {
         status->stop();
         console_.set_guard(nullptr);
@@ -110,8 +203,13 @@ void ParallelRuns::worker() {
     while (!stopping()) {
         const int run = next_run_.fetch_add(1);
         if (run > run_count) return;
+        Slot& s = slot(run);
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (s.phase != Slot::waiting) continue;
+        }
         try {
-            run_one(slot(run));
+            run_one(s);
         } catch (...) {
             fail(run, std::current_exception());
         }
@@ -129,6 +227,16 @@ void ParallelRuns::place(Slot& s, RunFile& file) {
         }
     }
     file.divert();
+}
+
+void ParallelRuns::open_run_file(Slot& s, RunFile& file, int index) {
+    const FilePlace& p = s.resumed.files[static_cast<std::size_t>(index)];
+    if (s.resumed.kind == RunRecord::Kind::active && !p.in_final) {
+        // A resumed run writes on where it stood.
+        file.adopt(p.temporary, std::move(resumed_->leases[p.temporary]));
+        return;
+    }
+    place(s, file);
 }
 
 void ParallelRuns::at_boundary(Slot& s) {
@@ -151,32 +259,80 @@ void ParallelRuns::at_boundary(Slot& s) {
     s.all_streaming = all;
 }
 
+std::array<FilePlace, run_file_count> ParallelRuns::places(Slot& s) {
+    std::array<FilePlace, run_file_count> p;
+    p[output_index] = s.output->place();
+    p[report_index] = s.report->place();
+    p[solution_index] = s.solution->place();
+    return p;
+}
+
+RunRecord ParallelRuns::active_record(Slot& s, const RunState& state, const Generation& current) {
+    RunRecord r;
+    r.kind = RunRecord::Kind::active;
+    std::string bytes;
+    ByteWriter out(bytes);
+    save_run(out, state, current);
+    r.state = std::make_shared<const std::string>(std::move(bytes));
+    r.level = state.level;
+    r.generations = state.generations;
+    r.files = places(s);
+    return r;
+}
+
+RunRecord ParallelRuns::finished_record(Slot& s) {
+    RunRecord r;
+    r.kind = RunRecord::Kind::finished;
+    r.spend = s.spend;
+    r.total_generation = s.total_generation;
+    r.best = s.best_bytes;
+    r.files = places(s);
+    return r;
+}
+
+void ParallelRuns::offer_checkpoint(Slot& s, const RunState& state, const Generation& current) {
+    if (checkpointer_ == nullptr || !checkpointer_->wants(s.run, clock_ms())) return;
+    checkpointer_->deposit(s.run, active_record(s, state, current));
+}
+
 void ParallelRuns::run_one(Slot& s) {
     {
         std::lock_guard<std::mutex> hold(mutex_);
         s.phase = Slot::running;
     }
-    s.progress.start(clock_ms());
-    s.console.print("run=%d\n", s.run);
+    if (checkpointer_ != nullptr) checkpointer_->started(s.run);
     // Generations count from 1 within the run; the report adds the runs
     // before once their number is known.
     RunContext ctx(problem_, s.run, 1);
     ctx.link = &s;
     ctx.set_stop(&stop_);
-    s.output = std::make_unique<RunFile>(output_path_, s.run, false);
-    place(s, *s.output);
-    s.output->target().print("\nfilename: ,%s(SA),\n", config_.filename.c_str());
-    s.solution = std::make_unique<RunFile>(config_.fixedfilename + "_solution.csv", s.run, false);
-    place(s, *s.solution);
-    s.report = std::make_unique<RunFile>(config_.fixedfilename + "_report.txt", s.run, true);
-    place(s, *s.report);
+    std::optional<RunResume> resume;
+    if (s.resumed.kind == RunRecord::Kind::active) {
+        ByteReader in(*s.resumed.state);
+        resume = load_run(in, ctx.pool, 3 * problem_.customers_num);
+    }
+    // A resumed run's time goes on from what it had made.
+    const long start = clock_ms() - (resume ? resume->state.elapsed_ms : 0);
+    s.progress.start(start);
+    if (!resume) s.console.print("run=%d\n", s.run);
+    s.output = std::make_unique<RunFile>(output_path_, s.run, false, checkpointer_);
+    open_run_file(s, *s.output, output_index);
+    if (!resume) s.output->target().print("\nfilename: ,%s(SA),\n", config_.filename.c_str());
+    s.solution = std::make_unique<RunFile>(config_.fixedfilename + "_solution.csv", s.run, false, checkpointer_);
+    open_run_file(s, *s.solution, solution_index);
+    s.report = std::make_unique<RunFile>(config_.fixedfilename + "_report.txt", s.run, true, checkpointer_);
+    open_run_file(s, *s.report, report_index);
     at_boundary(s);
 
-    const long start = clock_ms();
-    RunResult result = DE(
-        problem_, *config_.technique, config_.stall_limit, config_.annealing, config_.fixedfilename, s.run,
-        RunOutputs{s.console, s.output->target(), s.report->target(), s.solution->target(), &s.generation_offset}, ctx);
+    RunResult result =
+        DE(problem_, *config_.technique, config_.stall_limit, config_.annealing, config_.fixedfilename, s.run,
+           RunOutputs{s.console, s.output->target(), s.report->target(), s.solution->target(), &s.generation_offset},
+           ctx, config_.budget, resume ? &*resume : nullptr);
     if (result.stopped) {
+        // Where it stood, for the last checkpoint; a run stopped before its
+        // first generation was complete starts again from its beginning.
+        if (checkpointer_ != nullptr)
+            checkpointer_->update(s.run, result.last.best ? active_record(s, result.state, result.last) : RunRecord{});
         release_generation(result.last, ctx.pool);
         std::lock_guard<std::mutex> hold(mutex_);
         s.phase = Slot::stopped;
@@ -196,6 +352,10 @@ void ParallelRuns::run_one(Slot& s) {
     s.keeper = std::make_unique<SolutionPool>(problem_.customers_num, problem_.vehicles_num, *problem_.shared);
     s.best = copy_solution(*s.keeper, *result.last.best);
     release_generation(result.last, ctx.pool);
+    if (checkpointer_ != nullptr) {
+        s.best_bytes = saved(*s.best);
+        checkpointer_->update(s.run, finished_record(s));
+    }
     run_finished(s);
 }
 
@@ -206,6 +366,10 @@ void ParallelRuns::run_finished(Slot& s) {
     // behind it, one at a time.
     if (committing_ || head_.load() != s.run) return;
     committing_ = true;
+    commit_ready(hold);
+}
+
+void ParallelRuns::commit_ready(std::unique_lock<std::mutex>& hold) {
     while (!stopping()) {
         const int head = head_.load();
         if (head > run_count || slot(head).phase != Slot::finished) break;
@@ -219,6 +383,7 @@ void ParallelRuns::run_finished(Slot& s) {
             committing_ = false;
             hold.unlock();
             fail(head, std::current_exception());
+            hold.lock();
             return;
         }
         hold.lock();
@@ -238,6 +403,7 @@ bool ParallelRuns::commit(Slot& s) {
     for (RunFile* file : {s.output.get(), s.report.get(), s.solution.get()})
         if (!file->settle(offset, give_up)) return false;
     tally_.record(s.run, *s.best, s.spend);
+    if (checkpointer_ != nullptr) checkpointer_->update(s.run, finished_record(s));
     // Someone following a log sees every run as it is done.
     console_.flush();
     s.output.reset();
@@ -266,9 +432,26 @@ void ParallelRuns::settle_head_after_stop() {
             file->close_target();
             file->settle(offset, [] { return true; });
         }
+        // The last checkpoint finds the head's text where it went.
+        if (checkpointer_ != nullptr && s.output && s.report && s.solution) {
+            RunRecord r = checkpointer_->record(head);
+            if (r.kind != RunRecord::Kind::not_started) {
+                r.files = places(s);
+                checkpointer_->update(head, std::move(r));
+            }
+        }
     } catch (...) {
         // After a failure the first error is the one reported.
         if (!error_) fail(head, std::current_exception());
+    }
+}
+
+void ParallelRuns::write_last_checkpoint() {
+    if (checkpointer_ == nullptr || !checkpointer_->writes()) return;
+    try {
+        checkpointer_->write_now();
+    } catch (...) {
+        fail_from_outside(std::current_exception());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/checkpoint_file.h"
 #include "app/run_config.h"
 #include "app/run_progress.h"
 #include "app/run_tally.h"
@@ -17,6 +19,10 @@
 namespace varno {
 
 class RunFile;
+class Checkpointer;
+struct CheckpointStart;
+struct RunState;
+struct Generation;
 
 // The runs of one invocation, up to `parallel` at a time, each on a thread of
 // its own, with files and console exactly as one run after the other would
@@ -32,10 +38,18 @@ class RunFile;
 //
 // An error in any run, or SIGINT/SIGTERM, stops all of them at their next
 // trial. The head's files then end with its last complete generation; the
-// runs behind it leave nothing; temporary files are removed.
+// runs behind it leave nothing in the final files.
+//
+// With a checkpointer, every run hands in where it stands whenever a
+// checkpoint falls due, and on SIGINT/SIGTERM a last checkpoint is written;
+// the temporary files a checkpoint names stay on disk for a resume. Given
+// the start of a resume, the runs go on from the records in it: finished
+// runs are counted as they were, active ones go on from their state, on the
+// temporary files they had.
 class ParallelRuns {
 public:
-    ParallelRuns(const RunConfig& config, const Problem& problem, RunTally& tally, OutputFile& console, int parallel);
+    ParallelRuns(const RunConfig& config, const Problem& problem, RunTally& tally, OutputFile& console, int parallel,
+                 Checkpointer* checkpointer = nullptr, CheckpointStart* resumed = nullptr);
     ~ParallelRuns();
     ParallelRuns(const ParallelRuns&) = delete;
     ParallelRuns& operator=(const ParallelRuns&) = delete;
@@ -44,6 +58,10 @@ public:
     // error of the lowest run that failed, or Interrupted.
     void run_all();
 
+    // A failure outside the runs (writing a checkpoint): stops them all, and
+    // is the error run_all throws unless a run failed first.
+    void fail_from_outside(std::exception_ptr error);
+
 private:
     struct Slot;
     friend struct Slot;
@@ -51,10 +69,18 @@ private:
     void worker();
     void run_one(Slot& slot);
     void place(Slot& slot, RunFile& file);
+    void open_run_file(Slot& slot, RunFile& file, int index);
     void at_boundary(Slot& slot);
+    void offer_checkpoint(Slot& slot, const RunState& state, const Generation& current);
+    std::array<FilePlace, run_file_count> places(Slot& slot);
+    RunRecord active_record(Slot& slot, const RunState& state, const Generation& current);
+    RunRecord finished_record(Slot& slot);
+    void resume_slots(CheckpointStart& start);
     void run_finished(Slot& slot);
+    void commit_ready(std::unique_lock<std::mutex>& hold);
     bool commit(Slot& slot);
     void settle_head_after_stop();
+    void write_last_checkpoint();
     void fail(int run, std::exception_ptr error);
     bool stopping() const;
     Slot& slot(int run) { return *slots_[static_cast<std::size_t>(run - 1)]; }
@@ -65,6 +91,8 @@ private:
     OutputFile& console_;
     int parallel_;
     std::string output_path_;
+    Checkpointer* checkpointer_;
+    CheckpointStart* resumed_;
 
     std::vector<RunProgress> progress_;
     std::vector<std::unique_ptr<Slot>> slots_;

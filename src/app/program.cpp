@@ -13,10 +13,12 @@ void run_program(int argc, const char* const* argv, std::FILE* input, OutputFile
     RunConfig config;
     InputFiles files;
     if (!parse_command_line(argc, argv, input, console, config, rng, files)) return;
+    // What is read is what a checkpoint's identity is made of.
+    files.take_contents();
 
     Instance instance;
     OutputFile summary = prepare_run(config, files, instance, console);
-    run_driver(config, instance, files.shared.get(), summary, console);
+    run_driver(config, instance, files, summary, console);
 }
 
 }  // namespace varno

@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "common/digest.h"
 #include "common/input_file.h"
+#include "evolution/annealing.h"
 #include "evolution/run_report.h"
 #include "evolution/technique.h"
 
@@ -22,6 +24,9 @@ struct RunConfig {
     int stall_limit = 100;
     int parallel_runs = 0;  // -j: runs side by side at most; 0 until given
     AnnealingParams annealing;
+    RunBudget budget;               // -G, -L
+    long checkpoint_seconds = 300;  // -K: between two checkpoints; 0: none
+    bool resume = false;            // -r 1: go on from the checkpoint, when there is one
 };
 
 // The input files, opened while the options are read, so that a file that
@@ -29,6 +34,16 @@ struct RunConfig {
 struct InputFiles {
     InputFile instance;
     InputFile shared;
+
+    // Reads both files whole and puts streams over their text in their
+    // place, so that what is read is exactly what was digested, whatever
+    // the files are (pipes too). A read error ends the text where it happens,
+    // as it ends the readers' input.
+    void take_contents();
+    std::string instance_text;
+    std::string shared_text;
+    Digest instance_digest{};
+    Digest shared_digest{};
 };
 
 }  // namespace varno

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cctype>
+
+#include "common/durable_file.h"
 #include "common/line_copy.h"
 #include "evolution/run_report.h"
 
@@ -14,21 +17,52 @@ std::string temporary_path(const std::string& final_path, long pid, int run) {
            std::to_string(run) + ".tmp";
 }
 
-RunFile::RunFile(const std::string& final_path, int run, bool renumbered)
-    : final_path_(final_path), run_(run), renumbered_(renumbered), final_(OutputFile::append(final_path)) {}
+bool is_temporary_of(const std::string& name, const std::string& final_name) {
+    const std::string head = "." + final_name + ".";
+    if (name.size() <= head.size() || name.compare(0, head.size(), head) != 0) return false;
+    std::size_t at = head.size();
+    const auto digits = [&] {
+        const std::size_t from = at;
+        while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at]))) ++at;
+        return at > from;
+    };
+    if (!digits() || name.compare(at, 4, ".run") != 0) return false;
+    at += 4;
+    return digits() && name.compare(at, std::string::npos, ".tmp") == 0;
+}
+
+RunFile::RunFile(const std::string& final_path, int run, bool renumbered, TemporaryFiles* temporaries)
+    : final_path_(final_path),
+      run_(run),
+      renumbered_(renumbered),
+      temporaries_(temporaries),
+      final_(OutputFile::append(final_path)) {}
 
 RunFile::~RunFile() {
     target_ = OutputFile();
     final_ = OutputFile();
-    remove_temporary();
+    let_temporary_go();
 }
 
 void RunFile::divert() {
     if (streaming_ || !temporary_path_.empty()) return;
     temporary_path_ = temporary_path(final_path_, static_cast<long>(::getpid()), run_);
     target_ = OutputFile::create(temporary_path_);
+    lease_ = FileLease::try_take(temporary_path_);
     // A failure is the final file's, as far as the user can tell.
     target_.set_name(final_path_);
+}
+
+void RunFile::adopt(const std::string& path, FileLease lease) {
+    temporary_path_ = path;
+    lease_ = std::move(lease);
+    target_ = OutputFile::append(path);
+    target_.set_name(final_path_);
+}
+
+void RunFile::already_in_final(long long length) {
+    final_.close();
+    final_length_ = length;
 }
 
 void RunFile::append_temporary(int generation_offset) {
@@ -41,7 +75,7 @@ void RunFile::append_temporary(int generation_offset) {
     } else {
         append_file(temporary_path_, final_);
     }
-    remove_temporary();
+    let_temporary_go();
 }
 
 bool RunFile::try_stream(int generation_offset) {
@@ -53,19 +87,44 @@ bool RunFile::try_stream(int generation_offset) {
     return true;
 }
 
-void RunFile::close_target() { target_.close(); }
+void RunFile::close_target() {
+    if (streaming_ && target_.is_open()) final_length_ = target_.size();
+    target_.close();
+}
 
 bool RunFile::settle(int generation_offset, const std::function<bool()>& give_up) {
     if (!final_.is_open()) return true;  // streamed: closing the target did it
     if (!final_.lock(give_up)) return false;
     append_temporary(generation_offset);
+    final_length_ = final_.size();
     final_.close();
     return true;
 }
 
-void RunFile::remove_temporary() noexcept {
+FilePlace RunFile::place() {
+    FilePlace p;
+    if (!temporary_path_.empty()) {
+        p.temporary = temporary_path_;
+        p.length = target_.is_open() ? target_.size() : file_length(temporary_path_);
+    } else {
+        p.in_final = true;
+        p.length = target_.is_open() ? target_.size() : final_length_;
+    }
+    return p;
+}
+
+void RunFile::let_temporary_go() noexcept {
     if (temporary_path_.empty()) return;
-    ::unlink(temporary_path_.c_str());
+    if (temporaries_ != nullptr) {
+        try {
+            temporaries_->dispose(temporary_path_, std::move(lease_));
+        } catch (...) {
+            // Kept on disk: better than removed while a checkpoint may name it.
+        }
+    } else {
+        ::unlink(temporary_path_.c_str());
+    }
+    lease_ = FileLease();
     temporary_path_.clear();
 }
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "app/checkpoint_file.h"
+#include "common/file_lock.h"
 #include "common/output_file.h"
 
 namespace varno {
@@ -12,12 +14,28 @@ namespace varno {
 // ./output/F.csv), so that invocations side by side never share one.
 std::string temporary_path(const std::string& final_path, long pid, int run);
 
+// Whether name (a file name without its folder) is a temporary file of the
+// final file named final_name, whatever process and run made it.
+bool is_temporary_of(const std::string& name, const std::string& final_name);
+
+// Where the temporary files go once their runs are done with them: removed
+// at once, or kept while a checkpoint still names them.
+class TemporaryFiles {
+public:
+    virtual void dispose(const std::string& path, FileLease lease) = 0;
+
+protected:
+    ~TemporaryFiles() = default;
+};
+
 // One of a run's three files (output, solution, report). The run writes to
 // target(): the final file itself while the run streams into it, otherwise a
 // temporary file beside it, whose text goes into the final file once the runs
 // before have ended. Streaming takes an exclusive lock on the final file, so
 // that another invocation's run never puts its lines into the middle of this
-// run's block; the lock ends when the target is closed.
+// run's block; the lock ends when the target is closed. A temporary file is
+// leased (locked) by its writer as long as it exists, so that a resume
+// never removes another live invocation's.
 //
 // A report's temporary text counts its generations from 1; renumbered
 // files raise those numbers by the run's offset on the way into the final
@@ -25,9 +43,11 @@ std::string temporary_path(const std::string& final_path, long pid, int run);
 class RunFile {
 public:
     // Opens the final file for appending at once, so that a file that cannot
-    // be opened stops the run where it always did. Throws FatalError.
-    RunFile(const std::string& final_path, int run, bool renumbered);
-    // Closes both files and removes the temporary file.
+    // be opened stops the run where it always did. Throws FatalError. The
+    // temporary file goes to temporaries when done with (removed at once when
+    // there are none).
+    RunFile(const std::string& final_path, int run, bool renumbered, TemporaryFiles* temporaries = nullptr);
+    // Closes both files and lets the temporary file go.
     ~RunFile();
     RunFile(const RunFile&) = delete;
     RunFile& operator=(const RunFile&) = delete;
@@ -39,6 +59,12 @@ public:
 
     // Writes to the temporary file, created now.
     void divert();
+    // Writes on at the end of an existing temporary file of this run, which
+    // lease holds (a resumed run's).
+    void adopt(const std::string& path, FileLease lease);
+    // This file's text is in the final file already, up to length (a resumed
+    // run's that finished before): nothing is left to write or settle.
+    void already_in_final(long long length);
     // Makes the final file the target if its lock can be had at once: what
     // the temporary file holds goes in first. False when another process
     // holds the lock (the run keeps writing to the temporary file).
@@ -50,17 +76,26 @@ public:
     // waits, asking give_up now and then; false when it gave up.
     bool settle(int generation_offset, const std::function<bool()>& give_up);
 
+    // Where the run's text stands now, everything written so far handed to
+    // the system: in the final file up to its length, or in the temporary
+    // file. Throws FatalError when a write fails.
+    FilePlace place();
+
 private:
     void append_temporary(int generation_offset);
-    void remove_temporary() noexcept;
+    void let_temporary_go() noexcept;
 
     std::string final_path_;
     int run_;
     bool renumbered_;
+    TemporaryFiles* temporaries_;
     OutputFile final_;            // open until the run streams into it or settles
     OutputFile target_;           // the final file while streaming, else the temporary one
     std::string temporary_path_;  // empty while there is none
+    FileLease lease_;             // on the temporary file
     bool streaming_ = false;
+    // The final file's length at the end of this run's text, once closed.
+    long long final_length_ = -1;
 };
 
 }  // namespace varno

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,6 +164,15 @@ void OutputFile::close() {
     const int fd = std::exchange(fd_, -1);
     if (owns_fd_ && ::close(fd) != 0 && errno != EINTR) fail();
     owns_fd_ = false;
+}
+
+long long OutputFile::size() {
+    if (in_memory_) return static_cast<long long>(used_);
+    if (fd_ < 0) fail();
+    flush();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail();
+    return static_cast<long long>(st.st_size);
 }
 
 bool OutputFile::try_lock() {

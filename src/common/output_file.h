@@ -58,6 +58,9 @@ public:
     void flush();
     // flush, then closes the file (a descriptor not owned is left open).
     void close();
+    // The file's length once everything written so far is handed over (of a
+    // memory file, its text so far).
+    long long size();
 
     // An exclusive advisory lock (flock) on the open file, so that a whole
     // block of lines goes in without another process's lines in between. It

@@ -31,80 +31,108 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx) {
     return g;
 }
 
+namespace {
+
+bool budget_spent(const RunBudget& budget, const RunState& st, long elapsed_ms) {
+    if (budget.generations > 0 && st.total_generation >= budget.generations) return true;
+    return budget.seconds > 0 && elapsed_ms / 1000 >= budget.seconds;
+}
+
+}  // namespace
+
 RunResult DE(const Problem& problem, Technique technique, int stall_limit, const AnnealingParams& params,
-             const std::string& fixedfilename, int run, RunOutputs outputs, RunContext& ctx) {
-    // Both readings come first: the times include the initial population.
-    const long level_start = clock_ms();
-    const long total_start = clock_ms();
-
-    Generation current = initial_generation(problem, 3 * problem.customers_num, ctx);
-    if (current.best == nullptr) {
-        RunResult nothing;
-        nothing.stopped = true;
-        return nothing;
+             const std::string& fixedfilename, int run, RunOutputs outputs, RunContext& ctx, const RunBudget& budget,
+             RunResume* resume) {
+    // Taken first: the times include the initial population. A resumed run's
+    // clock goes on from the time it had made before.
+    long start = clock_ms();
+    RunState st;
+    Generation current;
+    RunReport report(outputs, problem);
+    if (resume != nullptr) {
+        st = resume->state;
+        current = std::move(resume->current);
+        ctx.rng.set_state(st.rng_state);
+        ctx.counter.next = st.next_generation_number;
+        start -= st.elapsed_ms;
+    } else {
+        current = initial_generation(problem, 3 * problem.customers_num, ctx);
+        if (current.best == nullptr) {
+            RunResult nothing;
+            nothing.stopped = true;
+            return nothing;
+        }
+        st.level_best = current.best->cost;
+        st.temperature = params.start_temperature;
+        report.start(params, stall_limit, fixedfilename, run, current);
     }
-
-    int total_generation = 1;
-    int level_best = current.best->cost;
-    int stall = 0;
-    double T = params.start_temperature;
     const double cooling = params.coolingRate;
     const int iterations = params.maxIterations;
 
-    RunReport report(outputs, problem);
-    report.start(params, stall_limit, fixedfilename, run, current);
-
     RunLink* const link = ctx.link;
-    RunStatus status;
-    status.temperature = T;
-    status.best_cost = current.best->cost;
-    status.generations = 1;
+    RunState last_boundary;
+    const auto boundary = [&]() {
+        st.rng_state = ctx.rng.state();
+        st.next_generation_number = ctx.counter.next;
+        st.elapsed_ms = clock_ms() - start;
+        last_boundary = st;
+        if (link == nullptr) return;
+        RunStatus status;
+        status.level = st.level;
+        status.temperature = st.temperature;
+        status.best_cost = current.best->cost;
+        status.generations = st.generations;
+        status.stall = st.stall;
+        link->between_generations(status, st, current);
+    };
     RunResult result;
     // A stopped run keeps its last complete generation and writes nothing more.
     const auto stopped = [&]() {
         result.last = std::move(current);
-        result.total_generation = status.generations;
+        result.total_generation = last_boundary.generations;
         result.stopped = true;
+        result.state = last_boundary;
         return std::move(result);
     };
-    if (link != nullptr) link->between_generations(status);
-    if (ctx.stop_requested()) return stopped();
 
-    do {
-        if (iterations > 0) {
-            total_generation += iterations;
-            for (int k = 0; k < iterations; ++k) {
-                Generation next = new_generation(current, problem, technique, T, ctx);
-                if (next.best == nullptr) return stopped();
-                report.generation(next);
-                retire_generation(current, next, ctx);
-                current = std::move(next);
-                ++status.generations;
-                status.best_cost = current.best->cost;
-                if (link != nullptr) link->between_generations(status);
-            }
+    boundary();
+    if (ctx.stop_requested()) return stopped();
+    for (;;) {
+        // A level's generations count from its start.
+        if (st.step == 0) st.total_generation += iterations > 0 ? iterations : 0;
+        while (st.step < iterations) {
+            Generation next = new_generation(current, problem, technique, st.temperature, ctx);
+            if (next.best == nullptr) return stopped();
+            report.generation(next);
+            retire_generation(current, next, ctx);
+            current = std::move(next);
+            ++st.step;
+            ++st.generations;
+            if (st.step < iterations) boundary();
         }
         const int g = current.best->cost;
-        if (g < level_best)
-            stall = 0;
+        if (g < st.level_best)
+            st.stall = 0;
         else
-            ++stall;
-        T = T * cooling;
-        report.level(T, g, seconds_of(clock_ms() - level_start));
-        if (g < level_best) level_best = g;
-        ++status.level;
-        status.temperature = T;
-        status.stall = stall;
-    } while (stall <= stall_limit);
+            ++st.stall;
+        st.temperature = st.temperature * cooling;
+        const long elapsed = clock_ms() - start;
+        report.level(st.temperature, g, seconds_of(elapsed));
+        if (g < st.level_best) st.level_best = g;
+        ++st.level;
+        st.step = 0;
+        if (st.stall > stall_limit || budget_spent(budget, st, elapsed)) break;
+        boundary();
+    }
 
     // A run of exactly this many generations repeats its last block.
-    if (total_generation == 500000) report.last_generation_again(current);
+    if (st.total_generation == 500000) report.last_generation_again(current);
 
     report.best(*current.best);
-    report.totals(clock_ms() - total_start, total_generation);
+    report.totals(clock_ms() - start, st.total_generation);
 
     result.last = std::move(current);
-    result.total_generation = total_generation;
+    result.total_generation = st.total_generation;
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include "evolution/generation.h"
 #include "evolution/run_report.h"
+#include "evolution/run_state.h"
 #include "evolution/technique.h"
 
 namespace varno {
@@ -12,6 +13,16 @@ struct RunResult {
     Generation last;           // the run's last generation, owned by the caller
     int total_generation = 0;  // generations made in the run, the initial one included
     bool stopped = false;      // asked to stop before its end
+    // A stopped run with a complete generation: where it stood after last,
+    // to resume from.
+    RunState state;
+};
+
+// Limits a run may be given on top of the stall rule, checked where that rule
+// is, at the end of a temperature level; 0 is no limit.
+struct RunBudget {
+    int generations = 0;  // the run ends at the first level end with at least this many
+    long seconds = 0;     // ... or with at least this much run time, over every session
 };
 
 // The run's first generation: NP random constructions, each variant chosen by
@@ -21,13 +32,16 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx);
 
 // One run of the search: the initial generation, then temperature levels of
 // maxIterations generation steps each until the best cost has not improved
-// for more than stall_limit levels in a row. Writes the run's lines to
-// outputs, which the caller opened and closes. With a link in ctx, the run
-// reports between generations. Asked to stop (ctx.set_stop), it ends early:
-// the files then end with the block of the last complete generation (nothing
-// at all when the initial one was not complete), and neither the run's best
-// nor its totals are written.
+// for more than stall_limit levels in a row (or a budget is spent). Writes
+// the run's lines to outputs, which the caller opened and closes. With a link
+// in ctx, the run reports at every generation boundary. Asked to stop
+// (ctx.set_stop), it ends early: the files then end with the block of the
+// last complete generation (nothing at all when the initial one was not
+// complete), neither the run's best nor its totals are written, and the
+// result says where the run stood. Given a resume, the run goes on from
+// there (its records in ctx.pool) without writing its header lines again.
 RunResult DE(const Problem& problem, Technique technique, int stall_limit, const AnnealingParams& params,
-             const std::string& fixedfilename, int run, RunOutputs outputs, RunContext& ctx);
+             const std::string& fixedfilename, int run, RunOutputs outputs, RunContext& ctx,
+             const RunBudget& budget = {}, RunResume* resume = nullptr);
 
 }  // namespace varno

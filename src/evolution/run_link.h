@@ -2,6 +2,9 @@
 
 namespace varno {
 
+struct RunState;
+struct Generation;
+
 // Where a run stands, as it tells the program between two generations.
 struct RunStatus {
     int level = 0;  // temperature levels completed
@@ -15,10 +18,13 @@ struct RunStatus {
 // thread (ctx.link; null: nobody listens).
 class RunLink {
 public:
-    // After the header lines and the initial block, and after every
-    // generation's block: the lines written so far are whole blocks, so the
-    // program may redirect the run's files here.
-    virtual void between_generations(const RunStatus& status) = 0;
+    // At every generation boundary the run goes on from: after the header
+    // lines and the initial block (or where a resumed run stands), and after
+    // every generation's block, the end of its temperature level included
+    // when it was the level's last. The lines written so far are whole
+    // blocks, so the program may redirect the run's files here, or save the
+    // run: state and current are all there is to it.
+    virtual void between_generations(const RunStatus& status, const RunState& state, const Generation& current) = 0;
 
 protected:
     ~RunLink() = default;

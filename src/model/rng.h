@@ -16,6 +16,11 @@ public:
 
     void seed(std::uint32_t seed_value) { state_ = seed_value; }
 
+    // The whole state: a run stopped and resumed from it draws on as if it
+    // had never stopped.
+    std::uint32_t state() const { return state_; }
+    void set_state(std::uint32_t state) { state_ = state; }
+
     int draw() {
         state_ = state_ * 214013u + 2531011u;
         return static_cast<int>((state_ >> 16) & 0x7FFFu);

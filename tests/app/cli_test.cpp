@@ -85,6 +85,10 @@ struct CliCase {
 const std::string bad_technique = "[ERROR]: Bad DE technique.\n";
 const std::string missing_f = "[ERROR]: Missing instance file (-f).\n";
 const std::string bad_j = "[ERROR]: Bad number of parallel runs.\n";
+const std::string bad_k = "[ERROR]: Bad checkpoint interval.\n";
+const std::string bad_r = "[ERROR]: Bad resume choice.\n";
+const std::string bad_g = "[ERROR]: Bad generation budget.\n";
+const std::string bad_l = "[ERROR]: Bad time budget.\n";
 
 TEST(CommandLine, ConsoleTextAndExitCode) {
     const std::string tiny = "data/tiny.vrp";
@@ -166,6 +170,21 @@ TEST(CommandLine, ConsoleTextAndExitCode) {
         {"-j empty", {"-c", "1", "-f", tiny, "-F", shared, "-j", ""}, "", bad_j, 1},
         {"-j beyond an int", {"-c", "1", "-f", tiny, "-F", shared, "-j", "2147483648"}, "", bad_j, 1},
         {"a bad -j stops before later options", {"-j", "0", "-f", "nowhere.vrp"}, "", bad_j, 1},
+        {"-K -1", {"-c", "1", "-K", "-1", "-f", tiny, "-F", shared}, "", bad_k, 1},
+        {"-K 1.5", {"-c", "1", "-K", "1.5", "-f", tiny, "-F", shared}, "", bad_k, 1},
+        {"-K empty", {"-c", "1", "-f", tiny, "-F", shared, "-K", ""}, "", bad_k, 1},
+        {"-r 2", {"-c", "1", "-r", "2", "-f", tiny, "-F", shared}, "", bad_r, 1},
+        {"-r yes", {"-c", "1", "-r", "yes", "-f", tiny, "-F", shared}, "", bad_r, 1},
+        {"-r -1", {"-c", "1", "-r", "-1", "-f", tiny, "-F", shared}, "", bad_r, 1},
+        {"-G -5", {"-c", "1", "-G", "-5", "-f", tiny, "-F", shared}, "", bad_g, 1},
+        {"-G 1e3", {"-c", "1", "-G", "1e3", "-f", tiny, "-F", shared}, "", bad_g, 1},
+        {"-G beyond an int", {"-c", "1", "-G", "2147483648", "-f", tiny, "-F", shared}, "", bad_g, 1},
+        {"-L 2h", {"-c", "1", "-L", "2h", "-f", tiny, "-F", shared}, "", bad_l, 1},
+        {"-L -1", {"-c", "1", "-L", "-1", "-f", tiny, "-F", shared}, "", bad_l, 1},
+        {"a bad -K stops before later options", {"-K", "x", "-f", "nowhere.vrp"}, "", bad_k, 1},
+        {"checkpoint and budget options",
+         with_quick({"-c", "1", "-K", "0", "-r", "1", "-G", "5", "-L", "0", "-f", tiny, "-F", shared}), "",
+         start + parameter_block("DE/rand/1/bin"), 0},
         {"-j 3 runs", with_quick({"-c", "1", "-j", "3", "-f", tiny, "-F", shared}), "",
          start + parameter_block("DE/rand/1/bin"), 0},
         {"-j above the ten runs", with_quick({"-c", "1", "-j", "2147483647", "-f", tiny, "-F", shared}), "",
@@ -276,6 +295,18 @@ TEST(CommandLine, OptionValuesFillTheRunSettings) {
     EXPECT_EQ(defaults.config.annealing.maxIterations, 110);
     EXPECT_TRUE(defaults.config.has_shared_file);
     EXPECT_EQ(defaults.config.parallel_runs, 0);
+    EXPECT_EQ(defaults.config.checkpoint_seconds, 300);
+    EXPECT_FALSE(defaults.config.resume);
+    EXPECT_EQ(defaults.config.budget.generations, 0);
+    EXPECT_EQ(defaults.config.budget.seconds, 0);
+
+    Parsed long_runs;
+    parse({"-K", "60", "-r", "1", "-G", "2000", "-L", "86400", "-r", "0", "-r", "1", "-f", tiny, "-F", shared},
+          long_runs);
+    EXPECT_EQ(long_runs.config.checkpoint_seconds, 60);
+    EXPECT_TRUE(long_runs.config.resume);
+    EXPECT_EQ(long_runs.config.budget.generations, 2000);
+    EXPECT_EQ(long_runs.config.budget.seconds, 86400);
 
     Parsed set;
     parse({"-c", "4",  "-T", "2.9", "-C", "0.9", "-I",  "7",  "-U", "3",  "-S",

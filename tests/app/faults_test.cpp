@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/checkpoint_file.h"
 #include "app/report_runs.h"
 #include "app/sample_runs.h"
 #include "app/scratch.h"
@@ -80,16 +82,20 @@ TEST(WriteFailures, StandardOutputThatCannotBeWrittenIsToldOnStandardError) {
     }
 }
 
-TEST(Interruption, LeavesWholeBlocksNoSummaryAndNoTemporaryFiles) {
+// Without checkpoints (-K 0) nothing temporary is left; with them, only what
+// the last checkpoint names (the resume tests show what it is good for).
+TEST(Interruption, LeavesWholeBlocksNoSummaryAndOnlyWhatACheckpointNeeds) {
     const struct {
         int signal_number;
         int exit_code;
-    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+        const char* checkpoint_interval;
+    } cases[] = {{SIGINT, 130, "0"}, {SIGTERM, 143, "0"}, {SIGTERM, 143, "300"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.signal_number);
+        SCOPED_TRACE(std::to_string(c.signal_number) + " -K " + c.checkpoint_interval);
         Scratch dir;
         // Default annealing: far longer than the test waits.
-        const pid_t pid = dir.start(sample_args("P-n16-k8", "1", {"-j", "3"}), "console.out");
+        const pid_t pid =
+            dir.start(sample_args("P-n16-k8", "1", {"-j", "3", "-K", c.checkpoint_interval}), "console.out");
         // Signalled once the report exceeds 3 MiB; a sanitizer build, many
         // times slower, is signalled after 15 seconds whatever the size (its
         // runs are well under way by then).
@@ -107,7 +113,19 @@ TEST(Interruption, LeavesWholeBlocksNoSummaryAndNoTemporaryFiles) {
 
         EXPECT_EQ(last_line(dir.read("console.out")), "[ERROR]: Interrupted.\n");
         EXPECT_EQ(dir.read("output/all_final_output.csv"), "");
-        EXPECT_TRUE(dir.leftovers().empty());
+        const bool kept = std::string(c.checkpoint_interval) != "0";
+        EXPECT_EQ(fs::exists(dir.path() / "output/P-n16-k8.checkpoint"), kept);
+        if (kept) {
+            const Checkpoint saved = decode_checkpoint(dir.read("output/P-n16-k8.checkpoint"));
+            std::set<std::string> named;
+            for (const RunRecord& r : saved.runs)
+                if (r.kind != RunRecord::Kind::not_started)
+                    for (const FilePlace& p : r.files)
+                        if (!p.in_final) named.insert(fs::path(p.temporary).filename().string());
+            for (const std::string& name : dir.leftovers()) EXPECT_EQ(named.count(name), 1u) << name;
+        } else {
+            EXPECT_TRUE(dir.leftovers().empty());
+        }
         // Every run before the last whole, the last up to a whole generation
         // block, numbered on from 1.
         const auto runs = testing::read_report_runs(dir.read("P-n16-k8_report.txt"), {"P-n16-k8", 8, 110, 100});

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/run_file.h"
 #include "support/files.h"
@@ -20,6 +21,23 @@ TEST(TemporaryPath, BesideTheFinalFileWithProcessAndRun) {
     EXPECT_EQ(temporary_path("./output/A_output_file.csv", 1234, 3), "./output/.A_output_file.csv.1234.run3.tmp");
     EXPECT_EQ(temporary_path("A_report.txt", 77, 10), ".A_report.txt.77.run10.tmp");
     EXPECT_EQ(temporary_path("/abs/dir/x", 1, 1), "/abs/dir/.x.1.run1.tmp");
+}
+
+TEST(TemporaryPath, RecognisedWhateverProcessAndRun) {
+    const struct {
+        const char* name;
+        bool is;
+    } cases[] = {
+        {".A_report.txt.1234.run3.tmp", true}, {".A_report.txt.1.run10.tmp", true},
+        {".A_report.txt.run3.tmp", false},     {".A_report.txt.12x.run3.tmp", false},
+        {".A_report.txt.12.run.tmp", false},   {".A_report.txt.12.run3.tmpx", false},
+        {".A_report.txt.12.run3", false},      {"A_report.txt.12.run3.tmp", false},
+        {".B_report.txt.12.run3.tmp", false},  {".A_report.txt.x.12.run3.tmp", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_temporary_of(c.name, "A_report.txt"), c.is) << c.name;
+    EXPECT_TRUE(
+        is_temporary_of(std::filesystem::path(temporary_path("./output/A_output_file.csv", 77, 2)).filename().string(),
+                        "A_output_file.csv"));
 }
 
 class RunFileTest : public ::testing::Test {
@@ -87,6 +105,48 @@ TEST_F(RunFileTest, AnotherWritersLockKeepsTheBlocksApart) {
     EXPECT_TRUE(file.settle(0, [] { return true; }));
     EXPECT_EQ(final_text(), theirs + mine);
     EXPECT_FALSE(fs::exists(temp));
+}
+
+// Where the run's text stands: what a checkpoint records of it.
+TEST_F(RunFileTest, ItsPlaceIsTheTemporaryFileThenTheFinalFile) {
+    testing::write_file(final_path, "earlier\n");
+    RunFile file(final_path, 2, true);
+    file.divert();
+    file.target().write("Generation: 1\n");
+    EXPECT_EQ(file.place(), (FilePlace{false, temp, 14}));
+    ASSERT_TRUE(file.try_stream(4));
+    EXPECT_EQ(file.place(), (FilePlace{true, "", 8 + 14}));
+    file.target().write("Generation: 6\n");
+    file.close_target();
+    EXPECT_EQ(file.place(), (FilePlace{true, "", 8 + 28}));
+}
+
+// A resumed run writes on at the end of its temporary file, which it leases
+// meanwhile; done with, the file goes to whoever keeps the temporary files.
+TEST_F(RunFileTest, AResumedRunWritesOnItsTemporaryFile) {
+    struct Kept final : TemporaryFiles {
+        void dispose(const std::string& path, FileLease lease) override {
+            names.push_back(path);
+            leased = lease.held();
+        }
+        std::vector<std::string> names;
+        bool leased = false;
+    } kept;
+    const std::string old = (dir / ".F_report.txt.1.run2.tmp").string();
+    testing::write_file(old, "Generation: 1\n");
+    {
+        RunFile file(final_path, 2, true, &kept);
+        file.adopt(old, FileLease::try_take(old));
+        EXPECT_FALSE(FileLease::try_take(old).held());
+        file.target().write("Generation: 2\n");
+        EXPECT_EQ(file.place(), (FilePlace{false, old, 28}));
+        ASSERT_TRUE(file.try_stream(10));
+        file.close_target();
+    }
+    EXPECT_EQ(final_text(), "Generation: 11\nGeneration: 12\n");
+    EXPECT_EQ(kept.names, std::vector<std::string>{old});
+    EXPECT_TRUE(kept.leased);
+    EXPECT_TRUE(fs::exists(old));  // the keeper decides when it goes
 }
 
 TEST_F(RunFileTest, DroppedFileRemovesItsTemporaryFile) {

@@ -31,7 +31,9 @@ struct CountedStop final : StopRequest {
 
 // Keeps what the run tells it.
 struct Listener final : RunLink {
-    void between_generations(const RunStatus& status) override { told.push_back(status); }
+    void between_generations(const RunStatus& status, const RunState&, const Generation&) override {
+        told.push_back(status);
+    }
     std::vector<RunStatus> told;
 };
 
@@ -146,11 +148,12 @@ TEST_F(StoppedRun, EndsWithTheLastCompleteGenerationAndNothingMore) {
     ASSERT_NE(r.last.best, nullptr);
     EXPECT_EQ(r.last.number, 5);
 
-    // Told after the start and after each step: generations, best, level.
+    // Told after the start and after each step (after its level's end, for a
+    // level's last): generations, best, level.
     ASSERT_EQ(listener.told.size(), 5u);
     for (std::size_t k = 0; k < listener.told.size(); ++k) {
         EXPECT_EQ(listener.told[k].generations, static_cast<int>(k) + 1);
-        EXPECT_EQ(listener.told[k].level, k < 4 ? 0 : 1);
+        EXPECT_EQ(listener.told[k].level, k < 3 ? 0 : 1);
     }
     EXPECT_EQ(listener.told.back().best_cost, r.last.best->cost);
     EXPECT_DOUBLE_EQ(listener.told.back().temperature, 0.95);
@@ -188,7 +191,8 @@ TEST_F(StoppedRun, RequestNeverMadeChangesNothing) {
     CountedStop never(1 << 30);
     const RunResult asked = run(&never, 0);
     const std::string with_request = testing::mask_times(read("report.txt"));
-    EXPECT_EQ(static_cast<int>(listener.told.size()), asked.total_generation);
+    // Every generation but the last is one the run goes on from.
+    EXPECT_EQ(static_cast<int>(listener.told.size()), asked.total_generation - 1);
     fs::remove(dir / "report.txt");
     const RunResult plain = run(nullptr, 0);
     EXPECT_FALSE(asked.stopped);

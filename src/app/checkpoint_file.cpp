@@ -1,0 +1,178 @@
+#include "app/checkpoint_file.h"
+
+#include <cstring>
+
+#include "common/byte_io.h"
+
+namespace varno {
+
+namespace {
+
+constexpr char magic[8] = {'V', 'A', 'R', 'N', 'O', 'C', 'K', 'P'};
+// Written in the machine's own order; read back as another number on a
+// machine of the other order.
+constexpr std::uint32_t byte_order_mark = 0x01020304;
+constexpr std::size_t header_size = sizeof magic + 4 + 4 + 8;
+constexpr std::size_t checksum_size = 32;
+
+void put_digest(ByteWriter& out, const Digest& d) { out.put_bytes(d.data(), d.size()); }
+Digest get_digest(ByteReader& in) {
+    Digest d{};
+    in.get_bytes(d.data(), d.size());
+    return d;
+}
+
+void put_identity(ByteWriter& out, const CheckpointIdentity& id) {
+    out.put<std::int32_t>(id.technique);
+    out.put<std::int32_t>(id.seed);
+    out.put<double>(id.start_temperature);
+    out.put<double>(id.coolingRate);
+    out.put<std::int32_t>(id.maxIterations);
+    out.put<std::int32_t>(id.stall_limit);
+    out.put<std::int32_t>(id.generation_budget);
+    out.put<std::int64_t>(id.time_budget);
+    out.put_text(id.filename);
+    put_digest(out, id.instance);
+    put_digest(out, id.shared);
+}
+
+CheckpointIdentity get_identity(ByteReader& in) {
+    CheckpointIdentity id;
+    id.technique = in.get<std::int32_t>();
+    id.seed = in.get<std::int32_t>();
+    id.start_temperature = in.get<double>();
+    id.coolingRate = in.get<double>();
+    id.maxIterations = in.get<std::int32_t>();
+    id.stall_limit = in.get<std::int32_t>();
+    id.generation_budget = in.get<std::int32_t>();
+    id.time_budget = static_cast<long>(in.get<std::int64_t>());
+    id.filename = in.get_text();
+    id.instance = get_digest(in);
+    id.shared = get_digest(in);
+    return id;
+}
+
+void put_bytes_of(ByteWriter& out, const std::shared_ptr<const std::string>& bytes) {
+    out.put_text(bytes ? std::string_view(*bytes) : std::string_view());
+}
+
+void put_run(ByteWriter& out, const RunRecord& r) {
+    out.put<std::uint8_t>(static_cast<std::uint8_t>(r.kind));
+    if (r.kind == RunRecord::Kind::not_started) return;
+    for (const FilePlace& f : r.files) {
+        out.put<std::uint8_t>(f.in_final ? 1 : 0);
+        out.put_text(f.temporary);
+        out.put<std::int64_t>(f.length);
+    }
+    if (r.kind == RunRecord::Kind::active) {
+        out.put<std::int32_t>(r.level);
+        out.put<std::int32_t>(r.generations);
+        put_bytes_of(out, r.state);
+    } else if (r.kind == RunRecord::Kind::finished) {
+        out.put<double>(r.spend);
+        out.put<std::int32_t>(r.total_generation);
+        put_bytes_of(out, r.best);
+    }
+}
+
+RunRecord get_run(ByteReader& in) {
+    RunRecord r;
+    const std::uint8_t kind = in.get<std::uint8_t>();
+    if (kind > 2) throw CheckpointUnreadable("run record");
+    r.kind = static_cast<RunRecord::Kind>(kind);
+    if (r.kind == RunRecord::Kind::not_started) return r;
+    for (FilePlace& f : r.files) {
+        f.in_final = in.get<std::uint8_t>() != 0;
+        f.temporary = in.get_text();
+        f.length = in.get<std::int64_t>();
+        if (f.length < 0 || f.in_final != f.temporary.empty()) throw CheckpointUnreadable("file place");
+    }
+    if (r.kind == RunRecord::Kind::active) {
+        r.level = in.get<std::int32_t>();
+        r.generations = in.get<std::int32_t>();
+        r.state = std::make_shared<const std::string>(in.get_text());
+    } else if (r.kind == RunRecord::Kind::finished) {
+        r.spend = in.get<double>();
+        r.total_generation = in.get<std::int32_t>();
+        r.best = std::make_shared<const std::string>(in.get_text());
+    }
+    return r;
+}
+
+}  // namespace
+
+std::string identity_difference(const CheckpointIdentity& saved, const CheckpointIdentity& now) {
+    if (saved.instance != now.instance) return "the instance file differs";
+    if (saved.shared != now.shared) return "the shared-route file differs";
+    if (saved.filename != now.filename) return "the instance's name differs";
+    if (saved.technique != now.technique) return "-c differs";
+    if (saved.seed != now.seed) return "-S differs";
+    if (saved.start_temperature != now.start_temperature) return "-T differs";
+    if (saved.coolingRate != now.coolingRate) return "-C differs";
+    if (saved.maxIterations != now.maxIterations) return "-I differs";
+    if (saved.stall_limit != now.stall_limit) return "-U differs";
+    if (saved.generation_budget != now.generation_budget) return "-G differs";
+    if (saved.time_budget != now.time_budget) return "-L differs";
+    return {};
+}
+
+std::string encode_checkpoint(const Checkpoint& c) {
+    std::string bytes;
+    ByteWriter out(bytes);
+    out.put_bytes(magic, sizeof magic);
+    out.put<std::uint32_t>(checkpoint_version);
+    out.put<std::uint32_t>(byte_order_mark);
+    out.put<std::uint64_t>(0);  // the whole length, filled in below
+    put_identity(out, c.identity);
+    for (const long long length : c.final_lengths) out.put<std::int64_t>(length);
+    out.put<std::uint32_t>(static_cast<std::uint32_t>(c.runs.size()));
+    for (const RunRecord& r : c.runs) put_run(out, r);
+    out.put_text(c.summary_line);
+    const std::uint64_t total = bytes.size() + checksum_size;
+    std::memcpy(bytes.data() + sizeof magic + 8, &total, sizeof total);
+    const Digest sum = sha256(bytes);
+    out.put_bytes(sum.data(), sum.size());
+    return bytes;
+}
+
+Checkpoint decode_checkpoint(std::string_view bytes) {
+    if (bytes.size() < sizeof magic || std::memcmp(bytes.data(), magic, sizeof magic) != 0) {
+        if (bytes.size() < sizeof magic && std::memcmp(bytes.data(), magic, bytes.size()) == 0)
+            throw CheckpointUnreadable("cut short");
+        throw CheckpointUnreadable("not a checkpoint");
+    }
+    if (bytes.size() < header_size) throw CheckpointUnreadable("cut short");
+    ByteReader head(bytes.substr(sizeof magic));
+    const std::uint32_t version = head.get<std::uint32_t>();
+    if (version != checkpoint_version)
+        throw CheckpointUnreadable("version " + std::to_string(version) + ", this program reads version " +
+                                   std::to_string(checkpoint_version));
+    if (head.get<std::uint32_t>() != byte_order_mark) throw CheckpointUnreadable("written on another kind of machine");
+    const std::uint64_t total = head.get<std::uint64_t>();
+    if (bytes.size() < total) throw CheckpointUnreadable("cut short");
+    if (bytes.size() > total || total < header_size + checksum_size) throw CheckpointUnreadable("checksum");
+    const std::string_view body = bytes.substr(0, bytes.size() - checksum_size);
+    const Digest sum = sha256(body);
+    if (std::memcmp(sum.data(), bytes.data() + body.size(), checksum_size) != 0) throw CheckpointUnreadable("checksum");
+
+    try {
+        ByteReader in(body.substr(header_size));
+        Checkpoint c;
+        c.identity = get_identity(in);
+        for (long long& length : c.final_lengths) {
+            length = in.get<std::int64_t>();
+            if (length < 0) throw CheckpointUnreadable("file length");
+        }
+        const std::uint32_t runs = in.get<std::uint32_t>();
+        if (runs > 1000) throw CheckpointUnreadable("run count");
+        for (std::uint32_t k = 0; k < runs; ++k) c.runs.push_back(get_run(in));
+        c.summary_line = in.get_text();
+        if (!in.at_end()) throw CheckpointUnreadable("trailing bytes");
+        return c;
+    } catch (const CutShort&) {
+        // The checksum held, so the writer itself wrote too little.
+        throw CheckpointUnreadable("content ends early");
+    }
+}
+
+}  // namespace varno

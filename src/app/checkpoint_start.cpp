@@ -1,0 +1,210 @@
+#include "app/checkpoint_start.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+#include "app/run_file.h"
+#include "app/run_tally.h"
+#include "common/byte_io.h"
+#include "common/durable_file.h"
+#include "common/fatal_error.h"
+#include "common/input_file.h"
+#include "evolution/run_state.h"
+#include "model/solution_io.h"
+
+namespace varno {
+
+namespace fs = std::filesystem;
+
+CheckpointSite::CheckpointSite(const std::string& fixedfilename)
+    : path("./output/" + fixedfilename + ".checkpoint"),
+      temporary_path("./output/." + fixedfilename + ".checkpoint.tmp"),
+      lock_path("./output/." + fixedfilename + ".checkpoint.lock"),
+      final_paths{"./output/" + fixedfilename + "_output_file.csv", fixedfilename + "_report.txt",
+                  fixedfilename + "_solution.csv"} {}
+
+namespace {
+
+[[noreturn]] void refuse(const CheckpointSite& site, const std::string& why) {
+    throw FatalError("[ERROR]: Cannot resume from " + site.path + ": " + why + ".\n");
+}
+
+std::string read_whole(const std::string& path) {
+    InputFile in = open_for_reading(path);
+    if (!in) throw FatalError("[ERROR]: Cannot read " + path + ".\n");
+    std::string bytes;
+    char chunk[1 << 16];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) bytes.append(chunk, n);
+    if (std::ferror(in.get())) throw FatalError("[ERROR]: Cannot read " + path + ".\n");
+    return bytes;
+}
+
+// The run records must describe runs that went on in order: the runs whose
+// text is all in the final files come first, and every record of a run
+// decodes to a run of this instance's shape.
+void check_records(const CheckpointSite& site, const Checkpoint& c, const Problem& problem) {
+    if (c.runs.size() != static_cast<std::size_t>(run_count)) refuse(site, "it is damaged (run count)");
+    SolutionPool scratch(problem.customers_num, problem.vehicles_num, *problem.shared);
+    bool committed_so_far = true;
+    for (const RunRecord& r : c.runs) {
+        const bool committed = r.kind == RunRecord::Kind::finished && r.all_in_final();
+        if (committed && !committed_so_far) refuse(site, "it is damaged (run order)");
+        committed_so_far = committed;
+        try {
+            if (r.kind == RunRecord::Kind::active) {
+                ByteReader in(*r.state);
+                RunResume resumed = load_run(in, scratch, 3 * problem.customers_num);
+                release_generation(resumed.current, scratch);
+                if (!in.at_end()) throw std::invalid_argument("run state");
+            } else if (r.kind == RunRecord::Kind::finished) {
+                ByteReader in(*r.best);
+                release_solution(scratch, load_solution(in, scratch));
+                if (!in.at_end()) throw std::invalid_argument("best");
+            }
+        } catch (const std::exception&) {
+            refuse(site, "it is damaged (run state)");
+        }
+    }
+    if (!c.summary_line.empty() && !committed_so_far) refuse(site, "it is damaged (summary)");
+}
+
+std::string describe(long long have, long long want) {
+    return std::to_string(have < 0 ? 0 : have) + " bytes, " + std::to_string(want) + " expected";
+}
+
+// The temporary files of the three final files, in their folders, that no
+// live process leases and that keep does not name.
+void remove_strays(const CheckpointSite& site, const std::set<std::string>& keep) {
+    for (const std::string& final_path : site.final_paths) {
+        const fs::path final_file(final_path);
+        const fs::path folder = final_file.has_parent_path() ? final_file.parent_path() : fs::path(".");
+        const std::string final_name = final_file.filename().string();
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (!is_temporary_of(name, final_name)) continue;
+            const std::string path = final_file.has_parent_path() ? (folder / name).string() : name;
+            if (keep.count(path) != 0) continue;
+            const FileLease lease = FileLease::try_take(path);
+            if (lease.held()) ::unlink(path.c_str());
+        }
+    }
+}
+
+Checkpoint fresh(const CheckpointSite& site, const CheckpointIdentity& identity) {
+    Checkpoint c;
+    c.identity = identity;
+    for (int f = 0; f < run_file_count; ++f) {
+        const long long length = file_length(site.final_paths[f]);
+        c.final_lengths[f] = length < 0 ? 0 : length;
+    }
+    c.runs.assign(static_cast<std::size_t>(run_count), RunRecord{});
+    return c;
+}
+
+CheckpointStart resume_from(const CheckpointSite& site, NameLock lock, const CheckpointIdentity& identity,
+                            const Problem& problem, std::string& note) {
+    Checkpoint c;
+    try {
+        c = decode_checkpoint(read_whole(site.path));
+    } catch (const CheckpointUnreadable& why) {
+        const std::string reason = why.what();
+        if (reason == "cut short") refuse(site, "it is cut short");
+        if (reason.rfind("version", 0) == 0) refuse(site, "it has " + reason);
+        refuse(site, "it is damaged (" + reason + ")");
+    }
+    const std::string difference = identity_difference(c.identity, identity);
+    if (!difference.empty()) refuse(site, "it belongs to another invocation (" + difference + ")");
+    check_records(site, c, problem);
+
+    // Every file it names, as long as it says, and nobody else's.
+    for (int f = 0; f < run_file_count; ++f) {
+        const long long have = file_length(site.final_paths[f]);
+        if (have < c.final_lengths[f] && !(have < 0 && c.final_lengths[f] == 0))
+            refuse(site, site.final_paths[f] + " is shorter than it says (" + describe(have, c.final_lengths[f]) + ")");
+    }
+    CheckpointStart start;
+    std::set<std::string> named;
+    for (const RunRecord& r : c.runs) {
+        if (r.kind == RunRecord::Kind::not_started) continue;
+        for (const FilePlace& p : r.files) {
+            if (p.in_final) continue;
+            const long long have = file_length(p.temporary);
+            if (have < p.length)
+                refuse(site, p.temporary + " is shorter than it says (" + describe(have, p.length) + ")");
+            FileLease lease = FileLease::try_take(p.temporary);
+            if (!lease.held()) refuse(site, "another invocation is using " + p.temporary);
+            named.insert(p.temporary);
+            start.leases.emplace(p.temporary, std::move(lease));
+        }
+    }
+
+    // Checked: now the files go back to where the checkpoint stood.
+    for (int f = 0; f < run_file_count; ++f)
+        if (file_length(site.final_paths[f]) > c.final_lengths[f]) cut_file(site.final_paths[f], c.final_lengths[f]);
+    for (const RunRecord& r : c.runs) {
+        if (r.kind == RunRecord::Kind::not_started) continue;
+        for (const FilePlace& p : r.files)
+            if (!p.in_final && file_length(p.temporary) > p.length) cut_file(p.temporary, p.length);
+    }
+    remove_strays(site, named);
+
+    note = "varno: resuming from " + site.path + ":";
+    std::string done;
+    std::string going;
+    for (std::size_t k = 0; k < c.runs.size(); ++k) {
+        const RunRecord& r = c.runs[k];
+        if (r.kind == RunRecord::Kind::finished) done.append(" ").append(std::to_string(k + 1));
+        if (r.kind == RunRecord::Kind::active)
+            going.append("; run ")
+                .append(std::to_string(k + 1))
+                .append(" at level ")
+                .append(std::to_string(r.level))
+                .append(", generation ")
+                .append(std::to_string(r.generations));
+    }
+    note += done.empty() ? " no run done" : " runs done:" + done;
+    note += going + ".\n";
+
+    start.lock = std::move(lock);
+    start.content = std::move(c);
+    start.resumed = true;
+    return start;
+}
+
+}  // namespace
+
+CheckpointStart open_checkpoints(const CheckpointSite& site, bool resume, bool keep_checkpoints,
+                                 const CheckpointIdentity& identity, const Problem& problem, std::string& note) {
+    NameLock lock = NameLock::try_take(site.lock_path);
+    if (!lock.held()) {
+        if (resume) refuse(site, "another invocation is using it");
+        if (keep_checkpoints)
+            note =
+                "varno: another invocation in this folder holds " + site.path + ", so this one writes no checkpoint.\n";
+        CheckpointStart none;
+        none.content = fresh(site, identity);
+        return none;
+    }
+    if (resume && file_length(site.path) >= 0) {
+        CheckpointStart start = resume_from(site, std::move(lock), identity, problem, note);
+        // A checkpoint whose writing was cut short is of no use to anybody.
+        ::unlink(site.temporary_path.c_str());
+        return start;
+    }
+
+    // Afresh: whatever an earlier invocation left is replaced.
+    ::unlink(site.temporary_path.c_str());
+    ::unlink(site.path.c_str());
+    remove_strays(site, {});
+    CheckpointStart start;
+    start.content = fresh(site, identity);
+    if (keep_checkpoints) start.lock = std::move(lock);
+    return start;
+}
+
+}  // namespace varno

@@ -1,0 +1,81 @@
+#include "common/durable_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "common/fatal_error.h"
+
+namespace varno {
+
+namespace {
+
+constexpr int file_mode = 0666;  // narrowed by the user's umask
+constexpr std::size_t chunk = std::size_t{1} << 20;
+
+[[noreturn]] void cannot_write(const std::string& name) { throw FatalError("[ERROR]: Cannot write " + name + ".\n"); }
+
+bool write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool sync_folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Some file systems cannot sync a folder; the rename is then as durable as they make it.
+    const bool done = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return done;
+}
+
+}  // namespace
+
+void replace_durably(const std::string& path, const std::string& temporary_path, std::string_view bytes,
+                     const std::string& name, const std::function<void()>& between_chunks) {
+    const int fd = ::open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file_mode);
+    if (fd < 0) cannot_write(name);
+    bool written = true;
+    for (std::size_t at = 0; written && at < bytes.size(); at += chunk) {
+        if (at > 0 && between_chunks) between_chunks();
+        written = write_all(fd, bytes.data() + at, std::min(chunk, bytes.size() - at));
+    }
+    written = written && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary_path.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary_path.c_str());
+        cannot_write(name);
+    }
+    if (!sync_folder_of(path)) cannot_write(name);
+}
+
+void sync_file(const std::string& path, const std::string& name) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) cannot_write(name);
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    if (!synced) cannot_write(name);
+}
+
+long long file_length(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+void cut_file(const std::string& path, long long length) {
+    if (::truncate(path.c_str(), static_cast<off_t>(length)) != 0) cannot_write(path);
+}
+
+}  // namespace varno

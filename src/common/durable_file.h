@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace varno {
+
+// Replaces the file at path with bytes so that whatever stops the process or
+// the machine, path holds either its old content or the new one, whole: the
+// bytes go to temporary_path first, reach the disk (fsync), and are renamed
+// over path, and the folder's entry is synced too. Throws
+// FatalError("[ERROR]: Cannot write NAME.\n") on any failure, path then
+// unchanged. between_chunks, when given, is called between the writes of a
+// large content (for tests that stop a process in the middle).
+void replace_durably(const std::string& path, const std::string& temporary_path, std::string_view bytes,
+                     const std::string& name, const std::function<void()>& between_chunks = {});
+
+// Makes the file at path reach the disk as far as it has been written.
+// Throws FatalError("[ERROR]: Cannot write NAME.\n").
+void sync_file(const std::string& path, const std::string& name);
+
+// The length of the file at path; -1 when there is none.
+long long file_length(const std::string& path);
+
+// Cuts the file at path back to length bytes. Throws
+// FatalError("[ERROR]: Cannot write PATH.\n").
+void cut_file(const std::string& path, long long length);
+
+}  // namespace varno

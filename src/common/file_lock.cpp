@@ -1,0 +1,96 @@
+#include "common/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "common/fatal_error.h"
+
+namespace varno {
+
+namespace {
+
+// True when fd now holds the lock; false when another holder has it.
+bool lock_at_once(int fd) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        // A file system without locks cannot tell holders apart: everybody holds.
+        return errno != EWOULDBLOCK;
+    }
+    return true;
+}
+
+}  // namespace
+
+FileLease FileLease::try_take(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FileLease();
+    if (!lock_at_once(fd)) {
+        ::close(fd);
+        return FileLease();
+    }
+    return FileLease(fd);
+}
+
+FileLease::~FileLease() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FileLease::FileLease(FileLease&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileLease& FileLease::operator=(FileLease&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+NameLock NameLock::try_take(const std::string& path) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) throw FatalError("[ERROR]: Cannot write " + path + ".\n");
+        if (!lock_at_once(fd)) {
+            ::close(fd);
+            return NameLock();
+        }
+        // The previous holder may have removed the file between our open and
+        // our lock: then the lock is on a file nobody else will ever open.
+        struct stat held {
+        }, named{};
+        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            NameLock lock;
+            lock.path_ = path;
+            lock.fd_ = fd;
+            return lock;
+        }
+        ::close(fd);
+    }
+}
+
+void NameLock::release() noexcept {
+    if (fd_ < 0) return;
+    ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+NameLock::~NameLock() { release(); }
+
+NameLock::NameLock(NameLock&& other) noexcept : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+
+NameLock& NameLock::operator=(NameLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        path_ = std::move(other.path_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+}  // namespace varno

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+namespace varno {
+
+// An exclusive advisory lock (flock) on a file of its own, held from
+// try_take until the object goes. Another process's try_take of the same file
+// fails meanwhile; a process that dies lets go of it by itself.
+class FileLease {
+public:
+    FileLease() = default;
+    // Takes the lock on the existing file at path at once; an empty lease when
+    // another process holds it or the file cannot be opened.
+    static FileLease try_take(const std::string& path);
+    ~FileLease();
+    FileLease(FileLease&& other) noexcept;
+    FileLease& operator=(FileLease&& other) noexcept;
+    FileLease(const FileLease&) = delete;
+    FileLease& operator=(const FileLease&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+
+private:
+    explicit FileLease(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// A lock on a name rather than on a file: a lock file that exists while
+// somebody holds it and is removed when they let go, so that nothing is left
+// behind. Holding it means that the lock file at path is the one locked (a
+// process that raced with the previous holder's removal tries again).
+class NameLock {
+public:
+    NameLock() = default;
+    // Takes the lock at once or gives up: an empty lock when another process
+    // holds it. Throws FatalError("[ERROR]: Cannot write PATH.\n") when the
+    // lock file cannot be made.
+    static NameLock try_take(const std::string& path);
+    // Removes the lock file, then lets go.
+    ~NameLock();
+    NameLock(NameLock&& other) noexcept;
+    NameLock& operator=(NameLock&& other) noexcept;
+    NameLock(const NameLock&) = delete;
+    NameLock& operator=(const NameLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+
+private:
+    void release() noexcept;
+
+    std::string path_;
+    int fd_ = -1;
+};
+
+}  // namespace varno

@@ -1,0 +1,138 @@
+// The checkpoint's bytes: what goes in comes out, and a file that is not a
+// whole checkpoint of this program's version is told apart by why.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "app/checkpoint_file.h"
+
+namespace varno {
+namespace {
+
+Checkpoint sample() {
+    Checkpoint c;
+    c.identity.technique = 3;
+    c.identity.seed = 7;
+    c.identity.start_temperature = 2.0;
+    c.identity.coolingRate = 0.9;
+    c.identity.maxIterations = 30;
+    c.identity.stall_limit = 5;
+    c.identity.generation_budget = 4000;
+    c.identity.time_budget = 86400;
+    c.identity.filename = "A-n32-k5";
+    c.identity.instance = sha256("instance");
+    c.identity.shared = sha256("shared");
+    c.final_lengths = {100, 20000, 300};
+    c.runs.resize(10);
+    RunRecord& done = c.runs[0];
+    done.kind = RunRecord::Kind::finished;
+    done.files = {FilePlace{true, "", 100}, FilePlace{true, "", 20000}, FilePlace{true, "", 300}};
+    done.spend = 1.25;
+    done.total_generation = 181;
+    done.best = std::make_shared<const std::string>(std::string("best\0bytes", 10));
+    RunRecord& going = c.runs[1];
+    going.kind = RunRecord::Kind::active;
+    going.files = {FilePlace{false, "./output/.x.1.run2.tmp", 7}, FilePlace{false, ".y.1.run2.tmp", 0},
+                   FilePlace{false, ".z.1.run2.tmp", 12}};
+    going.level = 4;
+    going.generations = 121;
+    going.state = std::make_shared<const std::string>(std::string(5000, '\x7f'));
+    c.summary_line = "A-n32-k5(SA),757,\n";
+    return c;
+}
+
+TEST(CheckpointFile, WhatGoesInComesOut) {
+    const Checkpoint in = sample();
+    const Checkpoint out = decode_checkpoint(encode_checkpoint(in));
+    EXPECT_EQ(out.identity, in.identity);
+    EXPECT_EQ(out.final_lengths, in.final_lengths);
+    EXPECT_EQ(out.summary_line, in.summary_line);
+    ASSERT_EQ(out.runs.size(), in.runs.size());
+    for (std::size_t k = 0; k < in.runs.size(); ++k) {
+        SCOPED_TRACE(k);
+        const RunRecord& a = in.runs[k];
+        const RunRecord& b = out.runs[k];
+        EXPECT_EQ(a.kind, b.kind);
+        if (a.kind == RunRecord::Kind::not_started) continue;
+        EXPECT_EQ(a.files, b.files);
+        EXPECT_EQ(a.level, b.level);
+        EXPECT_EQ(a.generations, b.generations);
+        EXPECT_EQ(a.spend, b.spend);
+        EXPECT_EQ(a.total_generation, b.total_generation);
+        EXPECT_EQ(a.state ? *a.state : "", b.state ? *b.state : "");
+        EXPECT_EQ(a.best ? *a.best : "", b.best ? *b.best : "");
+    }
+}
+
+TEST(CheckpointFile, WhyAFileIsNoCheckpoint) {
+    const std::string good = encode_checkpoint(sample());
+    const auto edited = [&good](const std::function<void(std::string&)>& edit) {
+        std::string bytes = good;
+        edit(bytes);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"empty", "", "cut short"},
+        {"the mark only in part", good.substr(0, 5), "cut short"},
+        {"the header only in part", good.substr(0, 14), "cut short"},
+        {"its last byte missing", good.substr(0, good.size() - 1), "cut short"},
+        {"half of it", good.substr(0, good.size() / 2), "cut short"},
+        {"another file", "filename: ,A-n32-k5(SA),\n", "not a checkpoint"},
+        {"a byte more", good + "x", "checksum"},
+        {"a flipped bit inside", edited([](std::string& b) { b[b.size() / 2] ^= 1; }), "checksum"},
+        {"a flipped bit in the checksum", edited([](std::string& b) { b.back() ^= 1; }), "checksum"},
+        {"another version", edited([](std::string& b) { b[8] = 2; }), "version 2, this program reads version 1"},
+        {"another byte order", edited([](std::string& b) { std::swap(b[12], b[15]); }),
+         "written on another kind of machine"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            decode_checkpoint(c.bytes);
+            ADD_FAILURE() << "read as a checkpoint";
+        } catch (const CheckpointUnreadable& e) {
+            EXPECT_STREQ(e.what(), c.why);
+        }
+    }
+}
+
+TEST(CheckpointFile, TheFirstDifferenceOfTwoIdentitiesInWords) {
+    const CheckpointIdentity base = sample().identity;
+    const struct {
+        std::function<void(CheckpointIdentity&)> change;
+        const char* words;
+    } cases[] = {
+        {[](CheckpointIdentity&) {}, ""},
+        {[](CheckpointIdentity& i) { i.instance = sha256("other"); }, "the instance file differs"},
+        {[](CheckpointIdentity& i) { i.shared = sha256("other"); }, "the shared-route file differs"},
+        {[](CheckpointIdentity& i) { i.filename.push_back('2'); }, "the instance's name differs"},
+        {[](CheckpointIdentity& i) { i.technique = 1; }, "-c differs"},
+        {[](CheckpointIdentity& i) { i.seed = 1; }, "-S differs"},
+        {[](CheckpointIdentity& i) { i.start_temperature = 1.0; }, "-T differs"},
+        {[](CheckpointIdentity& i) { i.coolingRate = 0.95; }, "-C differs"},
+        {[](CheckpointIdentity& i) { i.maxIterations = 110; }, "-I differs"},
+        {[](CheckpointIdentity& i) { i.stall_limit = 100; }, "-U differs"},
+        {[](CheckpointIdentity& i) { i.generation_budget = 0; }, "-G differs"},
+        {[](CheckpointIdentity& i) { i.time_budget = 0; }, "-L differs"},
+        {[](CheckpointIdentity& i) {
+             i.stall_limit = 1;
+             i.instance = sha256("other");
+         },
+         "the instance file differs"},
+    };
+    for (const auto& c : cases) {
+        CheckpointIdentity now = base;
+        c.change(now);
+        EXPECT_EQ(identity_difference(base, now), c.words);
+    }
+}
+
+}  // namespace
+}  // namespace varno

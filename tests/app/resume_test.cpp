@@ -1,0 +1,332 @@
+// Long runs stopped and resumed: killed at any moment (SIGKILL), or stopped by
+// SIGINT/SIGTERM, an invocation resumed with -r 1, with the same or another
+// -j, ends with every file as an invocation never stopped leaves it (times
+// aside) and nothing of the checkpoint left behind. Resumes that must not
+// happen are refused with every file untouched.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/sample_runs.h"
+#include "app/scratch.h"
+#include "golden/invocation.h"
+#include "support/files.h"
+#include "support/text.h"
+
+namespace varno {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::sample_args;
+using testing::Scratch;
+using testing::with;
+using Files = std::map<std::string, std::string>;
+
+// What the program leaves in its folder, the consoles of the test aside.
+Files written(const Scratch& dir) {
+    Files files = dir.files();
+    for (auto it = files.begin(); it != files.end();)
+        it = it->first.size() > 4 && it->first.substr(it->first.size() - 4) == ".out" ? files.erase(it) : ++it;
+    return files;
+}
+
+Files masked(Files files) {
+    for (auto& [path, content] : files) content = testing::mask_times(content);
+    return files;
+}
+
+// An invocation never stopped, made once per argument list.
+const Files& never_stopped(const std::vector<std::string>& args) {
+    static std::map<std::vector<std::string>, Files> made;
+    auto found = made.find(args);
+    if (found != made.end()) return found->second;
+    const testing::Invocation plain = testing::invoke(with(args, {"-j", "2"}));
+    EXPECT_EQ(plain.exit_code, 0) << plain.console;
+    return made[args] = masked(plain.files);
+}
+
+long long size_of(const Scratch& dir, const std::string& relative) {
+    std::error_code none;
+    const auto size = fs::file_size(dir.path() / relative, none);
+    return none ? 0 : static_cast<long long>(size);
+}
+
+int totals_in(const Scratch& dir, const std::string& relative) {
+    const std::string text = dir.read(relative);
+    int n = 0;
+    for (std::size_t at = 0; (at = text.find("Total_Time", at)) != std::string::npos; ++at) ++n;
+    return n;
+}
+
+// Starts the program and signals it once ready holds; its exit code.
+int stop_when(const Scratch& dir, const std::vector<std::string>& args, const std::function<bool()>& ready,
+              int signal_number) {
+    const pid_t pid = dir.start(args, "first.out");
+    const auto began = std::chrono::steady_clock::now();
+    while (!ready()) {
+        // A sanitizer build is many times slower; nothing else takes this long.
+        if (std::chrono::steady_clock::now() - began > std::chrono::minutes(5)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, signal_number);
+    return Scratch::wait_for(pid);
+}
+
+struct Moment {
+    const char* name;
+    int signal_number;
+    const char* first_j;
+    const char* second_j;
+    // When to stop it, given the folder and the complete report's size.
+    std::function<bool(const Scratch&, long long)> ready;
+};
+
+int exit_code_for(int signal_number) { return signal_number == SIGKILL ? -SIGKILL : 128 + signal_number; }
+
+void stop_and_resume(const std::string& instance, const std::vector<std::string>& settings, const Moment& m) {
+    SCOPED_TRACE(instance + " " + m.name);
+    const std::vector<std::string> args = sample_args(instance, "1", settings);
+    const Files& expected = never_stopped(args);
+    const long long report_size = static_cast<long long>(expected.at(instance + "_report.txt").size());
+
+    Scratch dir;
+    const int first = stop_when(
+        dir, with(args, {"-j", m.first_j, "-K", "1"}), [&] { return m.ready(dir, report_size); }, m.signal_number);
+    ASSERT_EQ(first, exit_code_for(m.signal_number)) << dir.read("first.out");
+    ASSERT_TRUE(fs::exists(dir.path() / ("output/" + instance + ".checkpoint")));
+
+    const pid_t second = dir.start(with(args, {"-j", m.second_j, "-r", "1"}), "second.out", -1);
+    ASSERT_EQ(Scratch::wait_for(second), 0) << dir.read("second.out");
+    const Files now = masked(written(dir));
+    // The same files, every byte, and nothing else: no checkpoint, lock or
+    // temporary file.
+    std::vector<std::string> names, expected_names;
+    for (const auto& [path, content] : now) names.push_back(path);
+    for (const auto& [path, content] : expected) expected_names.push_back(path);
+    ASSERT_EQ(names, expected_names);
+    for (const auto& [path, content] : expected) EXPECT_TRUE(now.at(path) == content) << path;
+}
+
+// Runs of about a second each, long enough for several checkpoints (-K 1).
+const std::vector<std::string> a32_settings = {"-I", "30", "-U", "5"};
+
+TEST(Resume, AfterAStopAtAnyMomentEndsAsAnInvocationNeverStopped) {
+    const Moment moments[] = {
+        {"killed at once", SIGKILL, "2", "1",
+         [](const Scratch& d, long long) { return fs::exists(d.path() / "output/A-n32-k5.checkpoint"); }},
+        {"killed in the middle of a level", SIGKILL, "1", "3",
+         [](const Scratch& d, long long whole) { return size_of(d, "A-n32-k5_report.txt") > whole / 25; }},
+        {"killed between two runs", SIGKILL, "1", "1",
+         [](const Scratch& d, long long) { return totals_in(d, "output/A-n32-k5_output_file.csv") >= 3; }},
+        {"killed in the last run", SIGKILL, "3", "2",
+         [](const Scratch& d, long long) { return totals_in(d, "output/A-n32-k5_output_file.csv") >= 9; }},
+        {"SIGTERM", SIGTERM, "2", "2",
+         [](const Scratch& d, long long whole) { return size_of(d, "A-n32-k5_report.txt") > whole / 2; }},
+        {"SIGINT", SIGINT, "4", "1",
+         [](const Scratch& d, long long whole) { return size_of(d, "A-n32-k5_report.txt") > 2 * whole / 3; }},
+    };
+    for (const Moment& m : moments) stop_and_resume("A-n32-k5", a32_settings, m);
+}
+
+TEST(Resume, OnAnXInstance) {
+    const std::vector<std::string> settings = {"-I", "3", "-U", "1"};
+    const Moment moments[] = {
+        {"killed in the middle", SIGKILL, "2", "1",
+         [](const Scratch& d, long long whole) { return size_of(d, "X-n101-k25_report.txt") > whole / 3; }},
+        {"SIGTERM", SIGTERM, "1", "2",
+         [](const Scratch& d, long long whole) { return size_of(d, "X-n101-k25_report.txt") > whole / 2; }},
+    };
+    for (const Moment& m : moments) stop_and_resume("X-n101-k25", settings, m);
+}
+
+// Stopped twice, resumed twice: the second session's checkpoints carry on
+// the first one's state and files.
+TEST(Resume, TwiceOverKeepsGoing) {
+    const std::vector<std::string> args = sample_args("A-n32-k5", "3", a32_settings);
+    const Files& expected = never_stopped(args);
+    const long long whole = static_cast<long long>(expected.at("A-n32-k5_report.txt").size());
+    Scratch dir;
+    const auto report_over = [&](long long size) {
+        return [&dir, size] { return size_of(dir, "A-n32-k5_report.txt") > size; };
+    };
+    ASSERT_EQ(stop_when(dir, with(args, {"-j", "2", "-K", "1"}), report_over(whole / 4), SIGKILL), -SIGKILL);
+    ASSERT_EQ(stop_when(dir, with(args, {"-j", "3", "-K", "1", "-r", "1"}), report_over(whole / 2), SIGTERM), 143);
+    const pid_t last = dir.start(with(args, {"-j", "1", "-r", "1"}), "last.out");
+    ASSERT_EQ(Scratch::wait_for(last), 0) << dir.read("last.out");
+    EXPECT_TRUE(masked(written(dir)) == expected);
+}
+
+// -r 1 without a checkpoint is a plain invocation; -K 0 writes no checkpoint
+// at any moment, and is interrupted as before.
+TEST(Resume, WithoutACheckpointStartsAfreshAndMinusK0WritesNone) {
+    const std::vector<std::string> args = sample_args("P-n16-k8", "2", {"-I", "3", "-U", "2"});
+    const testing::Invocation plain = testing::invoke(args);
+    const testing::Invocation resumed = testing::invoke(with(args, {"-r", "1"}));
+    ASSERT_EQ(resumed.exit_code, 0);
+    EXPECT_TRUE(masked(resumed.files) == masked(plain.files));
+    EXPECT_EQ(testing::mask_times(resumed.console), testing::mask_times(plain.console));
+
+    Scratch dir;
+    const auto long_args = sample_args("P-n16-k8", "2", {"-K", "0", "-j", "2"});
+    bool seen = false;
+    const int code = stop_when(
+        dir, long_args,
+        [&] {
+            for (const auto& entry : fs::directory_iterator(dir.path() / "output"))
+                if (entry.path().filename().string().find("checkpoint") != std::string::npos) seen = true;
+            return seen || size_of(dir, "P-n16-k8_report.txt") > (1 << 20);
+        },
+        SIGTERM);
+    EXPECT_EQ(code, 143);
+    EXPECT_FALSE(seen);
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find("checkpoint"), std::string::npos) << entry.path();
+}
+
+// A checkpoint of a stopped invocation, kept once for the refusals.
+const Files& stopped_invocation() {
+    static const Files files = [] {
+        Scratch dir;
+        const std::vector<std::string> args = with(sample_args("A-n32-k5", "1", a32_settings), {"-j", "3", "-K", "1"});
+        const int code = stop_when(
+            dir, args, [&] { return size_of(dir, "A-n32-k5_report.txt") > 200000; }, SIGTERM);
+        EXPECT_EQ(code, 143);
+        return written(dir);
+    }();
+    return files;
+}
+
+TEST(Resume, RefusedWithEveryFileUntouched) {
+    const std::string checkpoint = "output/A-n32-k5.checkpoint";
+    const std::string prefix = "[ERROR]: Cannot resume from ./output/A-n32-k5.checkpoint: ";
+    const auto changed_copy = [](const std::string& file, const std::string& extra) {
+        return [file, extra](const Scratch& d, std::vector<std::string>& args) {
+            fs::create_directory(d.path() / "changed");
+            const std::string copy = (d.path() / "changed" / file).string();
+            testing::write_file(copy, testing::read_file(testing::data_path(file)) + extra);
+            for (std::string& word : args)
+                if (word == testing::data_path(file)) word = copy;
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(const Scratch&, std::vector<std::string>&)> change;
+        std::string why;
+    } cases[] = {
+        {"another instance", changed_copy("A-n32-k5.vrp", "EOF\n"),
+         "it belongs to another invocation (the instance file differs)"},
+        {"other shared routes", changed_copy("A-n32-k5_Gurobi.txt", "\n"),
+         "it belongs to another invocation (the shared-route file differs)"},
+        {"another option",
+         [](const Scratch&, std::vector<std::string>& args) {
+             args = with(args, {"-U", "6"});
+         },
+         "it belongs to another invocation (-U differs)"},
+        {"another budget",
+         [](const Scratch&, std::vector<std::string>& args) {
+             args = with(args, {"-G", "500"});
+         },
+         "it belongs to another invocation (-G differs)"},
+        {"a flipped byte",
+         [&](const Scratch& d, std::vector<std::string>&) {
+             std::string bytes = d.read(checkpoint);
+             bytes[bytes.size() / 2] ^= 0x10;
+             testing::write_file(d.path() / checkpoint, bytes);
+         },
+         "it is damaged (checksum)"},
+        {"cut short",
+         [&](const Scratch& d, std::vector<std::string>&) {
+             const std::string bytes = d.read(checkpoint);
+             testing::write_file(d.path() / checkpoint, bytes.substr(0, bytes.size() - 100));
+         },
+         "it is cut short"},
+        {"another version",
+         [&](const Scratch& d, std::vector<std::string>&) {
+             std::string bytes = d.read(checkpoint);
+             bytes[8] = 7;  // the version follows the eight bytes of the mark
+             testing::write_file(d.path() / checkpoint, bytes);
+         },
+         "it has version 7, this program reads version 1"},
+        {"a run file cut shorter",
+         [](const Scratch& d, std::vector<std::string>&) { fs::resize_file(d.path() / "A-n32-k5_solution.csv", 10); },
+         "A-n32-k5_solution.csv is shorter than it says (10 bytes, "},
+    };
+    const Files& stopped = stopped_invocation();
+    ASSERT_TRUE(stopped.count(checkpoint));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch dir;
+        for (const auto& [path, content] : stopped) testing::write_file(dir.path() / path, content);
+        std::vector<std::string> args = sample_args("A-n32-k5", "1", a32_settings);
+        c.change(dir, args);
+        const Files before = written(dir);
+        const pid_t pid = dir.start(with(args, {"-r", "1"}), "console.out");
+        EXPECT_EQ(Scratch::wait_for(pid), 1);
+        const std::vector<std::string> lines = testing::lines_of(dir.read("console.out"));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().substr(0, prefix.size() + c.why.size()), prefix + c.why);
+        EXPECT_EQ(lines.back().back(), '.');
+        EXPECT_TRUE(written(dir) == before);
+    }
+}
+
+// Two invocations at once in one folder: the second keeps no checkpoint and
+// says so once; a resume is refused while the first holds the name.
+TEST(Resume, OneCheckpointPerNameAtATime) {
+    Scratch dir;
+    const std::vector<std::string> args = sample_args("A-n32-k5", "1", with(a32_settings, {"-j", "1"}));
+    const pid_t first = dir.start(args, "first.out");
+    const auto began = std::chrono::steady_clock::now();
+    while (!fs::exists(dir.path() / "output/A-n32-k5.checkpoint") &&
+           std::chrono::steady_clock::now() - began < std::chrono::minutes(2))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    const pid_t resumed = dir.start(with(args, {"-r", "1"}), "resumed.out");
+    EXPECT_EQ(Scratch::wait_for(resumed), 1);
+    EXPECT_EQ(testing::lines_of(dir.read("resumed.out")).back(),
+              "[ERROR]: Cannot resume from ./output/A-n32-k5.checkpoint: another invocation is using it.");
+
+    const int err = ::open((dir.path() / "second.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t second = dir.start(sample_args("A-n32-k5", "2", {"-I", "3", "-U", "1"}), "second.out", err);
+    ::close(err);
+    EXPECT_EQ(Scratch::wait_for(second), 0);
+    EXPECT_EQ(dir.read("second.err"),
+              "varno: another invocation in this folder holds ./output/A-n32-k5.checkpoint, so this one writes no "
+              "checkpoint.\n");
+    EXPECT_EQ(Scratch::wait_for(first), 0);
+    EXPECT_TRUE(dir.leftovers().empty());
+    EXPECT_FALSE(fs::exists(dir.path() / "output/A-n32-k5.checkpoint"));
+}
+
+// A checkpoint that cannot be written is a write failure: exit 1 and the
+// message, the previous checkpoint whole, so that the user can free the
+// space and resume.
+TEST(Resume, ACheckpointThatCannotBeWrittenStopsWithThePreviousOneWhole) {
+    const std::vector<std::string> args = sample_args("A-n32-k5", "1", a32_settings);
+    const Files& expected = never_stopped(args);
+    Scratch dir;
+    const pid_t pid = dir.start(with(args, {"-j", "2", "-K", "1"}), "first.out");
+    const auto began = std::chrono::steady_clock::now();
+    while (size_of(dir, "A-n32-k5_report.txt") < 100000 &&
+           std::chrono::steady_clock::now() - began < std::chrono::minutes(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    fs::create_symlink("/dev/full", dir.path() / "output/.A-n32-k5.checkpoint.tmp");
+    EXPECT_EQ(Scratch::wait_for(pid), 1);
+    EXPECT_EQ(testing::lines_of(dir.read("first.out")).back(), "[ERROR]: Cannot write ./output/A-n32-k5.checkpoint.");
+    EXPECT_EQ(dir.read("output/all_final_output.csv"), "");
+    // The previous checkpoint is whole: the resume takes it.
+    const pid_t resumed = dir.start(with(args, {"-j", "3", "-r", "1"}), "second.out");
+    ASSERT_EQ(Scratch::wait_for(resumed), 0) << dir.read("second.out");
+    EXPECT_TRUE(masked(written(dir)) == expected);
+}
+
+}  // namespace
+}  // namespace varno
