@@ -179,7 +179,10 @@ int run_locally(const CampaignOptions& options, const CampaignFolder& folder, co
     const TableOutcome outcome = write_campaign_table(folder);
     report_outcome(outcome, folder);
     if (parallel.interrupted) {
-        std::fputs("varno-kit: campaign interrupted: the same command runs what has not finished\n", stderr);
+        std::fputs(
+            "varno-kit: campaign interrupted: the same command runs what has not finished, interrupted jobs from "
+            "their checkpoints\n",
+            stderr);
         return 130;
     }
     // A job parallel has passed over without a trace (a host that ran nothing)

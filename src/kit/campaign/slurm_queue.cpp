@@ -78,7 +78,9 @@ SlurmView slurm_view(const std::string& squeue_output,
                           "Slurm task " + array->first + "_" + std::to_string(task)};
         if (on_a_node(fields[2])) job.state = JobState::running;
         if (fields[2] != "PENDING" && fields[2] != "RUNNING") job.detail += ": " + std::string(fields[2]);
-        if (!fields[3].empty() && fields[3] != "None") job.detail += ", " + std::string(fields[3]);
+        // A running task keeps the reason it last waited for.
+        if (job.state == JobState::queued && !fields[3].empty() && fields[3] != "None")
+            job.detail += ", " + std::string(fields[3]);
         view.held[job.key] = job;
         if (std::find(view.arrays.begin(), view.arrays.end(), array->first) == view.arrays.end())
             view.arrays.push_back(array->first);
