@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <future>
 #include <memory>
 #include <regex>
@@ -28,6 +30,7 @@ std::string cluster_script() { return testing::shell_quoted(testing::source_path
 class SlurmCluster : public ::testing::Environment {
 public:
     void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "slurmd runs as root: run these tests as root, as CI does";
         folder_ = std::make_unique<testing::TemporaryFolder>("varno_slurm_");
         int code = -1;
         const std::string said = testing::shell_output(
@@ -38,6 +41,7 @@ public:
         ::setenv("SLURM_CONF", (folder_->path() / "slurm.conf").c_str(), 1);
     }
     void TearDown() override {
+        if (!folder_) return;
         int code = -1;
         const std::string said = testing::shell_output(
             "bash " + cluster_script() + " stop " + testing::shell_quoted(folder_->path().string()) + " 2>&1", &code);
