@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_lock.h"
 #include "kit/campaign/child_process.h"
 #include "kit/campaign/job_log.h"
 #include "kit/campaign/jobs.h"
@@ -109,6 +110,17 @@ std::string resolve_varno(const std::string& given) {
     return on_path;
 }
 
+// The folder's lock for as long as the campaign lives, so that two campaigns
+// never run or submit the same jobs side by side. The system lets go of it
+// when the process ends, however it ends.
+NameLock lock_campaign(const CampaignFolder& folder) {
+    const std::string path = folder.dir + "/.lock";
+    NameLock lock = NameLock::try_take(path);
+    if (!lock.held())
+        throw InputError(folder.dir, 0, "another campaign is running in this folder (it holds " + path + ")");
+    return lock;
+}
+
 // Refuses to start jobs that tasks of the campaign's Slurm arrays hold, so
 // that no job runs twice at once; says so when Slurm cannot be asked.
 void refuse_jobs_held_by_slurm(const CampaignFolder& folder) {
@@ -140,10 +152,7 @@ int run_locally(const CampaignOptions& options, const CampaignFolder& folder, co
     if (!special.empty()) throw UsageError{"parallel would rewrite '" + special + "' in the job's command"};
 
     fs::create_directories(folder.jobs());
-    const FolderLock lock(folder.dir + "/.lock");
-    if (!lock.held())
-        throw InputError(folder.dir, 0,
-                         "another campaign is running in this folder (it holds " + folder.dir + "/.lock)");
+    const NameLock lock = lock_campaign(folder);
     write_job_list(folder, jobs);
     const std::vector<std::string> argv = parallel_arguments(call);
     if (options.dry_run) {
@@ -265,10 +274,7 @@ int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, c
 
     fs::create_directories(folder.jobs());
     fs::create_directories(folder.slurm());
-    const FolderLock lock(folder.dir + "/.lock");
-    if (!lock.held())
-        throw InputError(folder.dir, 0,
-                         "another campaign is running in this folder (it holds " + folder.dir + "/.lock)");
+    const NameLock lock = lock_campaign(folder);
     write_job_list(folder, jobs);
     SlurmView view = ask_slurm(folder);
     if (!view.trouble.empty()) throw InputError("squeue", 0, view.trouble);

@@ -19,6 +19,21 @@ using testing::with;
 const std::string kit_binary = fs::path(VARNO_KIT_BINARY).lexically_normal().string();
 const std::string varno_binary = fs::path(VARNO_BINARY).lexically_normal().string();
 
+// campaign --dry-run on P-n16-k8 in a folder no shell word survives: args,
+// then options, the instance, and the varno options after "--" when there
+// are any.
+KitResult dry_run(const ScratchDir& dir, std::vector<std::string> args, const std::vector<std::string>& options,
+                  const std::vector<std::string>& varno_options) {
+    const std::string instance =
+        testing::add_instance(dir / testing::awkward_folder, "P-n16-k8",
+                              testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8", true, false);
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(instance);
+    if (!varno_options.empty()) args.push_back("--");
+    args.insert(args.end(), varno_options.begin(), varno_options.end());
+    return dir.kit(args);
+}
+
 struct DryRun {
     const char* name;
     std::vector<std::string> options;           // between --dir and the instance
@@ -33,16 +48,9 @@ class CampaignDryRun : public ::testing::TestWithParam<DryRun> {};
 
 TEST_P(CampaignDryRun, PrintsTheWordsGivenToParallel) {
     ScratchDir dir;
-    const std::string instance =
-        testing::add_instance(dir / testing::awkward_folder, "P-n16-k8",
-                              testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8", true, false);
     testing::write_file(dir / "ho sts", ":\n");
-    std::vector<std::string> args = {"campaign", "--dir", "c d", "--dry-run"};
-    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
-    args.push_back(instance);
-    if (!GetParam().varno_options.empty()) args.push_back("--");
-    args.insert(args.end(), GetParam().varno_options.begin(), GetParam().varno_options.end());
-    const KitResult run = dir.kit(args);
+    const KitResult run =
+        dry_run(dir, {"campaign", "--dir", "c d", "--dry-run"}, GetParam().options, GetParam().varno_options);
     ASSERT_EQ(run.exit_code, 0) << run.err;
 
     const std::string campaign = (dir / "c d").string();
@@ -98,16 +106,9 @@ class CampaignSlurmDryRun : public ::testing::TestWithParam<SlurmDryRun> {};
 
 TEST_P(CampaignSlurmDryRun, PrintsTheWordsGivenToSbatch) {
     ScratchDir dir;
-    const std::string instance =
-        testing::add_instance(dir / testing::awkward_folder, "P-n16-k8",
-                              testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8", true, false);
-    std::vector<std::string> args = {"campaign", "--dir",        GetParam().dir, "--dry-run",
-                                     "--slurm",  "--techniques", "1,4"};
-    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
-    args.push_back(instance);
-    if (!GetParam().varno_options.empty()) args.push_back("--");
-    args.insert(args.end(), GetParam().varno_options.begin(), GetParam().varno_options.end());
-    const KitResult run = dir.kit(args);
+    const KitResult run =
+        dry_run(dir, {"campaign", "--dir", GetParam().dir, "--dry-run", "--slurm", "--techniques", "1,4"},
+                GetParam().options, GetParam().varno_options);
     ASSERT_EQ(run.exit_code, 0) << run.err;
 
     const std::string campaign = (dir / GetParam().dir).string();

@@ -4,22 +4,6 @@
 
 namespace varno::kit {
 
-// An exclusive lock on a file of the campaign folder for as long as it
-// lives, so that two campaigns never run the same jobs side by side. The
-// system drops it when the process ends, however it ends.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& path);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool held() const { return held_; }
-
-private:
-    int fd_;
-    bool held_ = false;
-};
-
 // The lock a job holds on its lock file while it runs, so that no job runs
 // twice at once, whoever starts it (GNU parallel, a Slurm task, a requeued
 // task whose old self is still writing its checkpoint). A POSIX record lock:
