@@ -246,6 +246,38 @@ TEST(SlurmCampaign, AfterScancelTheSameCommandGoesOnFromTheCheckpoints) {
     EXPECT_EQ(testing::lines_of(testing::read_file(dir / "c/results.csv")).size(), 4u);
 }
 
+TEST(SlurmCampaign, ATaskSignalledBeforeItsTimeLimitStopsAtACheckpoint) {
+    ScratchDir dir;
+    testing::LongJobs jobs = testing::long_jobs(dir);
+    jobs.runs = {"-U", "500", "-I", "100", "-K", "1"};  // minutes: far beyond the time limit
+    // The shortest time limit, and the signal fifty seconds before it, where
+    // the campaign's two minutes would come at once: the controller sends it
+    // at its next round of checks.
+    const KitResult submit = dir.kit(
+        campaign("c", {"--slurm", "--techniques", "1", "--sbatch", "--time=1", "--sbatch", "--signal=B:TERM@50"},
+                 {jobs.instance}, jobs.runs));
+    ASSERT_EQ(submit.exit_code, 0) << submit.err;
+    const std::string array = submitted_array(submit.out);
+    ASSERT_FALSE(array.empty()) << submit.out;
+
+    // Only the batch shell's process (varno-kit run-job) gets the signal, and
+    // hands it on to varno, which writes its checkpoint and stops.
+    KitResult table;
+    ASSERT_TRUE(testing::wait_for(
+        [&] {
+            table = dir.kit({"table", "c"});
+            return table.out.find("Slurm task") == std::string::npos;
+        },
+        std::chrono::milliseconds(1000)));
+    EXPECT_THAT(table.out, HasSubstr("  A-n32-k5-c1: interrupted: goes on from its checkpoint\n"));
+    EXPECT_THAT(testing::read_file(dir / ("c/slurm/" + array + "_1.out")),
+                HasSubstr("job A-n32-k5-c1 interrupted: it goes on from its checkpoint next time"));
+    const std::map<int, std::string> records = task_records(array);
+    ASSERT_EQ(records.count(1), 1u);
+    EXPECT_THAT(records.at(1), HasSubstr("JobState=FAILED"));
+    EXPECT_THAT(records.at(1), HasSubstr("ExitCode=143:0"));
+}
+
 TEST(SlurmCampaign, TableReportsAFailingJobWithItsReasonAndTheOthersFinish) {
     ScratchDir dir;
     const fs::path inputs = dir / "in put";
