@@ -27,20 +27,23 @@ dir="$2"
 # batch launch on one node ample time.
 credential_seconds=10
 
-# Two consecutive TCP ports that nothing listens on, from a random start so
+# Two consecutive TCP ports that nothing here uses, from a random start so
 # that clusters started side by side do not race for the same pair.
 free_port_pair() {
-    local used port tries
-    used="$(awk 'NR > 1 { split($2, a, ":"); print strtonum("0x" a[2]) }' /proc/net/tcp /proc/net/tcp6 2>/dev/null |
-        sort -un)"
+    local -A used=()
+    local line port tries
+    # The local address is the second field of /proc/net/tcp*, ADDRESS:PORT in hex.
+    while read -r _ line _; do
+        [[ "$line" == *:* ]] && used[$((16#${line##*:}))]=1
+    done < <(cat /proc/net/tcp /proc/net/tcp6 2> /dev/null)
     for ((tries = 0; tries < 200; tries++)); do
         port=$((20000 + RANDOM % 20000))
-        if ! grep -qx -e "$port" -e "$((port + 1))" <<< "$used"; then
+        if [[ -z "${used[$port]:-}" && -z "${used[$((port + 1))]:-}" ]]; then
             echo "$port"
             return 0
         fi
     done
-    echo "no free pair of ports found" >&2
+    echo "slurm_cluster.sh: no free pair of ports found" >&2
     return 1
 }
 
@@ -152,7 +155,15 @@ stop_by_pid_file() {
     pid="$(cat "$file")"
     [[ -n "$pid" ]] && kill -0 "$pid" 2> /dev/null || return 0
     kill -TERM "$pid" 2> /dev/null || true
-    wait_until bash -c "! kill -0 $pid" || kill -KILL "$pid" 2> /dev/null || true
+    wait_until gone "$pid" || kill -KILL "$pid" 2> /dev/null || true
+}
+
+gone() {
+    ! kill -0 "$1" 2> /dev/null
+}
+
+no_jobs_left() {
+    [[ -z "$(squeue --noheader --format=%A 2> /dev/null)" ]]
 }
 
 stop_daemons() {
@@ -172,7 +183,7 @@ stop() {
         if [[ -n "${jobs// /}" ]]; then
             # shellcheck disable=SC2086 # one word per job id
             scancel $jobs 2> /dev/null || true
-            wait_until bash -c '[[ -z "$(squeue --noheader --format=%A 2>/dev/null)" ]]' || true
+            wait_until no_jobs_left || true
         fi
     fi
     stop_daemons

@@ -208,10 +208,7 @@ int run_locally(const CampaignOptions& options, const CampaignFolder& folder, co
 std::string array_id(const std::string& answer) {
     const std::string line = std::string(trimmed(split_fields(answer, '\n').front()));
     const std::string id = line.substr(0, line.find(';'));
-    int ignored = 0;
-    return !id.empty() && id.find_first_not_of("0123456789") == std::string::npos && parse_int(id, ignored)
-               ? id
-               : std::string();
+    return !id.empty() && id.find_first_not_of("0123456789") == std::string::npos ? id : std::string();
 }
 
 // Waits until no task of the campaign's arrays is queued or running, asking
@@ -302,13 +299,14 @@ int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, c
         write_job_file(call.task_list, folder.jobs(), to_submit);
         replace_output(call.script, batch_script);
         const ChildOutput answer = run_for_output(argv);
-        std::fputs(answer.err.c_str(), stderr);
         if (!answer.exit.started) throw InputError("sbatch", 0, "cannot start: " + answer.exit.start_error);
         const std::string id = array_id(answer.out);
         if (answer.exit.code != 0 || id.empty())
             throw InputError("sbatch", 0,
                              "no job array submitted (exit code " + std::to_string(answer.exit.code) + ")" +
                                  (answer.err.empty() ? "" : ": " + last_nonblank_line(answer.err)));
+        // What sbatch warns of (a default it filled in, say) is the user's to see.
+        std::fputs(answer.err.c_str(), stderr);
         record_array(folder, SubmittedArray{id, fs::path(call.task_list).filename().string()});
         std::printf("Submitted job array %s: %zu jobs; follow it with squeue --jobs %s and varno-kit table %s\n",
                     id.c_str(), to_submit.size(), id.c_str(), folder.dir.c_str());

@@ -100,20 +100,21 @@ inline int runs_ended(const fs::path& run_file) {
     return ended;
 }
 
-// An instance with its shared-route file in a folder of its own, and the
-// runs long enough to be stopped in the middle: ten runs of about a second,
-// a checkpoint every second.
+// A sample instance with its shared-route file in a folder of its own, and
+// runs long enough to be stopped in the middle (on A-n32-k5, ten runs of
+// about a second), with a checkpoint every second.
 struct LongJobs {
+    std::string name;
     std::string instance;
     std::string shared;
     std::vector<std::string> runs = {"-U", "5", "-I", "100", "-K", "1"};
 };
 
-inline LongJobs long_jobs(const ScratchDir& dir) {
+inline LongJobs long_jobs(const ScratchDir& dir, const std::string& sample = "A-n32-k5") {
     LongJobs jobs;
-    jobs.instance =
-        add_instance(dir / "in put", "A-n32-k5", read_file(data_path("A-n32-k5.vrp")), "A-n32-k5", true, false);
-    jobs.shared = (dir / "in put/A-n32-k5_Gurobi.txt").string();
+    jobs.name = sample;
+    jobs.instance = add_instance(dir / "in put", sample, read_file(data_path(sample + ".vrp")), sample, true, false);
+    jobs.shared = (dir / "in put" / (sample + "_Gurobi.txt")).string();
     return jobs;
 }
 
@@ -127,11 +128,11 @@ inline std::map<std::string, std::string> never_stopped(const LongJobs& jobs, in
     return with_times_masked(run.files);
 }
 
-// A job that is in the middle of its invocation: a checkpoint to go on from
-// and at least two of its ten runs ended.
-inline bool in_the_middle(const fs::path& running) {
-    return fs::exists(running / "output/A-n32-k5.checkpoint") &&
-           runs_ended(running / "output/A-n32-k5_output_file.csv") >= 2;
+// A job of these that is in the middle of its invocation, in its running
+// folder: a checkpoint to go on from and at least two of its ten runs ended.
+inline bool in_the_middle(const LongJobs& jobs, const fs::path& running) {
+    return fs::exists(running / "output" / (jobs.name + ".checkpoint")) &&
+           runs_ended(running / "output" / (jobs.name + "_output_file.csv")) >= 2;
 }
 
 }  // namespace varno::testing

@@ -256,13 +256,17 @@ TEST(Campaign, AfterCtrlCTheInterruptedJobRunsAgainAndNoFinishedOne) {
 
 TEST(Campaign, AJobInterruptedInTheMiddleGoesOnFromItsCheckpoint) {
     ScratchDir dir;
-    const testing::LongJobs jobs = testing::long_jobs(dir);
+    // P-n16-k8, for the sanitizer build's sake: ten runs of a tenth of a
+    // second here, the interrupt after two of them; varno writes a checkpoint
+    // on it.
+    testing::LongJobs jobs = testing::long_jobs(dir, "P-n16-k8");
+    jobs.runs = {"-U", "10", "-I", "100", "-K", "1"};
     const std::vector<std::string> args =
         with({"campaign", "--dir", "c", "--techniques", "2", jobs.instance, "--"}, jobs.runs);
     const pid_t campaign = start_in_own_group(dir, args);
     ASSERT_GT(campaign, 0);
     const bool in_the_middle =
-        testing::wait_for([&] { return testing::in_the_middle(dir / "c/jobs/A-n32-k5-c2.partial"); });
+        testing::wait_for([&] { return testing::in_the_middle(jobs, dir / "c/jobs/P-n16-k8-c2.partial"); });
     ::kill(-campaign, SIGINT);
     int status = 0;
     ::waitpid(campaign, &status, 0);
@@ -270,16 +274,16 @@ TEST(Campaign, AJobInterruptedInTheMiddleGoesOnFromItsCheckpoint) {
     EXPECT_EQ(WEXITSTATUS(status), 130);
     EXPECT_THAT(testing::read_file(dir / "kit.stderr"), HasSubstr("interrupted jobs from their checkpoints"));
     const KitResult table = dir.kit({"table", "c"});
-    EXPECT_THAT(table.out, HasSubstr("Not finished:\n  A-n32-k5-c2: interrupted: goes on from its checkpoint\n"));
+    EXPECT_THAT(table.out, HasSubstr("Not finished:\n  P-n16-k8-c2: interrupted: goes on from its checkpoint\n"));
 
     // The invocation never stopped runs beside the one that goes on.
     std::future<std::map<std::string, std::string>> reference =
         std::async(std::launch::async, testing::never_stopped, jobs, 2);
     const KitResult again = dir.kit(args);
     EXPECT_EQ(again.exit_code, 0) << again.err;
-    const fs::path job = dir / "c/jobs/A-n32-k5-c2";
+    const fs::path job = dir / "c/jobs/P-n16-k8-c2";
     const std::string console = testing::read_file(job / "console.txt");
-    EXPECT_THAT(console, HasSubstr("varno: resuming from ./output/A-n32-k5.checkpoint"));
+    EXPECT_THAT(console, HasSubstr("varno: resuming from ./output/P-n16-k8.checkpoint"));
     EXPECT_THAT(console.substr(0, console.find("varno: resuming from")), HasSubstr("Technique"))
         << "the first session's console stays above the second's";
     EXPECT_EQ(testing::files_varno_wrote(job), reference.get());

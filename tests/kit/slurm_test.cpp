@@ -168,7 +168,7 @@ TEST(SlurmCampaign, ARequeuedTaskEndsWithTheFilesOfAJobNeverStopped) {
         std::async(std::launch::async, testing::never_stopped, jobs, 1);
 
     const fs::path running = dir / "c/jobs/A-n32-k5-c1.partial";
-    ASSERT_TRUE(testing::wait_for([&] { return testing::in_the_middle(running); }));
+    ASSERT_TRUE(testing::wait_for([&] { return testing::in_the_middle(jobs, running); }));
     // What preemption does: the task is stopped and queued again; Slurm
     // holds it for the credential's lifetime before it may start again.
     int code = -1;
@@ -203,8 +203,8 @@ TEST(SlurmCampaign, AfterScancelTheSameCommandGoesOnFromTheCheckpoints) {
     const std::string array = submitted_array(submit.out);
     ASSERT_FALSE(array.empty()) << submit.out;
     ASSERT_TRUE(testing::wait_for([&] {
-        return testing::in_the_middle(dir / "c/jobs/A-n32-k5-c1.partial") &&
-               testing::in_the_middle(dir / "c/jobs/A-n32-k5-c2.partial");
+        return testing::in_the_middle(jobs, dir / "c/jobs/A-n32-k5-c1.partial") &&
+               testing::in_the_middle(jobs, dir / "c/jobs/A-n32-k5-c2.partial");
     }));
 
     // Two tasks at a time: the third waits for its turn.
@@ -215,6 +215,12 @@ TEST(SlurmCampaign, AfterScancelTheSameCommandGoesOnFromTheCheckpoints) {
     EXPECT_THAT(while_running.out, HasSubstr("  A-n32-k5-c2: running (Slurm task " + array + "_2)\n"));
     EXPECT_THAT(while_running.out,
                 HasSubstr("  A-n32-k5-c3: queued (Slurm task " + array + "_3, JobArrayTaskLimit)\n"));
+
+    // A campaign here in the same folder would run them twice at once.
+    const KitResult here = dir.kit(campaign("c", {"--techniques", "1,2,3"}, {jobs.instance}, jobs.runs));
+    EXPECT_EQ(here.exit_code, 1);
+    EXPECT_THAT(here.err, HasSubstr("3 jobs of this campaign are queued or running in Slurm (job array " + array +
+                                    "): wait for them, or cancel them with scancel " + array + "\n"));
 
     int code = -1;
     const std::string cancel = slurm("scancel " + array, &code);
