@@ -96,6 +96,20 @@ std::vector<std::string> campaign(const std::string& dir, const std::vector<std:
     return args;
 }
 
+// varno-kit table c, once no Slurm task holds a job of the campaign any
+// more (the tasks' processes have ended).
+KitResult table_once_slurm_lets_go(const ScratchDir& dir) {
+    KitResult table;
+    const bool let_go = testing::wait_for(
+        [&] {
+            table = dir.kit({"table", "c"});
+            return table.out.find("Slurm task") == std::string::npos;
+        },
+        std::chrono::milliseconds(500));
+    EXPECT_TRUE(let_go) << table.out;
+    return table;
+}
+
 // The rows of results.csv with the run time masked.
 std::vector<std::string> rows_but_time(const fs::path& csv) {
     std::vector<std::string> rows;
@@ -225,13 +239,7 @@ TEST(SlurmCampaign, AfterScancelTheSameCommandGoesOnFromTheCheckpoints) {
     int code = -1;
     const std::string cancel = slurm("scancel " + array, &code);
     ASSERT_EQ(code, 0) << cancel;
-    KitResult after_cancel;
-    ASSERT_TRUE(testing::wait_for(
-        [&] {
-            after_cancel = dir.kit({"table", "c"});
-            return after_cancel.out.find("Slurm task") == std::string::npos;
-        },
-        std::chrono::milliseconds(500)));
+    const KitResult after_cancel = table_once_slurm_lets_go(dir);
     EXPECT_THAT(after_cancel.out, HasSubstr("  A-n32-k5-c1: interrupted: goes on from its checkpoint\n"));
     EXPECT_THAT(after_cancel.out, HasSubstr("  A-n32-k5-c2: interrupted: goes on from its checkpoint\n"));
     EXPECT_THAT(after_cancel.out, HasSubstr("  A-n32-k5-c3: not started\n"));
@@ -268,13 +276,7 @@ TEST(SlurmCampaign, ATaskSignalledBeforeItsTimeLimitStopsAtACheckpoint) {
 
     // Only the batch shell's process (varno-kit run-job) gets the signal, and
     // hands it on to varno, which writes its checkpoint and stops.
-    KitResult table;
-    ASSERT_TRUE(testing::wait_for(
-        [&] {
-            table = dir.kit({"table", "c"});
-            return table.out.find("Slurm task") == std::string::npos;
-        },
-        std::chrono::milliseconds(1000)));
+    const KitResult table = table_once_slurm_lets_go(dir);
     EXPECT_THAT(table.out, HasSubstr("  A-n32-k5-c1: interrupted: goes on from its checkpoint\n"));
     EXPECT_THAT(testing::read_file(dir / ("c/slurm/" + array + "_1.out")),
                 HasSubstr("job A-n32-k5-c1 interrupted: it goes on from its checkpoint next time"));
