@@ -52,11 +52,34 @@ CheckpointIdentity get_identity(ByteReader& in) {
     return id;
 }
 
-void put_bytes_of(ByteWriter& out, const std::shared_ptr<const std::string>& bytes) {
-    out.put_text(bytes ? std::string_view(*bytes) : std::string_view());
-}
+// Writes small values into a piece of its own and shares the large ones.
+class PieceWriter {
+public:
+    ByteWriter& out() { return out_; }
+    void share(const std::shared_ptr<const std::string>& blob) {
+        out_.put<std::uint64_t>(blob ? blob->size() : 0);
+        if (!blob || blob->empty()) return;
+        flush();
+        parts_.push_back(blob);
+    }
+    std::vector<std::shared_ptr<const std::string>> parts() {
+        flush();
+        return std::move(parts_);
+    }
 
-void put_run(ByteWriter& out, const RunRecord& r) {
+private:
+    void flush() {
+        if (current_.empty()) return;
+        parts_.push_back(std::make_shared<const std::string>(std::move(current_)));
+        current_.clear();
+    }
+    std::string current_;
+    ByteWriter out_{current_};
+    std::vector<std::shared_ptr<const std::string>> parts_;
+};
+
+void put_run(PieceWriter& pieces, const RunRecord& r) {
+    ByteWriter& out = pieces.out();
     out.put<std::uint8_t>(static_cast<std::uint8_t>(r.kind));
     if (r.kind == RunRecord::Kind::not_started) return;
     for (const FilePlace& f : r.files) {
@@ -67,11 +90,11 @@ void put_run(ByteWriter& out, const RunRecord& r) {
     if (r.kind == RunRecord::Kind::active) {
         out.put<std::int32_t>(r.level);
         out.put<std::int32_t>(r.generations);
-        put_bytes_of(out, r.state);
+        pieces.share(r.state);
     } else if (r.kind == RunRecord::Kind::finished) {
         out.put<double>(r.spend);
         out.put<std::int32_t>(r.total_generation);
-        put_bytes_of(out, r.best);
+        pieces.share(r.best);
     }
 }
 
@@ -116,22 +139,53 @@ std::string identity_difference(const CheckpointIdentity& saved, const Checkpoin
     return {};
 }
 
-std::string encode_checkpoint(const Checkpoint& c) {
+std::vector<std::string_view> CheckpointBytes::pieces() const {
+    std::vector<std::string_view> views;
+    for (const auto& part : parts_) views.emplace_back(*part);
+    return views;
+}
+
+std::size_t CheckpointBytes::size() const {
+    std::size_t n = 0;
+    for (const auto& part : parts_) n += part->size();
+    return n;
+}
+
+std::string CheckpointBytes::joined() const {
     std::string bytes;
-    ByteWriter out(bytes);
+    bytes.reserve(size());
+    for (const auto& part : parts_) bytes += *part;
+    return bytes;
+}
+
+CheckpointBytes encode_checkpoint_pieces(const Checkpoint& c) {
+    PieceWriter body;
+    put_identity(body.out(), c.identity);
+    for (const long long length : c.final_lengths) body.out().put<std::int64_t>(length);
+    body.out().put<std::uint32_t>(static_cast<std::uint32_t>(c.runs.size()));
+    for (const RunRecord& r : c.runs) put_run(body, r);
+    body.out().put_text(c.summary_line);
+    std::vector<std::shared_ptr<const std::string>> parts = body.parts();
+
+    std::size_t total = header_size + checksum_size;
+    for (const auto& part : parts) total += part->size();
+    std::string header;
+    ByteWriter out(header);
     out.put_bytes(magic, sizeof magic);
     out.put<std::uint32_t>(checkpoint_version);
     out.put<std::uint32_t>(byte_order_mark);
-    out.put<std::uint64_t>(0);  // the whole length, filled in below
-    put_identity(out, c.identity);
-    for (const long long length : c.final_lengths) out.put<std::int64_t>(length);
-    out.put<std::uint32_t>(static_cast<std::uint32_t>(c.runs.size()));
-    for (const RunRecord& r : c.runs) put_run(out, r);
-    out.put_text(c.summary_line);
-    const std::uint64_t total = bytes.size() + checksum_size;
-    std::memcpy(bytes.data() + sizeof magic + 8, &total, sizeof total);
-    const Digest sum = sha256(bytes);
-    out.put_bytes(sum.data(), sum.size());
+    out.put<std::uint64_t>(total);
+
+    Sha256 sum;
+    sum.update(header);
+    for (const auto& part : parts) sum.update(*part);
+    const Digest digest = sum.finish();
+
+    CheckpointBytes bytes;
+    bytes.parts_.push_back(std::make_shared<const std::string>(std::move(header)));
+    bytes.parts_.insert(bytes.parts_.end(), parts.begin(), parts.end());
+    bytes.parts_.push_back(
+        std::make_shared<const std::string>(reinterpret_cast<const char*>(digest.data()), digest.size()));
     return bytes;
 }
 

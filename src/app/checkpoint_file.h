@@ -91,9 +91,24 @@ public:
 
 inline constexpr std::uint32_t checkpoint_version = 1;
 
+// The bytes of a checkpoint in pieces: its own small parts, and the run
+// states and best solutions shared with the records rather than copied (a
+// run's state on a thousand customers is tens of megabytes).
+class CheckpointBytes {
+public:
+    std::vector<std::string_view> pieces() const;
+    std::size_t size() const;
+    std::string joined() const;
+
+private:
+    friend CheckpointBytes encode_checkpoint_pieces(const Checkpoint& c);
+    std::vector<std::shared_ptr<const std::string>> parts_;
+};
+
 // The bytes of a checkpoint: a header with its version and length, the
 // content, and a SHA-256 of everything before it.
-std::string encode_checkpoint(const Checkpoint& c);
+CheckpointBytes encode_checkpoint_pieces(const Checkpoint& c);
+inline std::string encode_checkpoint(const Checkpoint& c) { return encode_checkpoint_pieces(c).joined(); }
 
 // Throws CheckpointUnreadable. Checks the frame (length, checksum, version,
 // machine kind) and the content's own consistency, not the run states inside.

@@ -180,6 +180,12 @@ CheckpointStart resume_from(const CheckpointSite& site, NameLock lock, const Che
 
 CheckpointStart open_checkpoints(const CheckpointSite& site, bool resume, bool keep_checkpoints,
                                  const CheckpointIdentity& identity, const Problem& problem, std::string& note) {
+    // Nothing to keep and nothing to resume or clear: the name is not even looked at.
+    if (!keep_checkpoints && file_length(site.path) < 0) {
+        CheckpointStart none;
+        none.content = fresh(site, identity);
+        return none;
+    }
     NameLock lock = NameLock::try_take(site.lock_path);
     if (!lock.held()) {
         if (resume) refuse(site, "another invocation is using it");

@@ -75,7 +75,8 @@ void Checkpointer::write(const Checkpoint& c) {
         if (r.kind != RunRecord::Kind::not_started)
             for (int f = 0; f < run_file_count; ++f)
                 if (!r.files[f].in_final) sync_file(r.files[f].temporary, settings_.final_paths[f]);
-    replace_durably(settings_.path, settings_.temporary_path, encode_checkpoint(c), settings_.path);
+    const CheckpointBytes bytes = encode_checkpoint_pieces(c);
+    replace_durably(settings_.path, settings_.temporary_path, bytes.pieces(), settings_.path);
 }
 
 void Checkpointer::writer_loop() {
@@ -104,22 +105,34 @@ void Checkpointer::writer_loop() {
             hold.lock();
             continue;
         }
-        on_disk_ = true;
-        on_disk_names_ = temporary_names(c);
-        remove_pending(on_disk_names_);
-        due_at_.store(clock_ms() + settings_.interval_ms, std::memory_order_relaxed);
+        written(c);
         wake_.notify_all();
     }
 }
 
-void Checkpointer::write_now() {
+void Checkpointer::written(const Checkpoint& c) {
+    on_disk_ = true;
+    on_disk_names_ = temporary_names(c);
+    remove_pending(on_disk_names_);
+    // A running run hands in a fresh state before the next checkpoint is
+    // written; until then its old one, tens of megabytes on a thousand
+    // customers, is of no use.
+    for (std::size_t k = 0; k < records_.size(); ++k)
+        if (running_[k] && records_[k].kind == RunRecord::Kind::active) records_[k].state.reset();
+    due_at_.store(clock_ms() + settings_.interval_ms, std::memory_order_relaxed);
+}
+
+void Checkpointer::write_now() { write_in_place({}); }
+
+void Checkpointer::write_in_place(const std::string& summary_line) {
     std::unique_lock<std::mutex> hold(mutex_);
     wake_.wait(hold, [this] { return !writing_; });
     if (error_) std::rethrow_exception(error_);
     // Whatever was waiting for the writer is older than what is written now.
     job_.reset();
     round_open_ = false;
-    const Checkpoint c = assemble();
+    Checkpoint c = assemble();
+    c.summary_line = summary_line;
     writing_ = true;
     hold.unlock();
     try {
@@ -133,10 +146,7 @@ void Checkpointer::write_now() {
     }
     hold.lock();
     writing_ = false;
-    on_disk_ = true;
-    on_disk_names_ = temporary_names(c);
-    remove_pending(on_disk_names_);
-    due_at_.store(clock_ms() + settings_.interval_ms, std::memory_order_relaxed);
+    written(c);
     wake_.notify_all();
 }
 
@@ -186,31 +196,9 @@ void Checkpointer::close_round_if_complete() {
 }
 
 void Checkpointer::finish(const std::string& summary_line, const std::function<void()>& append) {
-    if (writes()) {
-        // Should the process stop right after the summary line, the resume
-        // finds the line there and adds nothing.
-        std::unique_lock<std::mutex> hold(mutex_);
-        wake_.wait(hold, [this] { return !writing_; });
-        if (error_) std::rethrow_exception(error_);
-        job_.reset();
-        round_open_ = false;
-        Checkpoint c = assemble();
-        c.summary_line = summary_line;
-        writing_ = true;
-        hold.unlock();
-        try {
-            write(c);
-        } catch (...) {
-            hold.lock();
-            writing_ = false;
-            failed_ = true;
-            throw;
-        }
-        hold.lock();
-        writing_ = false;
-        on_disk_ = true;
-        on_disk_names_ = temporary_names(c);
-    }
+    // Should the process stop right after the summary line, the resume finds
+    // the line there and adds nothing.
+    if (writes()) write_in_place(summary_line);
     append();
     std::lock_guard<std::mutex> hold(mutex_);
     if (on_disk_) {

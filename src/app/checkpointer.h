@@ -80,6 +80,10 @@ private:
 
     Checkpoint assemble() const;
     void write(const Checkpoint& c);
+    // Writes in the calling thread, after a write in progress.
+    void write_in_place(const std::string& summary_line);
+    // After c is on disk: what it names stays, what it does not goes.
+    void written(const Checkpoint& c);
     void writer_loop();
     void remove_pending(const std::set<std::string>& kept);
     bool round_complete() const;

@@ -65,6 +65,13 @@ struct ParallelRuns::Slot final : RunLink {
 
 namespace {
 
+// Runs take the leases of their own files, from several threads at once:
+// the map itself is only looked into.
+FileLease take_lease(CheckpointStart& start, const std::string& path) {
+    const auto found = start.leases.find(path);
+    return found == start.leases.end() ? FileLease() : std::move(found->second);
+}
+
 std::shared_ptr<const std::string> saved(const Solution& s) {
     std::string bytes;
     ByteWriter out(bytes);
@@ -149,7 +156,7 @@ void ParallelRuns::resume_slots(CheckpointStart& start) {
             if (p.in_final) {
                 file->already_in_final(p.length);
             } else {
-                file->adopt(p.temporary, std::move(start.leases[p.temporary]));
+                file->adopt(p.temporary, take_lease(start, p.temporary));
                 file->close_target();
             }
         }
@@ -233,7 +240,7 @@ void ParallelRuns::open_run_file(Slot& s, RunFile& file, int index) {
     const FilePlace& p = s.resumed.files[static_cast<std::size_t>(index)];
     if (s.resumed.kind == RunRecord::Kind::active && !p.in_final) {
         // A resumed run writes on where it stood.
-        file.adopt(p.temporary, std::move(resumed_->leases[p.temporary]));
+        file.adopt(p.temporary, take_lease(*resumed_, p.temporary));
         return;
     }
     place(s, file);

@@ -30,6 +30,7 @@ public:
         out_.append(text);
     }
     std::size_t size() const { return out_.size(); }
+    void reserve_more(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
 
 private:
     std::string& out_;

@@ -14,6 +14,27 @@ Digest sha256(std::string_view bytes) {
     return out;
 }
 
+Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
+    if (context_ == nullptr || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(context_), EVP_sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_));
+        throw std::bad_alloc();
+    }
+}
+
+Sha256::~Sha256() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_)); }
+
+void Sha256::update(std::string_view bytes) {
+    if (EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_), bytes.data(), bytes.size()) != 1) throw std::bad_alloc();
+}
+
+Digest Sha256::finish() {
+    Digest out{};
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(context_), out.data(), &size) != 1 || size != out.size())
+        throw std::bad_alloc();
+    return out;
+}
+
 std::string hex(const Digest& digest) {
     static const char digits[] = "0123456789abcdef";
     std::string text;

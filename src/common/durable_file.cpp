@@ -44,12 +44,22 @@ bool sync_folder_of(const std::string& path) {
 
 void replace_durably(const std::string& path, const std::string& temporary_path, std::string_view bytes,
                      const std::string& name, const std::function<void()>& between_chunks) {
+    replace_durably(path, temporary_path, std::vector<std::string_view>{bytes}, name, between_chunks);
+}
+
+void replace_durably(const std::string& path, const std::string& temporary_path,
+                     const std::vector<std::string_view>& pieces, const std::string& name,
+                     const std::function<void()>& between_chunks) {
     const int fd = ::open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file_mode);
     if (fd < 0) cannot_write(name);
     bool written = true;
-    for (std::size_t at = 0; written && at < bytes.size(); at += chunk) {
-        if (at > 0 && between_chunks) between_chunks();
-        written = write_all(fd, bytes.data() + at, std::min(chunk, bytes.size() - at));
+    bool first = true;
+    for (const std::string_view bytes : pieces) {
+        for (std::size_t at = 0; written && at < bytes.size(); at += chunk) {
+            if (!first && between_chunks) between_chunks();
+            first = false;
+            written = write_all(fd, bytes.data() + at, std::min(chunk, bytes.size() - at));
+        }
     }
     written = written && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varno {
 
@@ -15,6 +16,10 @@ namespace varno {
 // large content (for tests that stop a process in the middle).
 void replace_durably(const std::string& path, const std::string& temporary_path, std::string_view bytes,
                      const std::string& name, const std::function<void()>& between_chunks = {});
+// The same with the content in pieces, written one after the other.
+void replace_durably(const std::string& path, const std::string& temporary_path,
+                     const std::vector<std::string_view>& pieces, const std::string& name,
+                     const std::function<void()>& between_chunks = {});
 
 // Makes the file at path reach the disk as far as it has been written.
 // Throws FatalError("[ERROR]: Cannot write NAME.\n").

@@ -7,6 +7,10 @@
 namespace varno {
 
 void save_run(ByteWriter& out, const RunState& state, const Generation& current) {
+    // Some tens of megabytes on a thousand customers: made in one piece.
+    if (!current.population.empty())
+        out.reserve_more((current.population.size() + 1) *
+                         (current.population.front()->buffer_size() * sizeof(int) + 64));
     out.put<std::int32_t>(state.level);
     out.put<std::int32_t>(state.step);
     out.put<double>(state.temperature);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -164,18 +165,16 @@ TEST_F(CheckpointerTest, TheEndSaysTheSummaryLineThenRemovesEverything) {
 
 TEST_F(CheckpointerTest, AFailedWriteIsReportedAndGivenToTheNextWriter) {
     fs::create_symlink("/dev/full", path(".c.tmp"));
-    std::exception_ptr reported;
-    Checkpointer c(settings(1), start(), false, [&](std::exception_ptr e) { reported = e; });
+    std::promise<std::exception_ptr> reported;
+    Checkpointer c(settings(1), start(), false, [&](std::exception_ptr e) { reported.set_value(e); });
     c.started(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(c.wants(1, clock_ms()));
     c.deposit(1, active("a"));
-    const auto began = std::chrono::steady_clock::now();
-    while (!reported && std::chrono::steady_clock::now() - began < std::chrono::seconds(30))
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(reported);
+    std::future<std::exception_ptr> failure = reported.get_future();
+    ASSERT_EQ(failure.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     try {
-        std::rethrow_exception(reported);
+        std::rethrow_exception(failure.get());
     } catch (const FatalError& e) {
         EXPECT_EQ(std::string(e.what()), "[ERROR]: Cannot write " + path("c") + ".\n");
     }

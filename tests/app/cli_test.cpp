@@ -221,9 +221,30 @@ TEST(CommandLine, HelpDescribesOptionsModesAndFiles) {
     Workdir dir;
     const Outcome help = dir.run({"-h"});
     EXPECT_EQ(help.code, 0);
-    for (const char* item : {"-c", "-f", "-F", "-S", "-T", "-C", "-I", "-U", "-j N", "wall-clock", "default 110",
-                             "default 0.95", "default 100", "interactive", "./output/all_final_output.csv",
-                             "_output_file.csv", "_report.txt", "_solution.csv"})
+    for (const char* item : {"-c",
+                             "-f",
+                             "-F",
+                             "-S",
+                             "-T",
+                             "-C",
+                             "-I",
+                             "-U",
+                             "-j N",
+                             "wall-clock",
+                             "default 110",
+                             "default 0.95",
+                             "default 100",
+                             "interactive",
+                             "./output/all_final_output.csv",
+                             "_output_file.csv",
+                             "_report.txt",
+                             "_solution.csv",
+                             "-K N",
+                             "./output/FIXED.checkpoint",
+                             "-r N",
+                             "-G N",
+                             "-L N",
+                             "depend on the machine"})
         EXPECT_NE(help.out.find(item), std::string::npos) << item;
     const Outcome long_form = dir.run({"--help"});
     EXPECT_EQ(long_form.code, 0);

@@ -11,10 +11,12 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/checkpoint_file.h"
 #include "app/sample_runs.h"
 #include "app/scratch.h"
 #include "golden/invocation.h"
@@ -33,8 +35,10 @@ using Files = std::map<std::string, std::string>;
 // What the program leaves in its folder, the consoles of the test aside.
 Files written(const Scratch& dir) {
     Files files = dir.files();
-    for (auto it = files.begin(); it != files.end();)
-        it = it->first.size() > 4 && it->first.substr(it->first.size() - 4) == ".out" ? files.erase(it) : ++it;
+    for (auto it = files.begin(); it != files.end();) {
+        const std::string extension = fs::path(it->first).extension().string();
+        it = extension == ".out" || extension == ".err" ? files.erase(it) : ++it;
+    }
     return files;
 }
 
@@ -147,6 +151,15 @@ TEST(Resume, OnAnXInstance) {
     for (const Moment& m : moments) stop_and_resume("X-n101-k25", settings, m);
 }
 
+// Short runs side by side, stopped and resumed: quick enough for the thread
+// sanitizer, with checkpoints while runs finish and start around them.
+TEST(Resume, ShortRunsSideBySide) {
+    stop_and_resume("P-n16-k8", {"-I", "20", "-U", "3"},
+                    Moment{"SIGTERM", SIGTERM, "3", "2", [](const Scratch& d, long long whole) {
+                               return size_of(d, "P-n16-k8_report.txt") > whole / 2;
+                           }});
+}
+
 // Stopped twice, resumed twice: the second session's checkpoints carry on
 // the first one's state and files.
 TEST(Resume, TwiceOverKeepsGoing) {
@@ -159,9 +172,20 @@ TEST(Resume, TwiceOverKeepsGoing) {
     };
     ASSERT_EQ(stop_when(dir, with(args, {"-j", "2", "-K", "1"}), report_over(whole / 4), SIGKILL), -SIGKILL);
     ASSERT_EQ(stop_when(dir, with(args, {"-j", "3", "-K", "1", "-r", "1"}), report_over(whole / 2), SIGTERM), 143);
-    const pid_t last = dir.start(with(args, {"-j", "1", "-r", "1"}), "last.out");
+    const int err = ::open((dir.path() / "last.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t last = dir.start(with(args, {"-j", "1", "-r", "1"}), "last.out", err);
+    ::close(err);
     ASSERT_EQ(Scratch::wait_for(last), 0) << dir.read("last.out");
     EXPECT_TRUE(masked(written(dir)) == expected);
+    // The header and the parameter block as always; one line on standard
+    // error says where the runs stood.
+    EXPECT_EQ(dir.read("last.out").rfind("fixedfilename= A-n32-k5\n", 0), 0u);
+    EXPECT_NE(dir.read("last.out").find("\nVARNO Parameters:\n- Technique: DE/best/1/bin\n"), std::string::npos);
+    const std::string note = dir.read("last.err");
+    EXPECT_TRUE(std::regex_match(
+        note, std::regex("varno: resuming from \\./output/A-n32-k5\\.checkpoint: (no run done|runs done:( [0-9]+)+)"
+                         "(; run [0-9]+ at level [0-9]+, generation [0-9]+)*\\.\n")))
+        << note;
 }
 
 // -r 1 without a checkpoint is a plain invocation; -K 0 writes no checkpoint
@@ -326,6 +350,37 @@ TEST(Resume, ACheckpointThatCannotBeWrittenStopsWithThePreviousOneWhole) {
     const pid_t resumed = dir.start(with(args, {"-j", "3", "-r", "1"}), "second.out");
     ASSERT_EQ(Scratch::wait_for(resumed), 0) << dir.read("second.out");
     EXPECT_TRUE(masked(written(dir)) == expected);
+}
+
+// Stopped at the very end, after its runs: the summary line could not be
+// written (a full disk). Resumed, the invocation writes it once, and not
+// again when the file holds it already (stopped right after writing it).
+TEST(Resume, StoppedAtTheSummaryLineWritesItOnce) {
+    const std::vector<std::string> args = sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2"});
+    const Files& expected = never_stopped(args);
+    const std::string line = expected.at("output/all_final_output.csv");
+    for (const bool written_already : {false, true}) {
+        SCOPED_TRACE(written_already);
+        Scratch dir;
+        fs::create_symlink("/dev/full", dir.path() / "output/all_final_output.csv");
+        const pid_t first = dir.start(args, "first.out");
+        EXPECT_EQ(Scratch::wait_for(first), 1);
+        EXPECT_EQ(testing::lines_of(dir.read("first.out")).back(),
+                  "[ERROR]: Cannot write ./output/all_final_output.csv.");
+        const Checkpoint saved = decode_checkpoint(dir.read("output/P-n16-k8.checkpoint"));
+        ASSERT_FALSE(saved.summary_line.empty());
+        fs::remove(dir.path() / "output/all_final_output.csv");
+        const std::string earlier = "earlier(SA),1,\n";
+        testing::write_file(dir.path() / "output/all_final_output.csv",
+                            earlier + (written_already ? saved.summary_line : ""));
+
+        const pid_t resumed = dir.start(with(args, {"-r", "1", "-j", "3"}), "second.out");
+        ASSERT_EQ(Scratch::wait_for(resumed), 0) << dir.read("second.out");
+        Files now = masked(written(dir));
+        EXPECT_EQ(now.at("output/all_final_output.csv"), testing::mask_times(earlier) + line);
+        now["output/all_final_output.csv"] = line;
+        EXPECT_TRUE(now == expected);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+// What a checkpoint costs on the largest instance: two active runs of
+// X-n1001-k43 (3003 solutions each), saved as the runs save themselves at a
+// generation boundary, put together with its checksum (the run states are
+// shared, not copied), and written durably (synced and renamed) into a
+// scratch folder. The checkpoint's size is the
+// counter "bytes".
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/checkpoint_file.h"
+#include "common/durable_file.h"
+#include "evolution/annealing.h"
+#include "evolution/run_state.h"
+#include "input/instance.h"
+#include "input/shared_routes.h"
+
+namespace {
+
+using namespace varno;
+
+struct Loaded {
+    Instance instance;
+    SharedRoutes shared;
+    Problem problem;
+};
+
+std::unique_ptr<Loaded> load(const std::string& base) {
+    auto l = std::make_unique<Loaded>();
+    std::FILE* in = std::fopen((base + ".vrp").c_str(), "r");
+    if (!in) return nullptr;
+    read_header(in, l->instance.header, nullptr);
+    read_sections(in, l->instance);
+    std::fclose(in);
+    build_distance_matrix(l->instance);
+    l->instance.transfer_cost_once = compute_transfer_cost_once(l->instance);
+    std::FILE* shared = std::fopen((base + "_Gurobi.txt").c_str(), "r");
+    if (!shared) return nullptr;
+    l->shared = read_shared_routes(shared, l->instance.header.customers_num);
+    std::fclose(shared);
+    l->problem = Problem(l->instance, l->shared);
+    return l;
+}
+
+// Two runs' initial generations: as large as a run's state ever is.
+struct TwoRuns {
+    std::unique_ptr<Loaded> loaded;
+    std::unique_ptr<RunContext> run[2];
+    Generation current[2];
+    RunState state[2];
+};
+
+TwoRuns& two_runs() {
+    static TwoRuns* made = [] {
+        auto* t = new TwoRuns;
+        t->loaded = load(std::string(VARNO_SOURCE_DIR) + "/bench/data/X-n1001-k43");
+        if (!t->loaded) return t;
+        for (int k = 0; k < 2; ++k) {
+            t->run[k] = std::make_unique<RunContext>(t->loaded->problem, k + 1, 1);
+            t->current[k] = initial_generation(t->loaded->problem, 3 * t->loaded->problem.customers_num, *t->run[k]);
+            t->state[k].rng_state = t->run[k]->rng.state();
+        }
+        return t;
+    }();
+    return *made;
+}
+
+Checkpoint checkpoint_of(TwoRuns& t) {
+    Checkpoint c;
+    c.runs.resize(10);
+    for (int k = 0; k < 2; ++k) {
+        std::string bytes;
+        ByteWriter out(bytes);
+        save_run(out, t.state[k], t.current[k]);
+        RunRecord& r = c.runs[static_cast<std::size_t>(k)];
+        r.kind = RunRecord::Kind::active;
+        r.state = std::make_shared<const std::string>(std::move(bytes));
+        for (FilePlace& p : r.files) p = FilePlace{true, "", 0};
+    }
+    return c;
+}
+
+void SaveTwoRuns(benchmark::State& state) {
+    TwoRuns& t = two_runs();
+    if (!t.loaded) return state.SkipWithError("cannot read bench/data/X-n1001-k43");
+    for (auto _ : state) benchmark::DoNotOptimize(checkpoint_of(t));
+}
+
+void EncodeWithChecksum(benchmark::State& state) {
+    TwoRuns& t = two_runs();
+    if (!t.loaded) return state.SkipWithError("cannot read bench/data/X-n1001-k43");
+    const Checkpoint c = checkpoint_of(t);
+    std::size_t size = 0;
+    for (auto _ : state) size = encode_checkpoint_pieces(c).size();
+    state.counters["bytes"] = static_cast<double>(size);
+}
+
+void WriteDurably(benchmark::State& state) {
+    TwoRuns& t = two_runs();
+    if (!t.loaded) return state.SkipWithError("cannot read bench/data/X-n1001-k43");
+    const CheckpointBytes bytes = encode_checkpoint_pieces(checkpoint_of(t));
+    std::string folder = (std::filesystem::temp_directory_path() / "varno_checkpoint_bench_XXXXXX").string();
+    if (!::mkdtemp(folder.data())) return state.SkipWithError("no scratch folder");
+    for (auto _ : state) replace_durably(folder + "/c", folder + "/.c.tmp", bytes.pieces(), "c");
+    std::filesystem::remove_all(folder);
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+BENCHMARK(SaveTwoRuns)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(EncodeWithChecksum)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(WriteDurably)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
