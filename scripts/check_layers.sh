@@ -36,4 +36,33 @@ for folder in */; do
         fi
     done < <(grep -rnE '^#include "[^/"]+/' "$folder" || true)
 done
+
+# Within kit, the same rule one level down: the files its commands share
+# (readers, writers, messages) sit at the bottom, the drawing on them, the
+# campaign's machinery on both; the commands themselves may use anything.
+kit_part_rank() {
+    case "$1" in
+        kit/draw/*) echo 1 ;;
+        kit/campaign/*) echo 2 ;;
+        kit/*/*) echo -1 ;;
+        *) echo 0 ;;
+    esac
+}
+while IFS= read -r file; do
+    case "$file" in
+        kit/*_command.cpp | kit/cli.* | kit/main.cpp | kit/command.h) continue ;;
+    esac
+    own="$(kit_part_rank "$file")"
+    if ((own < 0)); then
+        echo "src/$file: a folder of kit the layer order does not know"
+        status=1
+        continue
+    fi
+    while IFS= read -r used; do
+        if (($(kit_part_rank "$used") < 0 || $(kit_part_rank "$used") > own)); then
+            echo "src/$file includes $used, which its part of kit may not use"
+            status=1
+        fi
+    done < <(sed -nE 's/^#include "(kit\/[^"]+)".*/\1/p' "$file")
+done < <(find kit -name '*.cpp' -o -name '*.h' | sort)
 exit "$status"

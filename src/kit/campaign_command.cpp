@@ -1,13 +1,14 @@
 // varno-kit campaign: every technique on every instance, each job in a folder
 // of its own, run through GNU parallel on this machine's cores or on many
-// hosts, resumable through parallel's job log, merged into one table.
+// hosts (resumable through parallel's job log), or submitted to Slurm as one
+// job array; merged into one table.
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,39 +16,25 @@
 #include <string>
 #include <vector>
 
-#include "kit/campaign_jobs.h"
-#include "kit/campaign_table.h"
-#include "kit/child_process.h"
+#include "common/file_lock.h"
+#include "kit/campaign/child_process.h"
+#include "kit/campaign/job_log.h"
+#include "kit/campaign/jobs.h"
+#include "kit/campaign/locks.h"
+#include "kit/campaign/parallel_call.h"
+#include "kit/campaign/slurm_call.h"
+#include "kit/campaign/slurm_queue.h"
+#include "kit/campaign/table.h"
 #include "kit/command.h"
 #include "kit/input_error.h"
-#include "kit/job_log.h"
-#include "kit/parallel_call.h"
+#include "kit/output.h"
+#include "kit/text_lines.h"
 
 namespace varno::kit {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// An exclusive lock on a file of the campaign folder for as long as it
-// lives, so that two campaigns never run the same jobs side by side. The
-// system drops it when the process ends, however it ends.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool held() const { return held_; }
-
-private:
-    int fd_;
-    bool held_ = false;
-};
 
 struct CampaignOptions {
     std::string dir;
@@ -56,6 +43,9 @@ struct CampaignOptions {
     std::string techniques = "1,2,3,4";
     std::string varno;
     bool transfer = false;
+    bool slurm = false;
+    std::vector<std::string> sbatch_words;
+    bool wait = false;
     bool dry_run = false;
     std::vector<std::string> instances;
     std::vector<std::string> varno_options;
@@ -85,13 +75,14 @@ std::vector<int> technique_list(const std::string& text) {
 }
 
 // varno reads its options in pairs up to the first word that is not an
-// option; the campaign sets -c, -f and -F itself and one run at a time with
-// -j 1, unless the options choose their own -j.
+// option; the campaign sets -c, -f, -F and -r itself (each job resumes from
+// its checkpoint) and one run at a time with -j 1, unless the options choose
+// their own -j.
 std::vector<std::string> job_options(const std::vector<std::string>& given) {
     bool own_j = false;
     for (std::size_t i = 0; i < given.size() && !given[i].empty() && given[i][0] == '-'; i += 2) {
         const char letter = given[i].size() > 1 ? given[i][1] : '\0';
-        if (letter == 'c' || letter == 'f' || letter == 'F')
+        if (letter == 'c' || letter == 'f' || letter == 'F' || letter == 'r')
             throw UsageError{"the campaign sets " + given[i] + " itself: leave it out of the varno options"};
         if (i + 1 >= given.size()) throw UsageError{"the varno option " + given[i] + " needs a value"};
         own_j = own_j || letter == 'j';
@@ -119,11 +110,34 @@ std::string resolve_varno(const std::string& given) {
     return on_path;
 }
 
-int run_campaign(const CampaignOptions& options) {
-    const CampaignFolder folder{fs::absolute(options.dir).lexically_normal().string()};
-    const std::vector<CampaignJob> jobs = plan_jobs(options.instances, technique_list(options.techniques));
+// The folder's lock for as long as the campaign lives, so that two campaigns
+// never run or submit the same jobs side by side. The system lets go of it
+// when the process ends, however it ends.
+NameLock lock_campaign(const CampaignFolder& folder) {
+    const std::string path = folder.dir + "/.lock";
+    NameLock lock = NameLock::try_take(path);
+    if (!lock.held())
+        throw InputError(folder.dir, 0, "another campaign is running in this folder (it holds " + path + ")");
+    return lock;
+}
 
-    ParallelCall call;
+// Refuses to start jobs that tasks of the campaign's Slurm arrays hold, so
+// that no job runs twice at once; says so when Slurm cannot be asked.
+void refuse_jobs_held_by_slurm(const CampaignFolder& folder) {
+    const SlurmView slurm = ask_slurm(folder);
+    if (!slurm.trouble.empty())
+        std::fprintf(stderr, "varno-kit: cannot tell which jobs Slurm still holds (%s); going on\n",
+                     slurm.trouble.c_str());
+    if (slurm.held.empty()) return;
+    std::string arrays;
+    for (const std::string& id : slurm.arrays) arrays += (arrays.empty() ? "" : " ") + id;
+    throw InputError(folder.dir, 0,
+                     std::to_string(slurm.held.size()) + " jobs of this campaign are queued or running in Slurm (job " +
+                         "array " + arrays + "): wait for them, or cancel them with scancel " + arrays);
+}
+
+int run_locally(const CampaignOptions& options, const CampaignFolder& folder, const std::vector<CampaignJob>& jobs,
+                ParallelCall& call) {
     call.job_list = folder.job_list();
     call.job_log = folder.job_log();
     call.jobs = options.jobs;
@@ -134,17 +148,11 @@ int run_campaign(const CampaignOptions& options) {
     }
     call.transfer = options.transfer;
     call.bar = ::isatty(STDERR_FILENO) != 0;
-    call.kit = own_executable();
-    call.varno = resolve_varno(options.varno);
-    call.varno_options = job_options(options.varno_options);
     const std::string special = word_parallel_would_rewrite(call);
     if (!special.empty()) throw UsageError{"parallel would rewrite '" + special + "' in the job's command"};
 
     fs::create_directories(folder.jobs());
-    const FolderLock lock(folder.dir + "/.lock");
-    if (!lock.held())
-        throw InputError(folder.dir, 0,
-                         "another campaign is running in this folder (it holds " + folder.dir + "/.lock)");
+    const NameLock lock = lock_campaign(folder);
     write_job_list(folder, jobs);
     const std::vector<std::string> argv = parallel_arguments(call);
     if (options.dry_run) {
@@ -158,6 +166,7 @@ int run_campaign(const CampaignOptions& options) {
             stderr);
         return 1;
     }
+    refuse_jobs_held_by_slurm(folder);
 
     std::vector<bool> finished;
     std::vector<std::string> names;
@@ -179,16 +188,153 @@ int run_campaign(const CampaignOptions& options) {
     const TableOutcome outcome = write_campaign_table(folder);
     report_outcome(outcome, folder);
     if (parallel.interrupted) {
-        std::fputs("varno-kit: campaign interrupted: the same command runs what has not finished\n", stderr);
+        std::fputs(
+            "varno-kit: campaign interrupted: the same command runs what has not finished, interrupted jobs from "
+            "their checkpoints\n",
+            stderr);
         return 130;
     }
     // A job parallel has passed over without a trace (a host that ran nothing)
     // would otherwise go unmentioned.
     for (const UnfinishedJob& job : outcome.unfinished)
-        if (job.reason.empty())
+        if (job.state == JobState::not_started || job.state == JobState::interrupted)
             std::fprintf(stderr, "varno-kit: job %s left no result (parallel exited with code %d; see %s)\n",
                          job.key.c_str(), parallel.code, folder.job_log().c_str());
     return outcome.finished == outcome.jobs ? 0 : 1;
+}
+
+// The job id in sbatch --parsable's answer ("ID" or "ID;CLUSTER"); empty
+// when there is none.
+std::string array_id(const std::string& answer) {
+    const std::string line = std::string(trimmed(split_fields(answer, '\n').front()));
+    const std::string id = line.substr(0, line.find(';'));
+    return !id.empty() && id.find_first_not_of("0123456789") == std::string::npos ? id : std::string();
+}
+
+// Waits until no task of the campaign's arrays is queued or running, asking
+// squeue less often as the wait grows (every second at first, every thirty
+// seconds after five minutes), so that a long campaign does not load the
+// controller. False when interrupted (the tasks go on).
+bool wait_for_slurm(const CampaignFolder& folder, SlurmView& view) {
+    const SignalsNoted noted;
+    const auto start = std::chrono::steady_clock::now();
+    int failures = 0;
+    for (;;) {
+        view = ask_slurm(folder);
+        if (view.trouble.empty()) {
+            failures = 0;
+            if (view.held.empty()) return true;
+        } else if (++failures == 10) {
+            // A busy controller may not answer once or twice; ten times in a
+            // row is an outage.
+            throw InputError("squeue", 0,
+                             view.trouble + " (ten times in a row; the tasks go on: varno-kit table " + folder.dir +
+                                 " tells where they stand)");
+        }
+        if (SignalsNoted::seen() != 0) return false;
+        const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+        const struct timespec pause { std::clamp<long>(waited.count() / 10, 1, 30), 0 };
+        ::nanosleep(&pause, nullptr);
+        if (SignalsNoted::seen() != 0) return false;
+    }
+}
+
+int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, const std::vector<CampaignJob>& jobs,
+                 const ParallelCall& words) {
+    SlurmCall call;
+    call.job_name = fs::path(folder.dir).filename().string();
+    call.cpus_per_task = runs_side_by_side(words.varno_options);
+    if (call.cpus_per_task == 0) throw UsageError{"the varno option -j takes a positive number of runs"};
+    call.output = output_pattern(folder.slurm());
+    if (call.output.empty())
+        throw InputError(folder.dir, 0,
+                         "a backslash in the campaign folder's path keeps sbatch from naming each task's "
+                         "output file: choose another folder");
+    call.jobs = options.jobs;
+    call.sbatch_words = options.sbatch_words;
+    for (const std::string& word : call.sbatch_words) {
+        const std::string refused = refused_sbatch_word(word);
+        if (!refused.empty()) throw UsageError{"--sbatch " + word + ": " + refused};
+    }
+    call.script = folder.slurm() + "/task.sh";
+    call.kit = words.kit;
+    call.varno = words.varno;
+    call.varno_options = words.varno_options;
+    if (!options.dry_run && find_on_path("sbatch").empty()) {
+        std::fputs(
+            "varno-kit: Slurm's sbatch is not on PATH: run the campaign on a login node of the cluster (after "
+            "'module load slurm' where the site uses modules), or install Slurm's commands (Debian package "
+            "'slurm-client': apt-get install slurm-client)\n",
+            stderr);
+        return 1;
+    }
+
+    fs::create_directories(folder.jobs());
+    fs::create_directories(folder.slurm());
+    const NameLock lock = lock_campaign(folder);
+    write_job_list(folder, jobs);
+    SlurmView view = ask_slurm(folder);
+    if (!view.trouble.empty()) throw InputError("squeue", 0, view.trouble);
+
+    // What has neither finished nor a task waiting for it or running it:
+    // failed, interrupted, never submitted, or whose folder was deleted.
+    std::vector<CampaignJob> to_submit;
+    int finished = 0;
+    for (const CampaignJob& job : jobs) {
+        if (!finished_summary_line(folder.finished(job)).empty())
+            ++finished;
+        else if (view.held.count(job.key()) == 0)
+            to_submit.push_back(job);
+    }
+    call.tasks = static_cast<int>(to_submit.size());
+    call.task_list = folder.slurm() + "/" + next_task_list(folder);
+    const std::vector<std::string> argv = sbatch_arguments(call);
+    if (to_submit.empty()) {
+        std::printf("Nothing to submit: %d of %zu jobs finished, %zu queued or running in Slurm\n", finished,
+                    jobs.size(), view.held.size());
+    } else if (options.dry_run) {
+        for (const std::string& word : argv) std::printf("%s\n", word.c_str());
+        return 0;
+    } else {
+        write_job_file(call.task_list, folder.jobs(), to_submit);
+        replace_output(call.script, batch_script);
+        const ChildOutput answer = run_for_output(argv);
+        if (!answer.exit.started) throw InputError("sbatch", 0, "cannot start: " + answer.exit.start_error);
+        const std::string id = array_id(answer.out);
+        if (answer.exit.code != 0 || id.empty())
+            throw InputError("sbatch", 0,
+                             "no job array submitted (exit code " + std::to_string(answer.exit.code) + ")" +
+                                 (answer.err.empty() ? "" : ": " + last_nonblank_line(answer.err)));
+        // What sbatch warns of (a default it filled in, say) is the user's to see.
+        std::fputs(answer.err.c_str(), stderr);
+        record_array(folder, SubmittedArray{id, fs::path(call.task_list).filename().string()});
+        std::printf("Submitted job array %s: %zu jobs; follow it with squeue --jobs %s and varno-kit table %s\n",
+                    id.c_str(), to_submit.size(), id.c_str(), folder.dir.c_str());
+    }
+    std::fflush(stdout);
+    if (!options.wait || options.dry_run) return 0;
+
+    const bool ended = wait_for_slurm(folder, view);
+    const TableOutcome outcome = write_campaign_table(folder, view.held);
+    report_outcome(outcome, folder);
+    if (!ended) {
+        std::fprintf(stderr,
+                     "varno-kit: stopped waiting; the tasks go on in Slurm: varno-kit table %s tells where "
+                     "they stand\n",
+                     folder.dir.c_str());
+        return 130;
+    }
+    return outcome.finished == outcome.jobs ? 0 : 1;
+}
+
+int run_campaign(const CampaignOptions& options) {
+    const CampaignFolder folder{fs::absolute(options.dir).lexically_normal().string()};
+    const std::vector<CampaignJob> jobs = plan_jobs(options.instances, technique_list(options.techniques));
+    ParallelCall call;
+    call.kit = own_executable();
+    call.varno = resolve_varno(options.varno);
+    call.varno_options = job_options(options.varno_options);
+    return options.slurm ? run_on_slurm(options, folder, jobs, call) : run_locally(options, folder, jobs, call);
 }
 
 }  // namespace
@@ -196,11 +342,12 @@ int run_campaign(const CampaignOptions& options) {
 Command add_campaign_command(CLI::App& kit) {
     auto options = std::make_shared<CampaignOptions>();
     CLI::App* app = kit.add_subcommand(
-        "campaign", "Run techniques x instances through GNU parallel, resumable, into one results table");
+        "campaign", "Run techniques x instances through GNU parallel or Slurm, resumable, into one results table");
     app->add_option("--dir", options->dir, "The campaign folder: job folders, job list and log, results")
         ->option_text("DIR")
         ->required();
-    app->add_option("--jobs", options->jobs, "Jobs at a time on each host (default: one per core)")
+    app->add_option("--jobs", options->jobs,
+                    "Jobs at a time on each host (default: one per core); with --slurm, tasks at a time")
         ->option_text("N")
         ->check(CLI::PositiveNumber);
     CLI::Option* hosts =
@@ -215,19 +362,38 @@ Command add_campaign_command(CLI::App& kit) {
                   "With --hosts: send each job's input files with it and bring its folder back, for hosts that do "
                   "not share the file system")
         ->needs(hosts);
+    CLI::Option* slurm =
+        app->add_flag("--slurm", options->slurm,
+                      "Submit the jobs not finished, queued or running as one Slurm job array, and return")
+            ->excludes(hosts);
+    app->add_option("--sbatch", options->sbatch_words,
+                    "With --slurm: one more word for sbatch, after the campaign's own (repeatable)")
+        ->option_text("WORD")
+        ->allow_extra_args(false)
+        ->needs(slurm);
+    app->add_flag("--wait", options->wait,
+                  "With --slurm: return when every task has ended, with the table written (exit code 0 when every "
+                  "job has finished)")
+        ->needs(slurm);
     app->add_flag("--dry-run", options->dry_run,
-                  "Write the job list, print the words handed to parallel one per line, run nothing");
+                  "Write the job list, print the words handed to parallel (or sbatch) one per line, run nothing");
     app->add_option("INSTANCE", options->instances, "Instance files (.vrp)")->required();
     app->footer(
         "Usage: varno-kit campaign --dir DIR [OPTIONS] INSTANCE.vrp... [-- VARNO_OPTIONS...]\n"
-        "One job per instance and technique: varno -c T -f INSTANCE -F SHARED -j 1 VARNO_OPTIONS in\n"
+        "One job per instance and technique: varno -c T -f INSTANCE -F SHARED -r 1 -j 1 VARNO_OPTIONS in\n"
         "DIR/jobs/NAME-cT/ (no -j 1 when the options give -j). SHARED is NAME_Gurobi.txt next to the instance,\n"
         "else one made from NAME.sol there; with neither the job fails and the others go on.\n"
-        "The same command again runs only what has not finished: failed, interrupted, never run, or whose folder\n"
-        "was deleted. At the end, and with 'varno-kit table DIR', every finished job goes into DIR/results.csv and\n"
-        "DIR/results.md (with maps of the best solutions in DIR/maps/). Exit code 0 when every job has\n"
-        "finished, 1 otherwise, 130 when interrupted.\n"
-        "Example: varno-kit campaign --dir study --jobs 2 data/A-n32-k5.vrp data/P-n16-k8.vrp -- -U 3 -I 20");
+        "The same command again runs only what has not finished: failed, interrupted (from its checkpoint),\n"
+        "never run, or whose folder was deleted. At the end, and with 'varno-kit table DIR', every finished job\n"
+        "goes into DIR/results.csv and DIR/results.md (with maps of the best solutions in DIR/maps/), and the\n"
+        "others are listed with where they stand. Exit code 0 when every job has finished, 1 otherwise, 130 when\n"
+        "interrupted.\n"
+        "With --slurm, one job array of the jobs neither finished nor queued or running: sbatch --array=1-K[%N]\n"
+        "--job-name=DIR's name --cpus-per-task=the -j of VARNO_OPTIONS (1) --requeue --signal=B:TERM@120\n"
+        "--open-mode=append --output=DIR/slurm/%A_%a.out, then each --sbatch WORD (partition, account, time,\n"
+        "memory, qos).\n"
+        "Example: varno-kit campaign --dir study --jobs 2 data/A-n32-k5.vrp data/P-n16-k8.vrp -- -U 3 -I 20\n"
+        "Example: varno-kit campaign --dir study --slurm --sbatch --time=2-00:00:00 data/X/*.vrp -- -U 100");
     return {app,
             [options] {
                 try {
@@ -241,7 +407,8 @@ Command add_campaign_command(CLI::App& kit) {
                     return 1;
                 }
             },
-            &options->varno_options};
+            &options->varno_options,
+            {"--sbatch"}};
 }
 
 }  // namespace varno::kit

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -37,12 +38,25 @@ int run_kit(int argc, const char* const* argv) {
     }
     // The words after "--" are varno's own, whatever they look like.
     std::vector<const char*> words(argv, argv + argc);
+    std::deque<std::string> joined;  // "--option=word", in place of "--option" "word"; stays where it is
     for (const Command& command : commands) {
-        if (command.words_after_dashes == nullptr || argc < 2 || !command.app->check_name(argv[1])) continue;
-        const auto dashes = std::find(words.begin() + 2, words.end(), std::string_view("--"));
-        if (dashes == words.end()) continue;
-        command.words_after_dashes->assign(dashes + 1, words.end());
-        words.erase(dashes, words.end());
+        if (argc < 2 || !command.app->check_name(argv[1])) continue;
+        if (command.words_after_dashes != nullptr) {
+            const auto dashes = std::find(words.begin() + 2, words.end(), std::string_view("--"));
+            if (dashes != words.end()) {
+                command.words_after_dashes->assign(dashes + 1, words.end());
+                words.erase(dashes, words.end());
+            }
+        }
+        // The parser would take a word that starts with '-' for an option of
+        // its own; joined to its option it is a value.
+        for (std::size_t k = 2; k + 1 < words.size(); ++k) {
+            const auto& names = command.options_taking_any_word;
+            if (std::find(names.begin(), names.end(), std::string_view(words[k])) == names.end()) continue;
+            joined.push_back(std::string(words[k]) + "=" + words[k + 1]);
+            words[k] = joined.back().c_str();
+            words.erase(words.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+        }
     }
     try {
         kit.parse(static_cast<int>(words.size()), words.data());

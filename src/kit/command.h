@@ -20,6 +20,9 @@ struct Command {
     // them on to varno untouched; null for the others, where "--" keeps its
     // usual meaning.
     std::vector<std::string>* words_after_dashes = nullptr;
+    // Options whose value is whatever word follows them, one that starts
+    // with '-' too (campaign --sbatch --partition=long).
+    std::vector<std::string> options_taking_any_word = {};
 };
 
 Command add_shared_command(CLI::App& kit);

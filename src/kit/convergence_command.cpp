@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kit/command.h"
-#include "kit/convergence_chart.h"
 #include "kit/convergence_log.h"
+#include "kit/draw/convergence_chart.h"
 #include "kit/input_error.h"
 #include "kit/output.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "kit/command.h"
+#include "kit/draw/solution_map.h"
 #include "kit/output.h"
 #include "kit/problem_files.h"
-#include "kit/solution_map.h"
 #include "kit/solution_record.h"
 #include "kit/solution_source.h"
 

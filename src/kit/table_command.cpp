@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "kit/campaign_table.h"
+#include "kit/campaign/slurm_queue.h"
+#include "kit/campaign/table.h"
 #include "kit/command.h"
 
 namespace varno::kit {
@@ -21,11 +22,19 @@ Command add_table_command(CLI::App& kit) {
         "mean_run_seconds,feasible,transfer_customers,transfer_cars) and DIR/results.md (the same table, the best\n"
         "technique of each instance with a map of its best solution in DIR/maps/NAME.svg, the failed jobs).\n"
         "bks comes from the instance's COMMENT line ('Optimal value' or 'Best value'), else from the Cost line\n"
-        "of NAME.sol next to it. Failed jobs are listed on standard error and are no rows.\n"
+        "of NAME.sol next to it. Failed jobs are listed on standard error and are no rows. Every job not finished\n"
+        "is listed with where it stands: queued or running in Slurm (as squeue tells), running here, failed,\n"
+        "interrupted (going on from its checkpoint next time), not started.\n"
         "Example: varno-kit table study");
     return {app, [dir] {
                 const CampaignFolder folder{*dir};
-                report_outcome(write_campaign_table(folder), folder);
+                const SlurmView slurm = ask_slurm(folder);
+                if (!slurm.trouble.empty())
+                    std::fprintf(stderr,
+                                 "varno-kit: cannot ask Slurm about the campaign's tasks (%s): the jobs they hold "
+                                 "show as not started or interrupted\n",
+                                 slurm.trouble.c_str());
+                report_outcome(write_campaign_table(folder, slurm.held), folder);
                 return 0;
             }};
 }

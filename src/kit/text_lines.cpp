@@ -89,4 +89,11 @@ std::size_t find_nocase(std::string_view text, std::string_view needle) {
     return at == text.end() && !needle.empty() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
 }
 
+std::string last_nonblank_line(std::string_view text) {
+    const std::vector<std::string_view> lines = split_fields(text, '\n');
+    for (std::size_t k = lines.size(); k-- > 0;)
+        if (!trimmed(lines[k]).empty()) return std::string(trimmed(lines[k]));
+    return {};
+}
+
 }  // namespace varno::kit

@@ -17,6 +17,10 @@ std::vector<std::string_view> split_words(std::string_view text);
 // separators give n + 1 fields.
 std::vector<std::string_view> split_fields(std::string_view text, char separator);
 
+// The last line of text that holds more than blanks, trimmed; empty when
+// there is none. Where a program's complaint stands in what it printed.
+std::string last_nonblank_line(std::string_view text);
+
 // text with the blanks and tabs at both ends removed.
 std::string_view trimmed(std::string_view text);
 

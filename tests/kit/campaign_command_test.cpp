@@ -19,6 +19,21 @@ using testing::with;
 const std::string kit_binary = fs::path(VARNO_KIT_BINARY).lexically_normal().string();
 const std::string varno_binary = fs::path(VARNO_BINARY).lexically_normal().string();
 
+// campaign --dry-run on P-n16-k8 in a folder no shell word survives: args,
+// then options, the instance, and the varno options after "--" when there
+// are any.
+KitResult dry_run(const ScratchDir& dir, std::vector<std::string> args, const std::vector<std::string>& options,
+                  const std::vector<std::string>& varno_options) {
+    const std::string instance =
+        testing::add_instance(dir / testing::awkward_folder, "P-n16-k8",
+                              testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8", true, false);
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(instance);
+    if (!varno_options.empty()) args.push_back("--");
+    args.insert(args.end(), varno_options.begin(), varno_options.end());
+    return dir.kit(args);
+}
+
 struct DryRun {
     const char* name;
     std::vector<std::string> options;           // between --dir and the instance
@@ -33,16 +48,9 @@ class CampaignDryRun : public ::testing::TestWithParam<DryRun> {};
 
 TEST_P(CampaignDryRun, PrintsTheWordsGivenToParallel) {
     ScratchDir dir;
-    const std::string instance =
-        testing::add_instance(dir / testing::awkward_folder, "P-n16-k8",
-                              testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8", true, false);
     testing::write_file(dir / "ho sts", ":\n");
-    std::vector<std::string> args = {"campaign", "--dir", "c d", "--dry-run"};
-    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
-    args.push_back(instance);
-    if (!GetParam().varno_options.empty()) args.push_back("--");
-    args.insert(args.end(), GetParam().varno_options.begin(), GetParam().varno_options.end());
-    const KitResult run = dir.kit(args);
+    const KitResult run =
+        dry_run(dir, {"campaign", "--dir", "c d", "--dry-run"}, GetParam().options, GetParam().varno_options);
     ASSERT_EQ(run.exit_code, 0) << run.err;
 
     const std::string campaign = (dir / "c d").string();
@@ -81,6 +89,73 @@ INSTANTIATE_TEST_SUITE_P(
                             "--return", "{1}", "--cleanup"}),
                {"-j", "1"}},
         DryRun{"varno_named", {"--varno", VARNO_BINARY}, {}, local, {"-j", "1"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct SlurmDryRun {
+    const char* name;
+    std::string dir;                          // the campaign folder, in the scratch folder
+    std::vector<std::string> options;         // between --dir and the instance
+    std::vector<std::string> varno_options;   // after --
+    std::vector<std::string> sbatch_options;  // expected after --parsable, DIR standing for the campaign folder
+    std::vector<std::string> job_options;     // expected after run-job's --
+};
+
+void PrintTo(const SlurmDryRun& c, std::ostream* os) { *os << c.name; }
+
+class CampaignSlurmDryRun : public ::testing::TestWithParam<SlurmDryRun> {};
+
+TEST_P(CampaignSlurmDryRun, PrintsTheWordsGivenToSbatch) {
+    ScratchDir dir;
+    const KitResult run =
+        dry_run(dir, {"campaign", "--dir", GetParam().dir, "--dry-run", "--slurm", "--techniques", "1,4"},
+                GetParam().options, GetParam().varno_options);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+
+    const std::string campaign = (dir / GetParam().dir).string();
+    std::vector<std::string> expected = {"sbatch", "--parsable"};
+    for (const std::string& word : GetParam().sbatch_options)
+        expected.push_back(testing::replaced(word, "DIR", campaign));
+    expected.insert(expected.end(), {campaign + "/slurm/task.sh", kit_binary, "run-job", "--varno", varno_binary,
+                                     "--task-list", campaign + "/slurm/tasks-1.tsv", "--"});
+    expected.insert(expected.end(), GetParam().job_options.begin(), GetParam().job_options.end());
+    EXPECT_EQ(testing::lines_of(run.out), expected);
+    EXPECT_FALSE(fs::exists(dir / GetParam().dir / "slurm/tasks-1.tsv")) << "a dry run submits nothing";
+    EXPECT_TRUE(fs::exists(dir / GetParam().dir / "jobs.tsv"));
+}
+
+const std::vector<std::string> slurm_defaults = {"--requeue", "--signal=B:TERM@120", "--open-mode=append",
+                                                 "--output=DIR/slurm/%A_%a.out"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Campaign, CampaignSlurmDryRun,
+    ::testing::Values(SlurmDryRun{"defaults",
+                                  "st udy",
+                                  {},
+                                  {},
+                                  with({"--array=1-2", "--job-name=st udy", "--cpus-per-task=1"}, slurm_defaults),
+                                  {"-j", "1"}},
+                      SlurmDryRun{"jobs_is_the_throttle_and_j_the_cpus",
+                                  "c",
+                                  {"--jobs", "3"},
+                                  {"-U", "1", "-j", "4"},
+                                  with({"--array=1-2%3", "--job-name=c", "--cpus-per-task=4"}, slurm_defaults),
+                                  {"-U", "1", "-j", "4"}},
+                      SlurmDryRun{"sbatch_words_after_the_defaults_as_given",
+                                  "c",
+                                  {"--sbatch", "--partition=long queue", "--sbatch", "-A", "--sbatch", "my;project",
+                                   "--sbatch", "--time=2-00:00:00"},
+                                  {},
+                                  with(with({"--array=1-2", "--job-name=c", "--cpus-per-task=1"}, slurm_defaults),
+                                       {"--partition=long queue", "-A", "my;project", "--time=2-00:00:00"}),
+                                  {"-j", "1"}},
+                      // sbatch reads % in the output path as its own.
+                      SlurmDryRun{"percent_in_the_folder",
+                                  "100%",
+                                  {},
+                                  {},
+                                  {"--array=1-2", "--job-name=100%", "--cpus-per-task=1", "--requeue",
+                                   "--signal=B:TERM@120", "--open-mode=append", "--output=DIR%/slurm/%A_%a.out"},
+                                  {"-j", "1"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Campaign, JobListHoldsEachJobWithItsSharedRouteSource) {
@@ -150,7 +225,24 @@ INSTANTIATE_TEST_SUITE_P(
             "technique_in_varno_options", {"INSTANCE", "--", "-U", "1", "-c", "2"}, 2, "the campaign sets -c itself"},
         Refusal{"instance_in_varno_options", {"INSTANCE", "--", "-f", "x.vrp"}, 2, "the campaign sets -f itself"},
         Refusal{"option_without_value", {"INSTANCE", "--", "-U"}, 2, "the varno option -U needs a value"},
-        Refusal{"replacement_string_in_options", {"INSTANCE", "--", "-U", "{}"}, 2, "parallel would rewrite '{}'"}),
+        Refusal{"replacement_string_in_options", {"INSTANCE", "--", "-U", "{}"}, 2, "parallel would rewrite '{}'"},
+        Refusal{"resume_in_varno_options", {"INSTANCE", "--", "-r", "0"}, 2, "the campaign sets -r itself"},
+        Refusal{"sbatch_without_slurm", {"--sbatch", "-p", "INSTANCE"}, 2, "--sbatch requires --slurm"},
+        Refusal{"wait_without_slurm", {"--wait", "INSTANCE"}, 2, "--wait requires --slurm"},
+        Refusal{"slurm_and_hosts", {"--slurm", "--hosts", "h", "INSTANCE"}, 2, "--hosts excludes --slurm"},
+        Refusal{"array_of_its_own",
+                {"--slurm", "--sbatch", "--array=1-9", "INSTANCE"},
+                2,
+                "--sbatch --array=1-9: the campaign sets the array itself"},
+        Refusal{"short_array_of_its_own", {"--slurm", "--sbatch", "-a", "INSTANCE"}, 2, "the campaign sets the array"},
+        Refusal{"script_of_its_own",
+                {"--slurm", "--sbatch", "--wrap=sleep 1", "INSTANCE"},
+                2,
+                "the campaign gives sbatch its own batch script"},
+        Refusal{"bad_j_for_the_cpus",
+                {"--slurm", "INSTANCE", "--", "-j", "x"},
+                2,
+                "the varno option -j takes a positive number of runs"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Campaign, WithoutParallelSaysHowToInstallIt) {
@@ -163,6 +255,30 @@ TEST(Campaign, WithoutParallelSaysHowToInstallIt) {
     EXPECT_EQ(run.err,
               "varno-kit: GNU parallel is not installed: install the Debian package 'parallel' (apt-get install "
               "parallel, or bash scripts/setup.sh in the project folder)\n");
+}
+
+TEST(Campaign, WithoutSbatchSaysHowToGetIt) {
+    ScratchDir dir;
+    testing::add_instance(dir.path(), "P-n16-k8", testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8",
+                          true, false);
+    const KitResult run = dir.run(
+        "/usr/bin/env", {"PATH=/nonexistent", VARNO_KIT_BINARY, "campaign", "--dir", "c", "--slurm", "P-n16-k8.vrp"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "varno-kit: Slurm's sbatch is not on PATH: run the campaign on a login node of the cluster (after "
+              "'module load slurm' where the site uses modules), or install Slurm's commands (Debian package "
+              "'slurm-client': apt-get install slurm-client)\n");
+    EXPECT_FALSE(fs::exists(dir / "c/slurm/arrays.tsv"));
+}
+
+TEST(Campaign, SlurmRefusesAFolderWhosePathHoldsABackslash) {
+    ScratchDir dir;
+    testing::add_instance(dir.path(), "P-n16-k8", testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8",
+                          true, false);
+    const KitResult run = dir.kit({"campaign", "--dir", "back\\slash", "--slurm", "--dry-run", "P-n16-k8.vrp"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_THAT(run.err, HasSubstr("a backslash in the campaign folder's path keeps sbatch from naming each task's "
+                                   "output file"));
 }
 
 TEST(Campaign, HelpShowsTheCampaignAndTableButNotTheJobRunner) {

@@ -1,12 +1,14 @@
 // The pieces of a campaign's bookkeeping: the gap, the best-known value, the
-// job log rewritten from the job folders, and the Markdown table.
+// job log rewritten from the job folders, the Markdown table, and which jobs
+// squeue says a Slurm task holds.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "kit/campaign_results.h"
+#include "kit/campaign/job_log.h"
+#include "kit/campaign/results.h"
+#include "kit/campaign/slurm_queue.h"
 #include "kit/campaign_run.h"
-#include "kit/job_log.h"
 
 namespace varno {
 namespace {
@@ -99,11 +101,41 @@ TEST(CampaignResults, MarkdownKeepsAwkwardNamesInTheirCellsAndLinks) {
     row.transfer_cars = 1;
     const std::string md =
         kit::results_markdown({row}, {kit::InstanceBest{&row, "maps/a|b c*.svg"}},
-                              {{"x-c1", "varno exited with code 1: [ERROR]: Bad instance."}, {"y-c1", ""}});
+                              {{"x-c1", kit::JobState::failed, "varno exited with code 1: [ERROR]: Bad instance."},
+                               {"y-c1", kit::JobState::queued, "Slurm task 7_2, Priority"},
+                               {"z-c1", kit::JobState::not_started, ""}});
     EXPECT_THAT(md, HasSubstr("\n| a\\|b c\\* | 2 | 757 | 760.5 | 770 | 784 | -3.44 | 0.1 | yes | 4 | 1 |\n"));
     EXPECT_THAT(md, HasSubstr("| a\\|b c\\* | 2 | 757 | 784 | -3.44 | [a\\|b c\\*.svg](maps/a%7Cb%20c%2A.svg) |\n"));
     EXPECT_THAT(md, HasSubstr("## Failed jobs\n\n- x-c1: varno exited with code 1: \\[ERROR\\]: Bad instance.\n"));
-    EXPECT_THAT(md, HasSubstr("## Jobs not finished yet\n\n- y-c1\n"));
+    EXPECT_THAT(md, HasSubstr("## Jobs not finished yet\n\n- y-c1: queued (Slurm task 7_2, Priority)\n- z-c1: "
+                              "not started\n"));
+}
+
+TEST(CampaignResults, SqueueTellsWhichJobsTasksStillHold) {
+    const std::map<std::string, std::vector<std::string>> keys = {
+        {"12", {"a-c1", "a-c2", "a-c3", "a-c4", "a-c5"}},
+        {"15", {"b-c1"}},
+    };
+    const kit::SlurmView view = kit::slurm_view(
+        "12\t1\tRUNNING\tJobArrayTaskLimit\n"  // a running task keeps its last reason
+        "12\t2\tPENDING\tJobArrayTaskLimit\n"
+        "12\t3\tCOMPLETED\tNone\n"
+        "12\t4\tCOMPLETING\tNone\n"
+        "12\t5\tREQUEUE_HOLD\tJobHeldUser\n"
+        "15\t1\tCANCELLED\tNone\n"
+        "99\t1\tRUNNING\tNone\n"  // another array of the user's
+        "12\t9\tRUNNING\tNone\n"  // beyond the task list
+        "12\tN/A\tRUNNING\tNone\n",
+        keys);
+    std::vector<std::string> held;
+    for (const auto& [key, job] : view.held) held.push_back(key + " " + kit::state_text(job));
+    EXPECT_EQ(held, (std::vector<std::string>{
+                        "a-c1 running (Slurm task 12_1)",
+                        "a-c2 queued (Slurm task 12_2, JobArrayTaskLimit)",
+                        "a-c4 running (Slurm task 12_4: COMPLETING)",
+                        "a-c5 queued (Slurm task 12_5: REQUEUE_HOLD, JobHeldUser)",
+                    }));
+    EXPECT_EQ(view.arrays, (std::vector<std::string>{"12"}));
 }
 
 }  // namespace

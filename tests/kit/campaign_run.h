@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "golden/invocation.h"
 #include "kit/kit_run.h"
 #include "support/text.h"
 
@@ -56,5 +61,78 @@ inline std::vector<std::string> job_log_entries(const fs::path& campaign) {
 }
 
 inline fs::file_time_type modified(const fs::path& path) { return fs::last_write_time(path); }
+
+// Up to five minutes, asking every pause: a sanitizer build on a loaded
+// machine is slow, and a Slurm task waits for the scheduler.
+inline bool wait_for(const std::function<bool()>& condition,
+                     std::chrono::milliseconds pause = std::chrono::milliseconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(pause);
+    }
+    return condition();
+}
+
+// The files varno wrote in a job's folder (its reports and run files), times
+// masked, by path relative to the folder: what an invocation never stopped
+// writes, as testing::invoke collects it.
+inline std::map<std::string, std::string> files_varno_wrote(const fs::path& job) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(job)) {
+        const std::string rel = fs::relative(entry.path(), job).generic_string();
+        if (entry.is_regular_file() && rel != "console.txt" && rel != "command.txt")
+            files[rel] = mask_times(read_file(entry.path()));
+    }
+    return files;
+}
+
+inline std::map<std::string, std::string> with_times_masked(std::map<std::string, std::string> files) {
+    for (auto& [path, content] : files) content = mask_times(content);
+    return files;
+}
+
+// How many runs of an invocation have ended in a run file so far.
+inline int runs_ended(const fs::path& run_file) {
+    const std::string text = read_file(run_file);
+    int ended = 0;
+    for (std::size_t at = 0; (at = text.find("Total_generation", at)) != std::string::npos; ++at) ++ended;
+    return ended;
+}
+
+// A sample instance with its shared-route file in a folder of its own, and
+// runs long enough to be stopped in the middle (on A-n32-k5, ten runs of
+// about a second), with a checkpoint every second.
+struct LongJobs {
+    std::string name;
+    std::string instance;
+    std::string shared;
+    std::vector<std::string> runs = {"-U", "5", "-I", "100", "-K", "1"};
+};
+
+inline LongJobs long_jobs(const ScratchDir& dir, const std::string& sample = "A-n32-k5") {
+    LongJobs jobs;
+    jobs.name = sample;
+    jobs.instance = add_instance(dir / "in put", sample, read_file(data_path(sample + ".vrp")), sample, true, false);
+    jobs.shared = (dir / "in put" / (sample + "_Gurobi.txt")).string();
+    return jobs;
+}
+
+// The files of the same job run by varno directly, never stopped.
+inline std::map<std::string, std::string> never_stopped(const LongJobs& jobs, int technique) {
+    std::vector<std::string> args = {
+        "-c", std::to_string(technique), "-f", jobs.instance, "-F", jobs.shared, "-r", "1", "-j", "1"};
+    args.insert(args.end(), jobs.runs.begin(), jobs.runs.end());
+    const Invocation run = invoke(args);
+    EXPECT_EQ(run.exit_code, 0) << run.console;
+    return with_times_masked(run.files);
+}
+
+// A job of these that is in the middle of its invocation, in its running
+// folder: a checkpoint to go on from and at least two of its ten runs ended.
+inline bool in_the_middle(const LongJobs& jobs, const fs::path& running) {
+    return fs::exists(running / "output" / (jobs.name + ".checkpoint")) &&
+           runs_ended(running / "output" / (jobs.name + "_output_file.csv")) >= 2;
+}
 
 }  // namespace varno::testing

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "kit/campaign_run.h"
@@ -29,6 +30,7 @@ using ::testing::HasSubstr;
 using testing::KitResult;
 using ::testing::Not;
 using testing::ScratchDir;
+using testing::with;
 
 const std::vector<std::string> short_runs = {"--", "-U", "1", "-I", "3"};
 
@@ -214,15 +216,6 @@ pid_t start_in_own_group(const ScratchDir& dir, const std::vector<std::string>& 
     return pid;
 }
 
-// Up to five minutes: a sanitizer build on a loaded machine is slow.
-bool wait_for(const std::function<bool()>& condition) {
-    for (int k = 0; k < 30000; ++k) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 TEST(Campaign, AfterCtrlCTheInterruptedJobRunsAgainAndNoFinishedOne) {
     ScratchDir dir;
     const Inputs in = lay_out_inputs(dir);
@@ -232,7 +225,7 @@ TEST(Campaign, AfterCtrlCTheInterruptedJobRunsAgainAndNoFinishedOne) {
                                      "--",       "-U",    "5", "-I",     "20"};
     const pid_t campaign = start_in_own_group(dir, args);
     ASSERT_GT(campaign, 0);
-    const bool second_running = wait_for([&] {
+    const bool second_running = testing::wait_for([&] {
         return fs::exists(dir / "c/jobs/A-n32-k5-c1") && fs::exists(dir / "c/jobs/A-n32-k5-c2.partial/console.txt");
     });
     ::kill(-campaign, SIGINT);
@@ -247,7 +240,8 @@ TEST(Campaign, AfterCtrlCTheInterruptedJobRunsAgainAndNoFinishedOne) {
     const auto first_job = testing::modified(dir / "c/jobs/A-n32-k5-c1/console.txt");
 
     // The same jobs again, with shorter runs for the test's sake: only the
-    // interrupted one runs, and the folder it left is started afresh.
+    // interrupted one runs, and the folder it left is started afresh (its
+    // checkpoint is of other options).
     args.resize(8);
     args.insert(args.end(), short_runs.begin(), short_runs.end());
     const KitResult again = dir.kit(args);
@@ -256,7 +250,67 @@ TEST(Campaign, AfterCtrlCTheInterruptedJobRunsAgainAndNoFinishedOne) {
     EXPECT_TRUE(fs::exists(dir / "c/jobs/A-n32-k5-c2/output/all_final_output.csv"));
     EXPECT_FALSE(fs::exists(dir / "c/jobs/A-n32-k5-c2.partial"));
     EXPECT_EQ(testing::lines_of(testing::read_file(dir / "c/jobs/A-n32-k5-c2/output/all_final_output.csv")).size(), 1u);
+    EXPECT_THAT(testing::read_file(dir / "c/jobs/A-n32-k5-c2/console.txt"), Not(HasSubstr("varno: resuming from")));
     EXPECT_EQ(testing::lines_of(testing::read_file(dir / "c/results.csv")).size(), 3u);
+}
+
+TEST(Campaign, AJobInterruptedInTheMiddleGoesOnFromItsCheckpoint) {
+    ScratchDir dir;
+    // P-n16-k8, for the sanitizer build's sake: ten runs of a tenth of a
+    // second here, the interrupt after two of them; varno writes a checkpoint
+    // on it.
+    testing::LongJobs jobs = testing::long_jobs(dir, "P-n16-k8");
+    jobs.runs = {"-U", "10", "-I", "100", "-K", "1"};
+    const std::vector<std::string> args =
+        with({"campaign", "--dir", "c", "--techniques", "2", jobs.instance, "--"}, jobs.runs);
+    const pid_t campaign = start_in_own_group(dir, args);
+    ASSERT_GT(campaign, 0);
+    const bool in_the_middle =
+        testing::wait_for([&] { return testing::in_the_middle(jobs, dir / "c/jobs/P-n16-k8-c2.partial"); });
+    ::kill(-campaign, SIGINT);
+    int status = 0;
+    ::waitpid(campaign, &status, 0);
+    ASSERT_TRUE(in_the_middle);
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_THAT(testing::read_file(dir / "kit.stderr"), HasSubstr("interrupted jobs from their checkpoints"));
+    const KitResult table = dir.kit({"table", "c"});
+    EXPECT_THAT(table.out, HasSubstr("Not finished:\n  P-n16-k8-c2: interrupted: goes on from its checkpoint\n"));
+
+    // The invocation never stopped runs beside the one that goes on.
+    std::future<std::map<std::string, std::string>> reference =
+        std::async(std::launch::async, testing::never_stopped, jobs, 2);
+    const KitResult again = dir.kit(args);
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    const fs::path job = dir / "c/jobs/P-n16-k8-c2";
+    const std::string console = testing::read_file(job / "console.txt");
+    EXPECT_THAT(console, HasSubstr("varno: resuming from ./output/P-n16-k8.checkpoint"));
+    EXPECT_THAT(console.substr(0, console.find("varno: resuming from")), HasSubstr("Technique"))
+        << "the first session's console stays above the second's";
+    EXPECT_EQ(testing::files_varno_wrote(job), reference.get());
+}
+
+TEST(Campaign, AJobRunningElsewhereIsLeftToIt) {
+    ScratchDir dir;
+    const Inputs in = lay_out_inputs(dir);
+    fs::create_directories(dir / "c/jobs");
+    // This process runs job P-n16-k8-c1, as far as the campaign can tell.
+    const int fd = ::open((dir / "c/jobs/P-n16-k8-c1.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_SETLK, &whole), 0);
+    const std::vector<std::string> args = campaign_args("c", {in.p16}, {"--techniques", "1,2"});
+    const KitResult run = dir.kit(args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_THAT(run.err, HasSubstr("varno-kit: job P-n16-k8-c1 is running elsewhere already: left to it\n"));
+    EXPECT_THAT(run.out, HasSubstr("1 of 2 jobs finished"));
+    EXPECT_THAT(run.out, HasSubstr("  P-n16-k8-c1: running\n"));
+    EXPECT_FALSE(fs::exists(dir / "c/jobs/P-n16-k8-c1.partial"));
+
+    ::close(fd);
+    const KitResult again = dir.kit(args);
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_THAT(again.out, HasSubstr("2 of 2 jobs finished"));
 }
 
 TEST(Campaign, FailedJobsAreReportedNotCountedAndRunAgain) {
@@ -339,7 +393,9 @@ INSTANTIATE_TEST_SUITE_P(Shells, CampaignOnAHost,
                          ::testing::Values(ShellCase{"login_shell", {"SHELL=/bin/bash"}},
                                            ShellCase{"no_shell", {"-u", "SHELL"}},
                                            ShellCase{"empty_shell", {"SHELL="}}),
-                         [](const ::testing::TestParamInfo<ShellCase>& shell) { return std::string(shell.param.name); });
+                         [](const ::testing::TestParamInfo<ShellCase>& shell) {
+                             return std::string(shell.param.name);
+                         });
 
 TEST(Campaign, AJobAHostPassedOverWithoutATraceIsReported) {
     ScratchDir dir;

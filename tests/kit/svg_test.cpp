@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "kit/draw/svg.h"
 #include "kit/kit_run.h"
-#include "kit/svg.h"
 
 namespace varno::kit {
 namespace {

@@ -1,11 +1,11 @@
-#include "kit/solution_map.h"
+#include "kit/draw/solution_map.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "kit/palette.h"
-#include "kit/svg.h"
+#include "kit/draw/palette.h"
+#include "kit/draw/svg.h"
 
 namespace varno::kit {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@ struct ChildSpec {
     std::string output;             // standard output and error go to this file (truncated); empty: inherited
     bool no_input = false;          // standard input from /dev/null
     bool pass_on_term = false;      // a SIGTERM sent here while waiting is sent on to the child
+    bool append = false;            // output is appended to, not truncated
 };
 
 // The outcome of a child program.
@@ -23,11 +26,40 @@ struct ChildExit {
     std::string start_error;   // why it could not be started
 };
 
+// What a child program printed, for the programs whose answer is their
+// output (sbatch, squeue).
+struct ChildOutput {
+    ChildExit exit;
+    std::string out;
+    std::string err;
+};
+
+// Catches SIGINT and SIGTERM for as long as it lives, then puts back what was
+// there, so that the process can tidy up before it ends. A caught signal
+// (unlike an ignored one) is reset in a new program.
+class SignalsNoted {
+public:
+    SignalsNoted();
+    ~SignalsNoted();
+    SignalsNoted(const SignalsNoted&) = delete;
+    SignalsNoted& operator=(const SignalsNoted&) = delete;
+    // The signal that arrived last since the object was made; 0 when none did.
+    static int seen();
+
+private:
+    struct sigaction old_int_ {};
+    struct sigaction old_term_ {};
+};
+
 // Runs the child and waits for it. SIGINT and SIGTERM sent to this process
 // while it waits do not end it: they are noted in interrupted (and SIGTERM
 // passed on when asked), so that the caller can tidy up after the child has
 // stopped.
 ChildExit run_child(const ChildSpec& spec);
+
+// Runs argv (argv[0] looked up on PATH) without input, waits for it and
+// returns what it printed on standard output and on standard error.
+ChildOutput run_for_output(const std::vector<std::string>& argv);
 
 // The full path of an executable named name on PATH; empty when there is none.
 std::string find_on_path(const std::string& name);

@@ -1,4 +1,4 @@
-#include "kit/svg.h"
+#include "kit/draw/svg.h"
 
 #include <cmath>
 #include <cstdio>

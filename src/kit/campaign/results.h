@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/campaign_jobs.h"
+#include "kit/campaign/jobs.h"
 
 namespace varno::kit {
 
@@ -50,10 +50,25 @@ struct InstanceBest {
     std::string map_link;            // relative to the campaign folder; empty when no map could be drawn
 };
 
+// Where a job stands that has not finished.
+enum class JobState {
+    failed,       // it ran and failed; it runs afresh next time
+    queued,       // a Slurm task waits to run it
+    running,      // a Slurm task or a process here runs it
+    interrupted,  // it was stopped; it goes on from its checkpoint, if it has one, next time
+    not_started,
+};
+
 struct UnfinishedJob {
     std::string key;
-    std::string reason;  // empty: it has not run to its end yet
+    JobState state = JobState::not_started;
+    // failed: why; queued and running in Slurm: the task and Slurm's state and
+    // reason; interrupted: whether it resumes.
+    std::string detail;
 };
+
+// "failed: DETAIL", "queued (DETAIL)", "interrupted: DETAIL", "not started"...
+std::string state_text(const UnfinishedJob& job);
 
 std::string results_markdown(const std::vector<ResultRow>& rows, const std::vector<InstanceBest>& bests,
                              const std::vector<UnfinishedJob>& unfinished);

@@ -1,4 +1,4 @@
-#include "kit/campaign_table.h"
+#include "kit/campaign/table.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +7,11 @@
 #include <memory>
 
 #include "common/fatal_error.h"
+#include "kit/campaign/locks.h"
+#include "kit/draw/solution_map.h"
 #include "kit/input_error.h"
 #include "kit/output.h"
 #include "kit/problem_files.h"
-#include "kit/solution_map.h"
 #include "kit/solution_record.h"
 #include "kit/summary_line.h"
 
@@ -52,9 +53,21 @@ std::string draw_map(const CampaignFolder& folder, const CampaignJob& job, const
 
 double number_of(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
+// Where a job stands that has no summary line, when no Slurm task holds it.
+UnfinishedJob unfinished_job(const CampaignJob& job, const std::string& finished) {
+    if (job_running(lock_file(finished))) return {job.key(), JobState::running, ""};
+    const std::string running = running_folder(finished);
+    if (fs::exists(running))
+        return {job.key(), JobState::interrupted,
+                holds_checkpoint(running) ? "goes on from its checkpoint" : "starts afresh"};
+    const std::string failure = failure_of(finished);
+    if (!failure.empty()) return {job.key(), JobState::failed, failure};
+    return {job.key(), JobState::not_started, ""};
+}
+
 }  // namespace
 
-TableOutcome write_campaign_table(const CampaignFolder& folder) {
+TableOutcome write_campaign_table(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held) {
     const std::vector<CampaignJob> jobs = read_job_list(folder);
     TableOutcome outcome;
     outcome.jobs = static_cast<int>(jobs.size());
@@ -68,8 +81,9 @@ TableOutcome write_campaign_table(const CampaignFolder& folder) {
         const std::string finished = folder.finished(job);
         const std::string line = finished_summary_line(finished);
         if (line.empty()) {
-            UnfinishedJob unfinished{job.key(), failure_of(finished)};
-            (unfinished.reason.empty() ? pending : outcome.unfinished).push_back(unfinished);
+            const auto by_slurm = held.find(job.key());
+            const UnfinishedJob unfinished = by_slurm != held.end() ? by_slurm->second : unfinished_job(job, finished);
+            (unfinished.state == JobState::failed ? outcome.unfinished : pending).push_back(unfinished);
             continue;
         }
         auto known = bks_of.find(job.instance);
@@ -99,9 +113,13 @@ TableOutcome write_campaign_table(const CampaignFolder& folder) {
 
 void report_outcome(const TableOutcome& outcome, const CampaignFolder& folder) {
     for (const UnfinishedJob& job : outcome.unfinished)
-        if (!job.reason.empty()) std::fprintf(stderr, "varno-kit: job %s failed: %s\n", job.key.c_str(), job.reason.c_str());
+        if (job.state == JobState::failed)
+            std::fprintf(stderr, "varno-kit: job %s failed: %s\n", job.key.c_str(), job.detail.c_str());
     std::printf("%d of %d jobs finished; results in %s and %s\n", outcome.finished, outcome.jobs,
                 folder.results_csv().c_str(), folder.results_md().c_str());
+    if (!outcome.unfinished.empty()) std::printf("Not finished:\n");
+    for (const UnfinishedJob& job : outcome.unfinished)
+        std::printf("  %s: %s\n", job.key.c_str(), state_text(job).c_str());
     std::fflush(stdout);
 }
 

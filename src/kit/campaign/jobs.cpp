@@ -1,4 +1,4 @@
-#include "kit/campaign_jobs.h"
+#include "kit/campaign/jobs.h"
 
 #include <unistd.h>
 
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "kit/input_error.h"
 #include "kit/output.h"
@@ -32,6 +33,7 @@ std::string shared_source_next_to(const std::string& instance, const std::string
 
 std::string running_folder(const std::string& finished_folder) { return finished_folder + ".partial"; }
 std::string failed_folder(const std::string& finished_folder) { return finished_folder + ".failed"; }
+std::string lock_file(const std::string& finished_folder) { return finished_folder + ".lock"; }
 
 std::vector<CampaignJob> plan_jobs(const std::vector<std::string>& instances, const std::vector<int>& techniques) {
     std::vector<CampaignJob> jobs;
@@ -57,19 +59,18 @@ std::vector<CampaignJob> plan_jobs(const std::vector<std::string>& instances, co
     return jobs;
 }
 
-void write_job_list(const CampaignFolder& folder, const std::vector<CampaignJob>& jobs) {
-    const std::string finished_root = fs::absolute(folder.jobs()).lexically_normal().string();
+void write_job_file(const std::string& path, const std::string& jobs_folder, const std::vector<CampaignJob>& jobs) {
+    const std::string root = fs::absolute(jobs_folder).lexically_normal().string();
     std::string text;
     for (const CampaignJob& job : jobs)
-        text += finished_root + "/" + job.key() + "\t" + std::to_string(job.technique) + "\t" + job.instance + "\t" +
+        text += root + "/" + job.key() + "\t" + std::to_string(job.technique) + "\t" + job.instance + "\t" +
                 job.source + "\n";
-    replace_output(folder.job_list(), text);
+    replace_output(path, text);
 }
 
-std::vector<CampaignJob> read_job_list(const CampaignFolder& folder) {
-    const std::string path = folder.job_list();
-    if (!fs::exists(path)) throw InputError(path, 0, "cannot open: not a campaign folder (no job list)");
-    std::vector<CampaignJob> jobs;
+std::vector<ListedJob> read_job_file(const std::string& path) {
+    if (!fs::exists(path)) throw InputError(path, 0, "cannot open: no such file");
+    std::vector<ListedJob> jobs;
     long number = 0;
     for (const std::string& line : read_lines(path)) {
         ++number;
@@ -78,8 +79,21 @@ std::vector<CampaignJob> read_job_list(const CampaignFolder& folder) {
         if (fields.size() != 4 || !parse_int(fields[1], technique) || technique < 1 || technique > 4)
             throw InputError(path, number, "expected a job: folder, technique, instance, shared-route source");
         const std::string instance(fields[2]);
-        jobs.push_back(CampaignJob{instance, fs::path(instance).stem().string(), technique, std::string(fields[3])});
+        jobs.push_back(ListedJob{std::string(fields[0]), CampaignJob{instance, fs::path(instance).stem().string(),
+                                                                     technique, std::string(fields[3])}});
     }
+    return jobs;
+}
+
+void write_job_list(const CampaignFolder& folder, const std::vector<CampaignJob>& jobs) {
+    write_job_file(folder.job_list(), folder.jobs(), jobs);
+}
+
+std::vector<CampaignJob> read_job_list(const CampaignFolder& folder) {
+    if (!fs::exists(folder.job_list()))
+        throw InputError(folder.job_list(), 0, "cannot open: not a campaign folder (no job list)");
+    std::vector<CampaignJob> jobs;
+    for (ListedJob& listed : read_job_file(folder.job_list())) jobs.push_back(std::move(listed.job));
     return jobs;
 }
 
@@ -94,6 +108,13 @@ std::string finished_summary_line(const std::string& finished_folder) {
     } catch (const InputError&) {
         return {};
     }
+}
+
+bool holds_checkpoint(const std::string& running_folder) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(running_folder + "/output", error))
+        if (entry.path().extension() == ".checkpoint" && entry.is_regular_file(error)) return true;
+    return false;
 }
 
 std::string failure_of(const std::string& finished_folder) {

@@ -1,4 +1,4 @@
-#include "kit/job_log.h"
+#include "kit/campaign/job_log.h"
 
 #include <filesystem>
 

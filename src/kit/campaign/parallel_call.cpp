@@ -1,4 +1,4 @@
-#include "kit/parallel_call.h"
+#include "kit/campaign/parallel_call.h"
 
 namespace varno::kit {
 

@@ -29,12 +29,23 @@ struct CampaignFolder {
     std::string results_csv() const { return dir + "/results.csv"; }
     std::string results_md() const { return dir + "/results.md"; }
     std::string maps() const { return dir + "/maps"; }
+    // The Slurm side: the arrays submitted, their task lists, the batch
+    // script, the tasks' output.
+    std::string slurm() const { return dir + "/slurm"; }
+};
+
+// A job of a job list, with the folder the list names for it.
+struct ListedJob {
+    std::string folder;  // the finished folder, an absolute path
+    CampaignJob job;
 };
 
 // A job's folder while it runs, and after it failed; the finished folder is
-// the plain one (see run_job_command.cpp).
+// the plain one (see run_job_command.cpp). Beside them, the file a running
+// job holds a lock on.
 std::string running_folder(const std::string& finished_folder);
 std::string failed_folder(const std::string& finished_folder);
+std::string lock_file(const std::string& finished_folder);
 // The file in a failed folder that holds why the job failed, in one line.
 inline constexpr const char* failure_file = "failure.txt";
 
@@ -54,10 +65,19 @@ std::vector<CampaignJob> plan_jobs(const std::vector<std::string>& instances, co
 void write_job_list(const CampaignFolder& folder, const std::vector<CampaignJob>& jobs);
 std::vector<CampaignJob> read_job_list(const CampaignFolder& folder);
 
+// The same for any file of that form (a Slurm array's task list): the jobs
+// written with their folders in jobs_folder, read back with the folders named.
+void write_job_file(const std::string& path, const std::string& jobs_folder, const std::vector<CampaignJob>& jobs);
+std::vector<ListedJob> read_job_file(const std::string& path);
+
 // The summary line a finished job left (its folder's
 // output/all_final_output.csv, last line); empty when the job has not
 // finished: no folder, no such file, or a line that does not read as one.
 std::string finished_summary_line(const std::string& finished_folder);
+
+// Whether a job's running folder holds a checkpoint of varno's to go on
+// from (output/*.checkpoint).
+bool holds_checkpoint(const std::string& running_folder);
 
 // Why the job failed the last time it ran; empty when it has not failed, or
 // has finished since.

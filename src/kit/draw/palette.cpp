@@ -1,4 +1,4 @@
-#include "kit/palette.h"
+#include "kit/draw/palette.h"
 
 #include <cmath>
 #include <cstdio>

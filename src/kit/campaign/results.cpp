@@ -1,4 +1,4 @@
-#include "kit/campaign_results.h"
+#include "kit/campaign/results.h"
 
 #include <cctype>
 #include <cstdio>
@@ -117,6 +117,18 @@ std::vector<std::string> row_cells(const ResultRow& row) {
 
 }  // namespace
 
+std::string state_text(const UnfinishedJob& job) {
+    const std::string& detail = job.detail;
+    switch (job.state) {
+        case JobState::failed: return "failed: " + detail;
+        case JobState::queued: return detail.empty() ? "queued" : "queued (" + detail + ")";
+        case JobState::running: return detail.empty() ? "running" : "running (" + detail + ")";
+        case JobState::interrupted: return detail.empty() ? "interrupted" : "interrupted: " + detail;
+        case JobState::not_started: break;
+    }
+    return "not started";
+}
+
 std::string best_known_value(const CampaignJob& job) {
     const std::string stated = value_in_comment(job.instance);
     if (!stated.empty()) return stated;
@@ -199,13 +211,12 @@ std::string results_markdown(const std::vector<ResultRow>& rows, const std::vect
     std::string failed;
     std::string pending;
     for (const UnfinishedJob& job : unfinished) {
-        std::string& list = job.reason.empty() ? pending : failed;
+        const bool failure = job.state == JobState::failed;
+        std::string& list = failure ? failed : pending;
         list += "- ";
         list += markdown_cell(job.key);
-        if (!job.reason.empty()) {
-            list += ": ";
-            list += markdown_cell(job.reason);
-        }
+        list += ": ";
+        list += markdown_cell(failure ? job.detail : state_text(job));
         list += '\n';
     }
     if (!failed.empty()) {

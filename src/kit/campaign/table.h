@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kit/campaign/jobs.h"
+#include "kit/campaign/results.h"
+
+namespace varno::kit {
+
+struct TableOutcome {
+    int jobs = 0;
+    int finished = 0;
+    std::vector<UnfinishedJob> unfinished;  // failed ones with their reason, then the rest, in job order
+};
+
+// Merges every finished job of the campaign into results.csv and results.md,
+// with a map of each instance's best solution in maps/NAME.svg, and tells
+// where each other job stands: held by a Slurm task (held, by job key, as
+// squeue tells), running here (its lock is held), interrupted (its running
+// folder is there), failed, or not started. A map that cannot be drawn is
+// left out with a warning on standard error. Throws InputError when the job
+// list cannot be read or a result file written.
+TableOutcome write_campaign_table(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held = {});
+
+// Tells the user the outcome: a line per failed job on standard error, then
+// how many jobs finished, where the results are, and where each unfinished
+// job stands on standard output.
+void report_outcome(const TableOutcome& outcome, const CampaignFolder& folder);
+
+}  // namespace varno::kit
