@@ -26,7 +26,9 @@ constexpr int file_mode = 0666;  // narrowed by the user's umask, as fopen does
 }  // namespace
 
 OutputFile::OutputFile(int fd, bool owns_fd, std::string name, std::size_t capacity, bool line_buffered)
-    : fd_(fd), owns_fd_(owns_fd), line_buffered_(line_buffered), name_(std::move(name)), buffer_(capacity) {}
+    : fd_(fd), owns_fd_(owns_fd), line_buffered_(line_buffered), name_(std::move(name)),
+      buffer_(new char[capacity]),
+      capacity_(capacity) {}
 
 OutputFile OutputFile::append(const std::string& path, std::size_t capacity) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, file_mode);
@@ -58,6 +60,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       line_buffered_(other.line_buffered_),
       name_(std::move(other.name_)),
       buffer_(std::move(other.buffer_)),
+      capacity_(std::exchange(other.capacity_, 0)),
       used_(std::exchange(other.used_, 0)) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
@@ -70,6 +73,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
         line_buffered_ = other.line_buffered_;
         name_ = std::move(other.name_);
         buffer_ = std::move(other.buffer_);
+        capacity_ = std::exchange(other.capacity_, 0);
         used_ = std::exchange(other.used_, 0);
     }
     return *this;
@@ -99,7 +103,7 @@ void OutputFile::hand_over(std::size_t count) {
     if (guard_ != nullptr) hold = std::unique_lock<HandOverGuard>(*guard_);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, count - done);
+        const ssize_t n = ::write(fd_, buffer_.get() + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             fail();
@@ -108,28 +112,38 @@ void OutputFile::hand_over(std::size_t count) {
         done += static_cast<std::size_t>(n);
     }
     used_ -= count;
-    if (used_ > 0) std::memmove(buffer_.data(), buffer_.data() + count, used_);
+    if (used_ > 0) std::memmove(buffer_.get(), buffer_.get() + count, used_);
+}
+
+void OutputFile::reserve(std::size_t needed) {
+    if (needed <= capacity_) return;
+    const std::size_t capacity = std::max(needed, 2 * capacity_);
+    std::unique_ptr<char[]> larger(new char[capacity]);
+    if (used_ > 0) std::memcpy(larger.get(), buffer_.get(), used_);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
 }
 
 void OutputFile::write(std::string_view text) {
     if (in_memory_) {
-        buffer_.insert(buffer_.end(), text.begin(), text.end());
-        used_ = buffer_.size();
+        reserve(used_ + text.size());
+        if (!text.empty()) std::memcpy(buffer_.get() + used_, text.data(), text.size());
+        used_ += text.size();
         return;
     }
     if (fd_ < 0) fail();
-    if (used_ + text.size() > buffer_.size()) {
+    if (used_ + text.size() > capacity_) {
         // Full: hand over the complete lines. A line that still does not fit
         // is longer than the buffer, which then grows rather than cut it.
-        const void* last = used_ > 0 ? ::memrchr(buffer_.data(), '\n', used_) : nullptr;
-        if (last != nullptr) hand_over(static_cast<std::size_t>(static_cast<const char*>(last) - buffer_.data()) + 1);
-        if (used_ + text.size() > buffer_.size()) buffer_.resize(std::max(used_ + text.size(), 2 * buffer_.size()));
+        const void* last = used_ > 0 ? ::memrchr(buffer_.get(), '\n', used_) : nullptr;
+        if (last != nullptr) hand_over(static_cast<std::size_t>(static_cast<const char*>(last) - buffer_.get()) + 1);
+        reserve(used_ + text.size());
     }
-    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    if (!text.empty()) std::memcpy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
     if (line_buffered_) {
-        const void* last = ::memrchr(buffer_.data(), '\n', used_);
-        if (last != nullptr) hand_over(static_cast<std::size_t>(static_cast<const char*>(last) - buffer_.data()) + 1);
+        const void* last = ::memrchr(buffer_.get(), '\n', used_);
+        if (last != nullptr) hand_over(static_cast<std::size_t>(static_cast<const char*>(last) - buffer_.get()) + 1);
     }
 }
 
@@ -197,9 +211,8 @@ bool OutputFile::lock(const std::function<bool()>& give_up) {
 }
 
 std::string OutputFile::take_text() {
-    std::string text(buffer_.data(), used_);
+    std::string text = used_ > 0 ? std::string(buffer_.get(), used_) : std::string();
     used_ = 0;
-    if (in_memory_) buffer_.clear();
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,7 +96,13 @@ private:
     bool in_memory_ = false;
     bool line_buffered_ = false;
     std::string name_;
-    std::vector<char> buffer_;
+    // Grows the buffer to hold at least `needed` bytes, keeping the used part.
+    void reserve(std::size_t needed);
+
+    // Not zero-filled: every run opens its files with a buffer of a
+    // megabyte, and a short run touches a few pages of it.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
     std::size_t used_ = 0;
 };
 

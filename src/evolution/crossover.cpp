@@ -44,8 +44,7 @@ Solution* crossover(SolutionPool& pool, const Solution& target, const Solution& 
         const int* genes = mutant.routes.row(i);
         const int len = mutant.route_len[i];
         for (int j = 0; j < len; ++j) {
-            const double u = rng.fraction();
-            if (u <= crossover_rate) {
+            if (rng.draw() <= crossover_threshold) {
                 const int c = genes[j];
                 if (!placed[c]) place_gene(trial, c, i, j, placed);
             } else if (exponential) {

@@ -9,16 +9,20 @@
 
 namespace varno {
 
-MemberPicks draw_member_indices(Rng& rng, int NP, int i, bool r1_used) {
+MemberPicks draw_member_indices(Rng& rng, const DrawModulus& NP, int i, bool r1_used) {
     MemberPicks p;
-    p.r1 = rng.draw() % NP;
-    p.r2 = rng.draw() % NP;
-    p.r3 = rng.draw() % NP;
-    while (p.r2 == i) p.r2 = rng.draw() % NP;
-    while (p.r3 == i || p.r3 == p.r2) p.r3 = rng.draw() % NP;
+    p.r1 = NP(rng.draw());
+    p.r2 = NP(rng.draw());
+    p.r3 = NP(rng.draw());
+    while (p.r2 == i) p.r2 = NP(rng.draw());
+    while (p.r3 == i || p.r3 == p.r2) p.r3 = NP(rng.draw());
     if (r1_used)
-        while (p.r1 == i || p.r1 == p.r2 || p.r1 == p.r3) p.r1 = rng.draw() % NP;
+        while (p.r1 == i || p.r1 == p.r2 || p.r1 == p.r3) p.r1 = NP(rng.draw());
     return p;
+}
+
+MemberPicks draw_member_indices(Rng& rng, int NP, int i, bool r1_used) {
+    return draw_member_indices(rng, DrawModulus(NP), i, r1_used);
 }
 
 bool accept_trial(int member_cost, int trial_cost, double u, double T) {
@@ -61,6 +65,7 @@ Generation new_generation(Generation& old, const Problem& problem, Technique tec
 
     Rng& rng = run.rng;
     SolutionPool& pool = run.pool;
+    const DrawModulus members(NP);
     for (int i = 0; i < NP; ++i) {
         if (run.stop_requested()) {
             abandon(old, next, i, run);
@@ -68,7 +73,7 @@ Generation new_generation(Generation& old, const Problem& problem, Technique tec
         }
         Solution* m = old.population[static_cast<std::size_t>(i)];
         const bool use_best = base_is_best && old.best != nullptr;
-        const MemberPicks picks = draw_member_indices(rng, NP, i, !use_best);
+        const MemberPicks picks = draw_member_indices(rng, members, i, !use_best);
         const Solution& base = use_best ? *old.best : *old.population[static_cast<std::size_t>(picks.r1)];
         const Solution& donor = *old.population[static_cast<std::size_t>(picks.r3)];
 

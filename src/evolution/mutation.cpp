@@ -21,7 +21,7 @@ Solution* mutate(SolutionPool& pool, const Solution& base, const Solution& donor
     const int moves = mutation_moves(n);
     int made = 0;
     do {
-        const int k = rng.draw() % m;
+        const int k = ws.modulus[static_cast<std::size_t>(m)](rng.draw());
         const int c = undrawn[k + 1];
         const int r = donor.index.customer_route[c];
         const int p = donor.index.customer_position[c];

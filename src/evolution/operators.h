@@ -11,15 +11,23 @@ namespace varno {
 // Scratch arrays of mutation and crossover, made once per run.
 struct OperatorWorkspace {
     explicit OperatorWorkspace(int customers_num)
-        : pool(static_cast<std::size_t>(customers_num)), placed(static_cast<std::size_t>(customers_num)) {}
+        : pool(static_cast<std::size_t>(customers_num)), placed(static_cast<std::size_t>(customers_num)) {
+        modulus.reserve(static_cast<std::size_t>(customers_num));
+        modulus.emplace_back();
+        for (int m = 1; m < customers_num; ++m) modulus.emplace_back(m);
+    }
 
-    std::vector<int> pool;    // customers not yet drawn by mutate
-    std::vector<int> placed;  // customers crossover has placed
+    std::vector<int> pool;            // customers not yet drawn by mutate
+    std::vector<int> placed;          // customers crossover has placed
+    std::vector<DrawModulus> modulus;  // modulus[m] reduces a draw % m, for mutate
 };
 
 // Scale factor of the mutation and crossover rate of the evolution.
 inline constexpr double mutation_scale = 0.7;
 inline constexpr double crossover_rate = 0.7;
+// A gene is taken over when fraction() <= crossover_rate, that is when the
+// draw is at most this.
+inline constexpr int crossover_threshold = fraction_threshold(crossover_rate);
 
 // Number of customers a mutation moves: customers_num * 0.5 * 0.7 in double
 // precision, truncated. The order of the products matters (180 gives 62).

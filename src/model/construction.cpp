@@ -21,6 +21,8 @@ Solution* construct(SolutionPool& pool, const Problem& problem, Rng& rng, int fi
     if (n > 0) drawn[0] = assigned[0] = 1;
 
     Solution* s = new_solution(pool);
+    // Only drawn from when there are customers (n > 1).
+    const DrawModulus customers_drawn(n > 1 ? n - 1 : 1);
     int placed = 1;  // the depot counts as placed
     int d = 1;       // draws made in this route, plus the already assigned customers
 
@@ -33,8 +35,8 @@ Solution* construct(SolutionPool& pool, const Problem& problem, Rng& rng, int fi
         while (d < n) {
             // One draw per attempt, rejected attempts included: the order of
             // draws is what makes a seeded run repeatable.
-            int c = rng.draw() % (n - 1) + 1;
-            while (drawn[c] == 1) c = rng.draw() % (n - 1) + 1;
+            int c = customers_drawn(rng.draw()) + 1;
+            while (drawn[c] == 1) c = customers_drawn(rng.draw()) + 1;
             const int q = problem.customers[c].demand;
             if (load + q < capacity) {
                 append_customer(*s, c, r);

@@ -34,4 +34,39 @@ private:
     std::uint32_t state_;
 };
 
+// `draw % m` for a draw of the generator, as a multiply and a shift instead
+// of an integer division (the reductions in the construction, the mutation
+// and the member picks take a noticeable share of a run). With
+// magic = floor(2^32 / m) + 1, the product's error stays below one step of
+// the quotient for every draw below 2^15 and every m up to 2^17, so the
+// result is exactly `draw % m`.
+class DrawModulus {
+public:
+    static constexpr int max_divisor = 1 << 17;
+
+    DrawModulus() = default;
+    explicit DrawModulus(int m)
+        : magic_((std::uint64_t{1} << 32) / static_cast<std::uint64_t>(m) + 1), m_(static_cast<std::uint32_t>(m)) {}
+
+    int divisor() const { return static_cast<int>(m_); }
+
+    int operator()(int draw) const {
+        const auto x = static_cast<std::uint32_t>(draw);
+        const auto q = static_cast<std::uint32_t>((x * magic_) >> 32);
+        return static_cast<int>(x - q * m_);
+    }
+
+private:
+    std::uint64_t magic_ = 0;
+    std::uint32_t m_ = 1;
+};
+
+// The largest draw whose fraction() is at most p: `fraction() <= p` is then
+// `draw() <= threshold`, with no division per draw. -1 when no draw is.
+constexpr int fraction_threshold(double p) {
+    int k = -1;
+    while (k < Rng::max_value && (k + 1) / static_cast<double>(Rng::max_value) <= p) ++k;
+    return k;
+}
+
 }  // namespace varno

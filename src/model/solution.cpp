@@ -100,11 +100,6 @@ Solution* copy_solution(SolutionPool& pool, const Solution& source) {
     return s;
 }
 
-void release_solution(SolutionPool& pool, Solution* solution) {
-    pool.free_.push_back(solution);
-    --pool.live_;
-}
-
 namespace {
 
 // Opens one slot at route r's position place, moving the rest of the route,
@@ -160,19 +155,6 @@ void append_customer(Solution& s, int c, int r) {
     s.index.customer_route[c] = r;
     s.index.customer_position[c] = place;
     s.route_len[r] = place + 1;
-}
-
-void swap_customers(Solution& s, int a, int b) {
-    const int ra = s.index.customer_route[a];
-    const int pa = s.index.customer_position[a];
-    const int rb = s.index.customer_route[b];
-    const int pb = s.index.customer_position[b];
-    s.routes(rb, pb) = a;
-    s.routes(ra, pa) = b;
-    s.index.customer_route[a] = rb;
-    s.index.customer_position[a] = pb;
-    s.index.customer_route[b] = ra;
-    s.index.customer_position[b] = pa;
 }
 
 }  // namespace varno

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "model/rng.h"
 
 namespace varno {
@@ -22,6 +24,35 @@ TEST(Rng, ReseedingRestartsTheSequenceAndDrawsStayInRange) {
     }
     rng.seed(7);
     for (int v : first) EXPECT_EQ(rng.draw(), v);
+}
+
+
+// The reductions replace `draw % m` in every draw of a run: a single wrong
+// remainder would change a run's results. Every draw against every divisor
+// a run can use (the customers and members of the largest instances and
+// beyond), then the largest the reduction promises.
+TEST(DrawModulus, EqualsTheRemainderForEveryDrawAndDivisor) {
+    std::vector<int> divisors;
+    for (int m = 1; m <= 4100; ++m) divisors.push_back(m);
+    for (int m : {32767, 32768, 32769, 65535, 65536, 99991, DrawModulus::max_divisor - 1, DrawModulus::max_divisor})
+        divisors.push_back(m);
+    for (int m : divisors) {
+        const DrawModulus reduce(m);
+        int wrong = 0;
+        for (int draw = 0; draw <= Rng::max_value; ++draw) wrong += reduce(draw) != draw % m;
+        ASSERT_EQ(wrong, 0) << "m = " << m;
+    }
+}
+
+TEST(DrawModulus, ThresholdGivesTheFractionsComparison) {
+    for (double p : {0.0, 0.25, 0.5, 0.7, 0.9, 1.0}) {
+        const int threshold = fraction_threshold(p);
+        for (int draw = 0; draw <= Rng::max_value; ++draw)
+            ASSERT_EQ(draw <= threshold, draw / static_cast<double>(Rng::max_value) <= p)
+                << "p = " << p << ", draw = " << draw;
+    }
+    EXPECT_EQ(fraction_threshold(-0.5), -1);
+    EXPECT_EQ(fraction_threshold(1.0), Rng::max_value);
 }
 
 }  // namespace
