@@ -13,43 +13,21 @@
 #include <memory>
 #include <string>
 
+#include "bench_problem.h"
+
 #include "app/checkpoint_file.h"
 #include "common/durable_file.h"
 #include "evolution/annealing.h"
 #include "evolution/run_state.h"
-#include "input/instance.h"
-#include "input/shared_routes.h"
 
 namespace {
 
 using namespace varno;
 
-struct Loaded {
-    Instance instance;
-    SharedRoutes shared;
-    Problem problem;
-};
-
-std::unique_ptr<Loaded> load(const std::string& base) {
-    auto l = std::make_unique<Loaded>();
-    std::FILE* in = std::fopen((base + ".vrp").c_str(), "r");
-    if (!in) return nullptr;
-    read_header(in, l->instance.header, nullptr);
-    read_sections(in, l->instance);
-    std::fclose(in);
-    build_distance_matrix(l->instance);
-    l->instance.transfer_cost_once = compute_transfer_cost_once(l->instance);
-    std::FILE* shared = std::fopen((base + "_Gurobi.txt").c_str(), "r");
-    if (!shared) return nullptr;
-    l->shared = read_shared_routes(shared, l->instance.header.customers_num);
-    std::fclose(shared);
-    l->problem = Problem(l->instance, l->shared);
-    return l;
-}
 
 // Two runs' initial generations: as large as a run's state ever is.
 struct TwoRuns {
-    std::unique_ptr<Loaded> loaded;
+    std::unique_ptr<bench::LoadedProblem> loaded;
     std::unique_ptr<RunContext> run[2];
     Generation current[2];
     RunState state[2];
@@ -58,7 +36,7 @@ struct TwoRuns {
 TwoRuns& two_runs() {
     static TwoRuns* made = [] {
         auto* t = new TwoRuns;
-        t->loaded = load(std::string(VARNO_SOURCE_DIR) + "/bench/data/X-n1001-k43");
+        t->loaded = bench::load_problem(std::string(VARNO_SOURCE_DIR) + "/bench/data/X-n1001-k43");
         if (!t->loaded) return t;
         for (int k = 0; k < 2; ++k) {
             t->run[k] = std::make_unique<RunContext>(t->loaded->problem, k + 1, 1);

@@ -9,7 +9,7 @@
 #        bash bench/compare.sh [--base REV] [--runs N] --args "ARGS"
 #        bash bench/compare.sh --same --args-a "ARGS" --args-b "ARGS" [--runs N]
 #
-#   --base REV     revision to compare against (default 579c2c3, the last
+#   --base REV     revision to compare against (default d26655a, the last
 #                  commit before the current round of speed work); its build
 #                  is cached in ${TMPDIR:-/tmp}/varno-bench-builds by commit hash
 #   --runs N       pairs of runs per case (default 3)
@@ -31,10 +31,11 @@ source "$root/bench/lib.sh"
 # The cases time the runs one at a time (-j 1), so that a figure is the work of
 # the runs themselves whatever the machine's cores; a revision from before -j
 # skips the option together with its value, as it does every unknown option.
-case_names=(a32-default a32-long m101 x200)
+case_names=(a32-default a32-long m101-long m101 x200)
 declare -A case_args=(
     [a32-default]="-j 1 -c 1 -f data/A-n32-k5.vrp -F data/A-n32-k5_Gurobi.txt"
     [a32-long]="-j 1 -c 1 -f data/A-n32-k5.vrp -F data/A-n32-k5_Gurobi.txt -U 10 -I 110"
+    [m101-long]="-j 1 -c 1 -f data/M-n101-k10.vrp -F data/M-n101-k10_Gurobi.txt -U 3 -I 110"
     [m101]="-j 1 -c 1 -f data/M-n101-k10.vrp -F data/M-n101-k10_Gurobi.txt -U 0 -I 2"
     [x200]="-j 1 -c 1 -f data/X-n200-k36.vrp -F data/X-n200-k36_Gurobi.txt -U 0 -I 1"
 )
@@ -50,7 +51,7 @@ fail() {
     exit 2
 }
 
-base=579c2c3
+base=d26655a
 base_given=no
 runs=3
 selected=()

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "input/instance.h"
-#include "input/shared_routes.h"
+#include "bench_problem.h"
+
 #include "model/construction.h"
 #include "model/evaluate.h"
 #include "model/problem.h"
@@ -27,31 +27,12 @@ namespace {
 
 using namespace varno;
 
-struct Loaded {
-    Instance instance;
-    SharedRoutes shared;
-    Problem problem;
-};
-
-std::unique_ptr<Loaded> load(const std::string& name) {
-    auto l = std::make_unique<Loaded>();
-    const std::string base = std::string(VARNO_SOURCE_DIR) + "/data/" + name;
-    std::FILE* in = std::fopen((base + ".vrp").c_str(), "r");
-    if (!in) return nullptr;
-    read_header(in, l->instance.header, nullptr);
-    read_sections(in, l->instance);
-    build_distance_matrix(l->instance);
-    l->instance.transfer_cost_once = compute_transfer_cost_once(l->instance);
-    std::FILE* shared = std::fopen((base + "_Gurobi.txt").c_str(), "r");
-    if (!shared) return nullptr;
-    l->shared = read_shared_routes(shared, l->instance.header.customers_num);
-    std::fclose(shared);
-    l->problem = Problem(l->instance, l->shared);
-    return l;
+std::unique_ptr<bench::LoadedProblem> load(const std::string& name) {
+    return bench::load_problem(std::string(VARNO_SOURCE_DIR) + "/data/" + name);
 }
 
 void run(benchmark::State& state, const std::string& name, bool improved) {
-    std::unique_ptr<Loaded> l = load(name);
+    std::unique_ptr<bench::LoadedProblem> l = load(name);
     if (!l) {
         state.SkipWithError(("cannot read " + name).c_str());
         return;
