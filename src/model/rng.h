@@ -38,12 +38,11 @@ private:
 // of an integer division (the reductions in the construction, the mutation
 // and the member picks take a noticeable share of a run). With
 // magic = floor(2^32 / m) + 1, the product's error stays below one step of
-// the quotient for every draw below 2^15 and every m up to 2^17, so the
-// result is exactly `draw % m`.
+// the quotient for every draw below 2^15 and every m up to 2^17; above that
+// every draw is below m and the quotient comes out 0. So the result is
+// exactly `draw % m` for every positive int m.
 class DrawModulus {
 public:
-    static constexpr int max_divisor = 1 << 17;
-
     DrawModulus() = default;
     explicit DrawModulus(int m)
         : magic_((std::uint64_t{1} << 32) / static_cast<std::uint64_t>(m) + 1), m_(static_cast<std::uint32_t>(m)) {}

@@ -30,11 +30,11 @@ TEST(Rng, ReseedingRestartsTheSequenceAndDrawsStayInRange) {
 // The reductions replace `draw % m` in every draw of a run: a single wrong
 // remainder would change a run's results. Every draw against every divisor
 // a run can use (the customers and members of the largest instances and
-// beyond), then the largest the reduction promises.
+// beyond), then divisors around the bounds of the reduction's argument.
 TEST(DrawModulus, EqualsTheRemainderForEveryDrawAndDivisor) {
     std::vector<int> divisors;
     for (int m = 1; m <= 4100; ++m) divisors.push_back(m);
-    for (int m : {32767, 32768, 32769, 65535, 65536, 99991, DrawModulus::max_divisor - 1, DrawModulus::max_divisor})
+    for (int m : {32767, 32768, 32769, 65535, 65536, 99991, 131071, 131072, 131073, 1 << 20, 2147483647})
         divisors.push_back(m);
     for (int m : divisors) {
         const DrawModulus reduce(m);
