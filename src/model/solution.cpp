@@ -157,4 +157,17 @@ void append_customer(Solution& s, int c, int r) {
     s.route_len[r] = place + 1;
 }
 
+void swap_customers(Solution& s, int a, int b) {
+    const int ra = s.index.customer_route[a];
+    const int pa = s.index.customer_position[a];
+    const int rb = s.index.customer_route[b];
+    const int pb = s.index.customer_position[b];
+    s.routes(rb, pb) = a;
+    s.routes(ra, pa) = b;
+    s.index.customer_route[a] = rb;
+    s.index.customer_position[a] = pb;
+    s.index.customer_route[b] = ra;
+    s.index.customer_position[b] = pa;
+}
+
 }  // namespace varno

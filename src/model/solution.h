@@ -140,8 +140,9 @@ Solution* new_solution(SolutionPool& pool);
 // before the next evaluation.
 Solution* copy_solution(SolutionPool& pool, const Solution& source);
 
-// Hands the record back to its pool. Each record is released once. Inline,
-// like swap_customers: both sit in the innermost loops of a run.
+// Hands the record back to its pool. Each record is released once. Inline:
+// every trial releases records. (swap_customers stays out of line: inlined
+// into the pair loop of two_swap it made default runs 7 % slower.)
 inline void release_solution(SolutionPool& pool, Solution* solution) {
     pool.free_.push_back(solution);
     --pool.live_;
@@ -161,17 +162,6 @@ void remove_customer(Solution& s, int c);
 void append_customer(Solution& s, int c, int r);
 
 // Exchanges the places of customers a and b. Derived fields are left to the caller.
-inline void swap_customers(Solution& s, int a, int b) {
-    const int ra = s.index.customer_route[a];
-    const int pa = s.index.customer_position[a];
-    const int rb = s.index.customer_route[b];
-    const int pb = s.index.customer_position[b];
-    s.routes(rb, pb) = a;
-    s.routes(ra, pa) = b;
-    s.index.customer_route[a] = rb;
-    s.index.customer_position[a] = pb;
-    s.index.customer_route[b] = ra;
-    s.index.customer_position[b] = pa;
-}
+void swap_customers(Solution& s, int a, int b);
 
 }  // namespace varno
