@@ -26,7 +26,10 @@ constexpr int file_mode = 0666;  // narrowed by the user's umask, as fopen does
 }  // namespace
 
 OutputFile::OutputFile(int fd, bool owns_fd, std::string name, std::size_t capacity, bool line_buffered)
-    : fd_(fd), owns_fd_(owns_fd), line_buffered_(line_buffered), name_(std::move(name)),
+    : fd_(fd),
+      owns_fd_(owns_fd),
+      line_buffered_(line_buffered),
+      name_(std::move(name)),
       buffer_(new char[capacity]),
       capacity_(capacity) {}
 

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace varno {
 
@@ -87,6 +86,8 @@ private:
 
     // Hands over buffer[0 .. count) and keeps the rest at the buffer's start.
     void hand_over(std::size_t count);
+    // Grows the buffer to hold at least `needed` bytes, keeping the used part.
+    void reserve(std::size_t needed);
     void fail() const;
     void release() noexcept;
 
@@ -96,9 +97,6 @@ private:
     bool in_memory_ = false;
     bool line_buffered_ = false;
     std::string name_;
-    // Grows the buffer to hold at least `needed` bytes, keeping the used part.
-    void reserve(std::size_t needed);
-
     // Not zero-filled: every run opens its files with a buffer of a
     // megabyte, and a short run touches a few pages of it.
     std::unique_ptr<char[]> buffer_;

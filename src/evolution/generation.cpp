@@ -21,10 +21,6 @@ MemberPicks draw_member_indices(Rng& rng, const DrawModulus& NP, int i, bool r1_
     return p;
 }
 
-MemberPicks draw_member_indices(Rng& rng, int NP, int i, bool r1_used) {
-    return draw_member_indices(rng, DrawModulus(NP), i, r1_used);
-}
-
 bool accept_trial(int member_cost, int trial_cost, double u, double T) {
     if (trial_cost < member_cost) return true;
     const int difference = member_cost - trial_cost;

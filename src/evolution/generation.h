@@ -67,7 +67,6 @@ struct MemberPicks {
 // Draws r1, r2, r3 once each, then redraws r2 away from i, r3 away from i and
 // r2, and, when r1 is used, r1 away from i, r2 and r3.
 MemberPicks draw_member_indices(Rng& rng, const DrawModulus& NP, int i, bool r1_used);
-MemberPicks draw_member_indices(Rng& rng, int NP, int i, bool r1_used);
 
 // The annealing rule: a cheaper trial always wins; otherwise it wins when
 // u < exp((member_cost - trial_cost) / T). Both tests are strict; with T = 0 an

@@ -17,8 +17,8 @@ struct OperatorWorkspace {
         for (int m = 1; m < customers_num; ++m) modulus.emplace_back(m);
     }
 
-    std::vector<int> pool;            // customers not yet drawn by mutate
-    std::vector<int> placed;          // customers crossover has placed
+    std::vector<int> pool;             // customers not yet drawn by mutate
+    std::vector<int> placed;           // customers crossover has placed
     std::vector<DrawModulus> modulus;  // modulus[m] reduces a draw % m, for mutate
 };
 

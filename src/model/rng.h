@@ -47,8 +47,6 @@ public:
     explicit DrawModulus(int m)
         : magic_((std::uint64_t{1} << 32) / static_cast<std::uint64_t>(m) + 1), m_(static_cast<std::uint32_t>(m)) {}
 
-    int divisor() const { return static_cast<int>(m_); }
-
     int operator()(int draw) const {
         const auto x = static_cast<std::uint32_t>(draw);
         const auto q = static_cast<std::uint32_t>((x * magic_) >> 32);

@@ -30,7 +30,7 @@ TEST(MemberIndices, RedrawsInTheirOrderWithSeedOne) {
     };
     for (const auto& c : cases) {
         Rng rng(1);
-        const MemberPicks p = draw_member_indices(rng, 6, 5, c.r1_used);
+        const MemberPicks p = draw_member_indices(rng, DrawModulus(6), 5, c.r1_used);
         EXPECT_EQ(p.r1, c.picks.r1);
         EXPECT_EQ(p.r2, c.picks.r2);
         EXPECT_EQ(p.r3, c.picks.r3);

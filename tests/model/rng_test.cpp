@@ -26,7 +26,6 @@ TEST(Rng, ReseedingRestartsTheSequenceAndDrawsStayInRange) {
     for (int v : first) EXPECT_EQ(rng.draw(), v);
 }
 
-
 // The reductions replace `draw % m` in every draw of a run: a single wrong
 // remainder would change a run's results. Every draw against every divisor
 // a run can use (the customers and members of the largest instances and
