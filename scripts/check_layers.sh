@@ -37,20 +37,23 @@ for folder in */; do
     done < <(grep -rnE '^#include "[^/"]+/' "$folder" || true)
 done
 
-# Within kit, the same rule one level down: the files its commands share
+# Within kit, the same rule one level down: the records its commands read
 # (readers, writers, messages) sit at the bottom, the drawing on them, the
-# campaign's machinery on both; the commands themselves may use anything.
+# campaign's machinery on both, the study reports on all three; the commands,
+# and the command line that lists them, may use anything.
 kit_part_rank() {
     case "$1" in
+        kit/records/*) echo 0 ;;
         kit/draw/*) echo 1 ;;
         kit/campaign/*) echo 2 ;;
-        kit/*/*) echo -1 ;;
-        *) echo 0 ;;
+        kit/report/*) echo 3 ;;
+        kit/commands/*) echo 4 ;;
+        *) echo -1 ;;
     esac
 }
 while IFS= read -r file; do
     case "$file" in
-        kit/*_command.cpp | kit/cli.* | kit/main.cpp | kit/command.h) continue ;;
+        kit/commands/* | kit/cli.* | kit/main.cpp) continue ;;
     esac
     own="$(kit_part_rank "$file")"
     if ((own < 0)); then

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/fatal_error.h"
-#include "kit/command.h"
-#include "kit/input_error.h"
+#include "kit/commands/command.h"
+#include "kit/records/input_error.h"
 
 namespace varno::kit {
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "kit/output.h"
-#include "kit/text_lines.h"
+#include "kit/records/output.h"
+#include "kit/records/text_lines.h"
 
 namespace varno::kit {
 

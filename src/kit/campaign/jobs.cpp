@@ -9,10 +9,10 @@
 #include <map>
 #include <utility>
 
-#include "kit/input_error.h"
-#include "kit/output.h"
-#include "kit/summary_line.h"
-#include "kit/text_lines.h"
+#include "kit/records/input_error.h"
+#include "kit/records/output.h"
+#include "kit/records/summary_line.h"
+#include "kit/records/text_lines.h"
 
 namespace varno::kit {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "kit/input_error.h"
-#include "kit/summary_line.h"
-#include "kit/text_lines.h"
+#include "kit/records/input_error.h"
+#include "kit/records/summary_line.h"
+#include "kit/records/text_lines.h"
 
 namespace varno::kit {
 

@@ -9,11 +9,11 @@
 #include "common/fatal_error.h"
 #include "kit/campaign/locks.h"
 #include "kit/draw/solution_map.h"
-#include "kit/input_error.h"
-#include "kit/output.h"
-#include "kit/problem_files.h"
-#include "kit/solution_record.h"
-#include "kit/summary_line.h"
+#include "kit/records/input_error.h"
+#include "kit/records/output.h"
+#include "kit/records/problem_files.h"
+#include "kit/records/solution_record.h"
+#include "kit/records/summary_line.h"
 
 namespace varno::kit {
 

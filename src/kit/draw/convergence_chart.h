@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kit/convergence_log.h"
+#include "kit/records/convergence_log.h"
 
 namespace varno::kit {
 

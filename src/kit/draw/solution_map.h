@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kit/solution_record.h"
+#include "kit/records/solution_record.h"
 #include "model/problem.h"
 
 namespace varno::kit {

@@ -1,4 +1,4 @@
-#include "kit/input_error.h"
+#include "kit/records/input_error.h"
 
 namespace varno::kit {
 

@@ -1,10 +1,10 @@
-#include "kit/solution_source.h"
+#include "kit/records/solution_source.h"
 
 #include <CLI/CLI.hpp>
 
 #include "input/names.h"
-#include "kit/cvrplib_solution.h"
-#include "kit/summary_line.h"
+#include "kit/records/cvrplib_solution.h"
+#include "kit/records/summary_line.h"
 
 namespace varno::kit {
 

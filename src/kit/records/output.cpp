@@ -1,10 +1,10 @@
-#include "kit/output.h"
+#include "kit/records/output.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 
-#include "kit/input_error.h"
+#include "kit/records/input_error.h"
 
 namespace varno::kit {
 

@@ -9,7 +9,7 @@
 
 #include "kit/campaign/slurm_queue.h"
 #include "kit/campaign/table.h"
-#include "kit/command.h"
+#include "kit/commands/command.h"
 
 namespace varno::kit {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/command.h"
-#include "kit/output.h"
-#include "kit/problem_files.h"
-#include "kit/solution_record.h"
-#include "kit/solution_source.h"
+#include "kit/commands/command.h"
+#include "kit/records/output.h"
+#include "kit/records/problem_files.h"
+#include "kit/records/solution_record.h"
+#include "kit/records/solution_source.h"
 
 namespace varno::kit {
 

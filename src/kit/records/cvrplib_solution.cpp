@@ -1,9 +1,9 @@
-#include "kit/cvrplib_solution.h"
+#include "kit/records/cvrplib_solution.h"
 
 #include <string_view>
 
-#include "kit/input_error.h"
-#include "kit/text_lines.h"
+#include "kit/records/input_error.h"
+#include "kit/records/text_lines.h"
 
 namespace varno::kit {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "kit/command.h"
+#include "kit/commands/command.h"
 #include "kit/draw/solution_map.h"
-#include "kit/output.h"
-#include "kit/problem_files.h"
-#include "kit/solution_record.h"
-#include "kit/solution_source.h"
+#include "kit/records/output.h"
+#include "kit/records/problem_files.h"
+#include "kit/records/solution_record.h"
+#include "kit/records/solution_source.h"
 
 namespace varno::kit {
 

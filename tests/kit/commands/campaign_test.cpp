@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "kit/campaign_run.h"
-#include "kit/summary_line.h"
+#include "kit/records/summary_line.h"
 
 extern char** environ;
 

@@ -28,10 +28,10 @@
 #include "kit/campaign/child_process.h"
 #include "kit/campaign/jobs.h"
 #include "kit/campaign/locks.h"
-#include "kit/command.h"
-#include "kit/input_error.h"
-#include "kit/output.h"
-#include "kit/text_lines.h"
+#include "kit/commands/command.h"
+#include "kit/records/input_error.h"
+#include "kit/records/output.h"
+#include "kit/records/text_lines.h"
 
 namespace varno::kit {
 

@@ -1,10 +1,10 @@
-#include "kit/summary_line.h"
+#include "kit/records/summary_line.h"
 
 #include <string_view>
 #include <vector>
 
-#include "kit/input_error.h"
-#include "kit/text_lines.h"
+#include "kit/records/input_error.h"
+#include "kit/records/text_lines.h"
 
 namespace varno::kit {
 

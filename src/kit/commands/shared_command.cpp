@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/command.h"
-#include "kit/cvrplib_solution.h"
-#include "kit/input_error.h"
-#include "kit/output.h"
-#include "kit/problem_files.h"
+#include "kit/commands/command.h"
+#include "kit/records/cvrplib_solution.h"
+#include "kit/records/input_error.h"
+#include "kit/records/output.h"
+#include "kit/records/problem_files.h"
 
 namespace varno::kit {
 

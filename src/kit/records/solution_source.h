@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kit/stated_solution.h"
+#include "kit/records/stated_solution.h"
 
 namespace CLI {
 class App;

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "input/names.h"
-#include "kit/command.h"
-#include "kit/cvrplib_solution.h"
-#include "kit/input_error.h"
-#include "kit/output.h"
-#include "kit/problem_files.h"
-#include "kit/solution_record.h"
-#include "kit/summary_line.h"
+#include "kit/commands/command.h"
+#include "kit/records/cvrplib_solution.h"
+#include "kit/records/input_error.h"
+#include "kit/records/output.h"
+#include "kit/records/problem_files.h"
+#include "kit/records/solution_record.h"
+#include "kit/records/summary_line.h"
 
 namespace varno::kit {
 

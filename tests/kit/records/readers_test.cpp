@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/convergence_log.h"
-#include "kit/cvrplib_solution.h"
-#include "kit/input_error.h"
-#include "kit/summary_line.h"
-#include "kit/text_lines.h"
+#include "kit/records/convergence_log.h"
+#include "kit/records/cvrplib_solution.h"
+#include "kit/records/input_error.h"
+#include "kit/records/summary_line.h"
+#include "kit/records/text_lines.h"
 
 namespace varno::kit {
 namespace {

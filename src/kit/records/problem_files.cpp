@@ -1,4 +1,4 @@
-#include "kit/problem_files.h"
+#include "kit/records/problem_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "common/fatal_error.h"
 #include "common/input_file.h"
-#include "kit/input_error.h"
+#include "kit/records/input_error.h"
 
 namespace varno::kit {
 

@@ -1,9 +1,9 @@
-#include "kit/solution_record.h"
+#include "kit/records/solution_record.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "kit/input_error.h"
+#include "kit/records/input_error.h"
 #include "model/evaluate.h"
 
 namespace varno::kit {

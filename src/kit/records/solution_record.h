@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/stated_solution.h"
+#include "kit/records/stated_solution.h"
 #include "model/problem.h"
 #include "model/solution.h"
 

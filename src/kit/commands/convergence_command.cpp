@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/command.h"
-#include "kit/convergence_log.h"
+#include "kit/commands/command.h"
+#include "kit/records/convergence_log.h"
 #include "kit/draw/convergence_chart.h"
-#include "kit/input_error.h"
-#include "kit/output.h"
+#include "kit/records/input_error.h"
+#include "kit/records/output.h"
 
 namespace varno::kit {
 

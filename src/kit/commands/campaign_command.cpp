@@ -25,10 +25,10 @@
 #include "kit/campaign/slurm_call.h"
 #include "kit/campaign/slurm_queue.h"
 #include "kit/campaign/table.h"
-#include "kit/command.h"
-#include "kit/input_error.h"
-#include "kit/output.h"
-#include "kit/text_lines.h"
+#include "kit/commands/command.h"
+#include "kit/records/input_error.h"
+#include "kit/records/output.h"
+#include "kit/records/text_lines.h"
 
 namespace varno::kit {
 

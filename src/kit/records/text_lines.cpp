@@ -1,4 +1,4 @@
-#include "kit/text_lines.h"
+#include "kit/records/text_lines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "kit/input_error.h"
+#include "kit/records/input_error.h"
 
 namespace varno::kit {
 
