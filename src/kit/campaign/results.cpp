@@ -77,13 +77,6 @@ std::string url_path(const std::string& path) {
     return out;
 }
 
-std::string csv_field(const std::string& text) {
-    if (text.find_first_of(",\"\n") == std::string::npos) return text;
-    std::string out = "\"";
-    for (char ch : text) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-    return out + "\"";
-}
-
 void add_table_row(std::string& text, const std::vector<std::string>& cells, bool escape = true) {
     text += '|';
     for (const std::string& cell : cells) {
@@ -116,6 +109,13 @@ std::vector<std::string> row_cells(const ResultRow& row) {
 }
 
 }  // namespace
+
+std::string csv_field(const std::string& text) {
+    if (text.find_first_of(",\"\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char ch : text) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    return out + "\"";
+}
 
 std::string state_text(const UnfinishedJob& job) {
     const std::string& detail = job.detail;

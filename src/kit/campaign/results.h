@@ -44,6 +44,9 @@ ResultRow result_row(const CampaignJob& job, const std::string& summary_line, co
 
 std::string results_csv(const std::vector<ResultRow>& rows);
 
+// A CSV field, quoted when it holds a comma, a quote or a line end.
+std::string csv_field(const std::string& text);
+
 // What results.md says about an instance beyond its rows.
 struct InstanceBest {
     const ResultRow* row = nullptr;  // its best job: the lowest best, the first technique on a tie

@@ -33,13 +33,9 @@ std::string shared_file_of(const CampaignFolder& folder, const CampaignJob& job)
 std::string draw_map(const CampaignFolder& folder, const CampaignJob& job, const std::string& summary_line) {
     const std::string link = "maps/" + job.name + ".svg";
     try {
-        const std::unique_ptr<ProblemFiles> files = load_problem(job.instance, shared_file_of(folder, job));
-        const Problem problem = files->problem();
-        const SummaryLine line = parse_summary_line(summary_line, folder.finished(job), 0);
-        const SolutionRecord record(problem, line.solution);
+        const std::string map = best_solution_map(folder, job, summary_line);
         fs::create_directories(folder.maps());
-        write_output(folder.dir + "/" + link,
-                     draw_solution_map(problem, files->instance_file.name, record, price(problem, record)));
+        write_output(folder.dir + "/" + link, map);
         return link;
     } catch (const InputError& e) {
         std::fprintf(stderr, "varno-kit: no map of %s: %s\n", job.name.c_str(), e.what());
@@ -53,8 +49,20 @@ std::string draw_map(const CampaignFolder& folder, const CampaignJob& job, const
 
 double number_of(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
-// Where a job stands that has no summary line, when no Slurm task holds it.
-UnfinishedJob unfinished_job(const CampaignJob& job, const std::string& finished) {
+}  // namespace
+
+std::string best_solution_map(const CampaignFolder& folder, const CampaignJob& job, const std::string& summary_line) {
+    const std::unique_ptr<ProblemFiles> files = load_problem(job.instance, shared_file_of(folder, job));
+    const Problem problem = files->problem();
+    const SummaryLine line = parse_summary_line(summary_line, folder.finished(job), 0);
+    const SolutionRecord record(problem, line.solution);
+    return draw_solution_map(problem, files->instance_file.name, record, price(problem, record));
+}
+
+UnfinishedJob where_job_stands(const CampaignJob& job, const std::string& finished,
+                               const std::map<std::string, UnfinishedJob>& held) {
+    const auto by_slurm = held.find(job.key());
+    if (by_slurm != held.end()) return by_slurm->second;
     if (job_running(lock_file(finished))) return {job.key(), JobState::running, ""};
     const std::string running = running_folder(finished);
     if (fs::exists(running))
@@ -64,8 +72,6 @@ UnfinishedJob unfinished_job(const CampaignJob& job, const std::string& finished
     if (!failure.empty()) return {job.key(), JobState::failed, failure};
     return {job.key(), JobState::not_started, ""};
 }
-
-}  // namespace
 
 TableOutcome write_campaign_table(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held) {
     const std::vector<CampaignJob> jobs = read_job_list(folder);
@@ -81,8 +87,7 @@ TableOutcome write_campaign_table(const CampaignFolder& folder, const std::map<s
         const std::string finished = folder.finished(job);
         const std::string line = finished_summary_line(finished);
         if (line.empty()) {
-            const auto by_slurm = held.find(job.key());
-            const UnfinishedJob unfinished = by_slurm != held.end() ? by_slurm->second : unfinished_job(job, finished);
+            const UnfinishedJob unfinished = where_job_stands(job, finished, held);
             (unfinished.state == JobState::failed ? outcome.unfinished : pending).push_back(unfinished);
             continue;
         }

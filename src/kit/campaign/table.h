@@ -24,6 +24,17 @@ struct TableOutcome {
 // list cannot be read or a result file written.
 TableOutcome write_campaign_table(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held = {});
 
+// Where a job stands that has no summary line in its finished folder: held
+// by a Slurm task (held, by job key, as squeue tells), running here (its lock
+// is held), interrupted (its running folder is there), failed, or not started.
+UnfinishedJob where_job_stands(const CampaignJob& job, const std::string& finished,
+                               const std::map<std::string, UnfinishedJob>& held);
+
+// The SVG map of the best solution on a finished job's summary line, drawn
+// with the shared-route file the job ran with. Throws InputError or
+// FatalError when the job's files cannot be read.
+std::string best_solution_map(const CampaignFolder& folder, const CampaignJob& job, const std::string& summary_line);
+
 // Tells the user the outcome: a line per failed job on standard error, then
 // how many jobs finished, where the results are, and where each unfinished
 // job stands on standard output.

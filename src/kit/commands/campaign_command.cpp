@@ -36,6 +36,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The table sums each job up; the report compares the techniques.
+void tell_about_report(const CampaignFolder& folder) {
+    std::printf("Runs, statistics, charts and a LaTeX table: varno-kit report %s\n", folder.dir.c_str());
+    std::fflush(stdout);
+}
+
 struct CampaignOptions {
     std::string dir;
     int jobs = 0;
@@ -187,6 +193,7 @@ int run_locally(const CampaignOptions& options, const CampaignFolder& folder, co
     if (!parallel.started) throw InputError("parallel", 0, "cannot start: " + parallel.start_error);
     const TableOutcome outcome = write_campaign_table(folder);
     report_outcome(outcome, folder);
+    tell_about_report(folder);
     if (parallel.interrupted) {
         std::fputs(
             "varno-kit: campaign interrupted: the same command runs what has not finished, interrupted jobs from "
@@ -317,6 +324,7 @@ int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, c
     const bool ended = wait_for_slurm(folder, view);
     const TableOutcome outcome = write_campaign_table(folder, view.held);
     report_outcome(outcome, folder);
+    tell_about_report(folder);
     if (!ended) {
         std::fprintf(stderr,
                      "varno-kit: stopped waiting; the tasks go on in Slurm: varno-kit table %s tells where "

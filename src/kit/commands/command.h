@@ -32,6 +32,7 @@ Command add_plot_command(CLI::App& kit);
 Command add_convergence_command(CLI::App& kit);
 Command add_campaign_command(CLI::App& kit);
 Command add_table_command(CLI::App& kit);
+Command add_report_command(CLI::App& kit);
 Command add_run_job_command(CLI::App& kit);
 
 }  // namespace varno::kit

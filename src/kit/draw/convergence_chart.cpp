@@ -6,6 +6,7 @@
 
 #include "kit/draw/palette.h"
 #include "kit/draw/svg.h"
+#include "kit/draw/ticks.h"
 
 namespace varno::kit {
 
@@ -19,17 +20,6 @@ constexpr double top = 48;
 constexpr double bottom = 56;
 constexpr double plot_width = width - left - right;
 constexpr double plot_height = height - top - bottom;
-
-// A step of 1, 2 or 5 times a power of ten, at least 1, giving about count
-// intervals over span.
-long long nice_step(double span, int count) {
-    const double raw = std::max(span / count, 1.0);
-    long long power = 1;
-    while (static_cast<double>(power) * 10 <= raw) power *= 10;
-    for (long long factor : {1LL, 2LL, 5LL, 10LL})
-        if (static_cast<double>(power * factor) >= raw) return power * factor;
-    return power * 10;
-}
 
 struct Axis {
     long long low = 0;

@@ -1,0 +1,219 @@
+#include "kit/report/html_page.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "common/fatal_error.h"
+#include "kit/campaign/table.h"
+#include "kit/draw/box_plot.h"
+#include "kit/draw/convergence_chart.h"
+#include "kit/draw/rank_diagram.h"
+#include "kit/draw/svg.h"
+#include "kit/records/convergence_log.h"
+#include "kit/records/input_error.h"
+#include "kit/records/summary_line.h"
+
+namespace varno::kit {
+
+namespace {
+
+constexpr const char* style = R"(body{font-family:sans-serif;color:#222;max-width:1100px;margin:0 auto;padding:0 16px 40px}
+h1{font-size:1.6em}h2{font-size:1.3em;border-bottom:1px solid #ccc;margin-top:2em}h3{font-size:1.05em}
+table{border-collapse:collapse;margin:8px 0}th,td{padding:3px 9px;text-align:right;border-bottom:1px solid #e4e4e4}
+th:first-child,td:first-child{text-align:left}th{background:#f3f3f3}
+.best{font-weight:bold}.note{color:#666}.figures{display:flex;flex-wrap:wrap;gap:12px}
+svg{max-width:100%;height:auto}nav ol{columns:4;font-size:.9em}dl{display:grid;grid-template-columns:max-content auto;gap:2px 14px}
+dt{font-weight:bold}dd{margin:0})";
+
+std::string esc(const std::string& text) { return xml_escaped(text); }
+
+std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string p_text(double p) {
+    char text[64];
+    std::snprintf(text, sizeof text, p < 0.001 ? "%.2e" : "%.4f", p);
+    return text;
+}
+
+std::string optional_fixed(const std::optional<double>& value, int decimals) {
+    return value ? fixed(*value, decimals) : "&ndash;";
+}
+
+std::string technique_name(int technique) { return "technique " + std::to_string(technique); }
+
+// An SVG document as an element of the page: no XML declaration, no
+// namespace (HTML gives it).
+std::string inline_svg(std::string svg) {
+    const std::size_t start = svg.find("<svg");
+    if (start != std::string::npos) svg.erase(0, start);
+    const std::string xmlns = " xmlns=\"http://www.w3.org/2000/svg\"";
+    const std::size_t at = svg.find(xmlns);
+    if (at != std::string::npos) svg.erase(at, xmlns.size());
+    return svg;
+}
+
+// The figure, or a note with why it could not be drawn (also on standard error).
+template <typename Draw>
+std::string figure_or_note(const std::string& what, const std::string& job, Draw draw) {
+    std::string why;
+    try {
+        return "<figure>" + inline_svg(draw()) + "</figure>\n";
+    } catch (const InputError& e) {
+        why = e.what();
+    } catch (const FatalError& e) {
+        why = e.what();
+        while (!why.empty() && why.back() == '\n') why.pop_back();
+    } catch (const std::filesystem::filesystem_error& e) {
+        why = e.what();
+    }
+    std::fprintf(stderr, "varno-kit: no %s of %s: %s\n", what.c_str(), job.c_str(), why.c_str());
+    return "<p class=\"note\">No " + esc(what) + ": " + esc(why) + "</p>\n";
+}
+
+std::string tests_table(const std::vector<PairTest>& tests, const char* statistic, bool holm) {
+    std::string html = "<table><tr><th>pair</th><th>" + std::string(statistic) + "</th><th>p</th>";
+    if (holm) html += "<th>p (Holm)</th>";
+    html += "</tr>\n";
+    for (const PairTest& test : tests) {
+        html += "<tr><td>" + std::to_string(test.first) + " vs " + std::to_string(test.second) + "</td>";
+        if (!test.result.made()) {
+            html += "<td colspan=\"" + std::string(holm ? "3" : "2") + "\" class=\"note\">not made: " +
+                    esc(test.result.why_not) + "</td></tr>\n";
+            continue;
+        }
+        html += "<td>" + fixed(test.result.statistic, 1) + "</td><td>" + p_text(test.result.p_value) + "</td>";
+        if (holm) html += "<td>" + (test.holm_p_value ? p_text(*test.holm_p_value) : std::string("&ndash;")) + "</td>";
+        html += "</tr>\n";
+    }
+    return html + "</table>\n";
+}
+
+std::string campaign_section(const CampaignFolder& folder, const Study& study, const std::string& made_at) {
+    std::string techniques;
+    for (const int t : study.techniques) techniques += (techniques.empty() ? "" : ", ") + std::to_string(t);
+    std::string html = "<h1>Campaign report: " + esc(std::filesystem::path(folder.dir).filename().string()) + "</h1>\n<dl>";
+    html += "<dt>Folder</dt><dd>" + esc(folder.dir) + "</dd>";
+    html += "<dt>Instances</dt><dd>" + std::to_string(study.instances.size()) + "</dd>";
+    html += "<dt>Techniques</dt><dd>" + techniques + "</dd>";
+    html += "<dt>varno options</dt><dd><code>" + esc(study.varno_options.empty() ? "(none)" : study.varno_options) +
+            "</code></dd>";
+    html += "<dt>Made</dt><dd>" + esc(made_at) + "</dd>";
+    html += "<dt>Finished</dt><dd>" + std::to_string(study.finished.size()) + " of " + std::to_string(study.jobs) +
+            " jobs</dd></dl>\n";
+    if (!study.unfinished.empty()) {
+        html += "<h3>Not finished</h3><ul id=\"unfinished\">\n";
+        for (const UnfinishedJob& job : study.unfinished)
+            html += "<li>" + esc(job.key) + ": " + esc(state_text(job)) + "</li>\n";
+        html += "</ul>\n";
+    }
+    return html;
+}
+
+std::string comparison_section(const StudyStats& stats) {
+    const Comparison& c = stats.comparison;
+    std::string html = "<h2 id=\"techniques\">Techniques side by side</h2>\n<p>Over the " +
+                       std::to_string(c.instances.size()) +
+                       " instances every technique has finished; ranks on the mean cost per instance (1 = lowest).</p>\n";
+    html += "<table><tr><th>technique</th><th>mean rank</th><th>wins</th><th>best-known reached</th>"
+            "<th>mean gap %</th><th>mean time s</th></tr>\n";
+    std::vector<RankedItem> items;
+    for (const TechniqueSummary& s : c.techniques) {
+        html += "<tr><td>" + std::to_string(s.technique) + "</td><td>" +
+                (c.instances.empty() ? std::string("&ndash;") : fixed(s.mean_rank, 2)) + "</td><td>" +
+                std::to_string(s.wins) + "</td><td>" + std::to_string(s.best_known_reached) + "</td><td>" +
+                optional_fixed(s.mean_gap_percent, 2) + "</td><td>" + fixed(s.mean_seconds, 3) + "</td></tr>\n";
+        items.push_back({technique_name(s.technique), s.mean_rank, s.technique - 1});
+    }
+    html += "</table>\n";
+    if (!c.instances.empty())
+        html += "<figure id=\"critical-difference\">" +
+                inline_svg(draw_rank_diagram(items, static_cast<int>(items.size()), c.critical_difference)) +
+                "<figcaption>Mean ranks; bars join techniques whose mean ranks differ by less than Nemenyi's "
+                "critical difference at alpha " + fixed(stats.alpha, 3) + ".</figcaption></figure>\n";
+    if (c.critical_difference)
+        html += "<p>Nemenyi critical difference: " + fixed(*c.critical_difference, 3) + ".</p>\n";
+    else
+        html += "<p class=\"note\">No critical difference: " + esc(c.why_no_critical_difference) + ".</p>\n";
+    if (c.friedman.made())
+        html += "<p>Friedman: chi-square " + fixed(c.friedman.statistic, 3) + ", p = " + p_text(c.friedman.p_value) +
+                ".</p>\n";
+    else
+        html += "<p class=\"note\">Friedman test not made: " + esc(c.friedman.why_not) + ".</p>\n";
+    html += "<h3>Wilcoxon signed-rank tests on the mean costs per instance</h3>\n" + tests_table(c.wilcoxon, "W", true);
+    return html;
+}
+
+// The job of the instance's lowest best cost, the first technique on a tie.
+const TechniqueStats& best_job(const InstanceStats& instance) {
+    const TechniqueStats* best = &instance.techniques.front();
+    for (const TechniqueStats& t : instance.techniques)
+        if (t.min < best->min) best = &t;
+    return *best;
+}
+
+std::string instance_section(const CampaignFolder& folder, const InstanceStats& instance, std::size_t index) {
+    std::string html = "<section class=\"instance\" id=\"instance-" + std::to_string(index) + "\">\n<h2>" +
+                       esc(instance.instance) + "</h2>\n<p>Best-known value: " +
+                       (instance.best_known ? fixed(*instance.best_known, 0) : std::string("unknown")) + "</p>\n";
+    html += "<table><tr><th>technique</th><th>runs</th><th>best</th><th>mean</th><th>sd</th><th>median</th>"
+            "<th>worst</th><th>gap best %</th><th>gap mean %</th><th>mean time s</th></tr>\n";
+    const std::vector<int> winners = instance.winners();
+    std::vector<BoxSeries> boxes;
+    for (const TechniqueStats& t : instance.techniques) {
+        const bool won = std::find(winners.begin(), winners.end(), t.technique) != winners.end();
+        html += std::string("<tr") + (won ? " class=\"best\"" : "") + "><td>" + std::to_string(t.technique) +
+                "</td><td>" + std::to_string(t.costs.size()) + "</td><td>" + fixed(t.min, 0) + "</td><td>" +
+                fixed(t.mean, 1) + "</td><td>" + optional_fixed(t.standard_deviation, 2) + "</td><td>" +
+                fixed(t.median, 1) + "</td><td>" + fixed(t.max, 0) + "</td><td>" +
+                optional_fixed(t.gap_best_percent, 2) + "</td><td>" + optional_fixed(t.gap_mean_percent, 2) +
+                "</td><td>" + fixed(t.mean_seconds, 3) + "</td></tr>\n";
+        boxes.push_back({technique_name(t.technique), t.costs, t.technique - 1});
+    }
+    html += "</table>\n";
+    html += "<figure>" +
+            inline_svg(draw_box_plot(boxes, instance.best_known, "best known",
+                                     instance.instance + ": run costs per technique")) +
+            "</figure>\n";
+    if (instance.techniques.size() > 1)
+        html += "<h3>Mann-Whitney U tests on the run costs</h3>\n" + tests_table(instance.mann_whitney, "U", false);
+    const TechniqueStats& best = best_job(instance);
+    const FinishedJob& job = *best.job;
+    html += "<h3>Best solution (technique " + std::to_string(best.technique) + ")</h3>\n<div class=\"figures\">\n";
+    html += figure_or_note("map", job.job.key(),
+                           [&] { return best_solution_map(folder, job.job, job.summary_line); });
+    html += figure_or_note("convergence chart", job.job.key(), [&] {
+        const SummaryLine line = parse_summary_line(job.summary_line, folder.finished(job.job), 0);
+        const std::string path = folder.finished(job.job) + "/output/" + line.name + "_output_file.csv";
+        const std::vector<InvocationLog> invocations = read_convergence_log(path);
+        if (invocations.empty()) throw InputError(path, 0, "no runs in the file");
+        return draw_convergence_chart(invocations.back(),
+                                      job.job.key() + ": best cost per temperature level of each run");
+    });
+    return html + "</div>\n</section>\n";
+}
+
+}  // namespace
+
+std::string html_page(const CampaignFolder& folder, const Study& study, const StudyStats& stats,
+                      const std::string& made_at) {
+    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Campaign report: " +
+                       esc(std::filesystem::path(folder.dir).filename().string()) + "</title>\n<style>" + style +
+                       "</style>\n</head>\n<body>\n";
+    html += campaign_section(folder, study, made_at);
+    html += comparison_section(stats);
+    html += "<nav id=\"contents\"><h2>Instances</h2><ol>\n";
+    for (std::size_t k = 0; k < stats.instances.size(); ++k)
+        html += "<li><a href=\"#instance-" + std::to_string(k) + "\">" + esc(stats.instances[k].instance) +
+                "</a></li>\n";
+    html += "</ol></nav>\n";
+    for (std::size_t k = 0; k < stats.instances.size(); ++k) html += instance_section(folder, stats.instances[k], k);
+    return html + "</body>\n</html>\n";
+}
+
+}  // namespace varno::kit

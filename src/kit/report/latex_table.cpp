@@ -1,0 +1,83 @@
+#include "kit/report/latex_table.h"
+
+#include <cstdio>
+
+namespace varno::kit {
+
+namespace {
+
+std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The lowest value of the column among the techniques that finished.
+double lowest(const InstanceStats& instance, double TechniqueStats::*column) {
+    double low = instance.techniques.front().*column;
+    for (const TechniqueStats& t : instance.techniques) low = std::min(low, t.*column);
+    return low;
+}
+
+std::string cell(const TechniqueStats* t, double TechniqueStats::*column, double low, const char* format) {
+    if (t == nullptr) return "--";
+    const std::string text = formatted(format, t->*column);
+    return t->*column == low ? "\\textbf{" + text + "}" : text;
+}
+
+}  // namespace
+
+std::string latex_escaped(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        switch (ch) {
+            case '\\': out += "\\textbackslash{}"; break;
+            case '~': out += "\\textasciitilde{}"; break;
+            case '^': out += "\\textasciicircum{}"; break;
+            case '&': case '%': case '$': case '#': case '_': case '{': case '}':
+                out += '\\';
+                out += ch;
+                break;
+            default: out += ch;
+        }
+    }
+    return out;
+}
+
+std::string latex_table(const StudyStats& stats, const std::vector<int>& techniques) {
+    std::string text = "% Made by varno-kit report; needs \\usepackage{booktabs}.\n\\begin{tabular}{lr";
+    for (std::size_t j = 0; j < techniques.size(); ++j) text += "rr";
+    text += "}\n\\toprule\n &";
+    for (const int t : techniques) text += " & \\multicolumn{2}{c}{Technique " + std::to_string(t) + "}";
+    text += " \\\\\n";
+    for (std::size_t j = 0; j < techniques.size(); ++j)
+        text += "\\cmidrule(lr){" + std::to_string(3 + 2 * j) + "-" + std::to_string(4 + 2 * j) + "}";
+    text += "\nInstance & BKS";
+    for (std::size_t j = 0; j < techniques.size(); ++j) text += " & Best & Mean";
+    text += " \\\\\n\\midrule\n";
+    for (const InstanceStats& instance : stats.instances) {
+        text += latex_escaped(instance.instance) + " & " +
+                (instance.best_known ? formatted("%.0f", *instance.best_known) : std::string("--"));
+        const double low_best = lowest(instance, &TechniqueStats::min);
+        const double low_mean = lowest(instance, &TechniqueStats::mean);
+        for (const int technique : techniques) {
+            const TechniqueStats* found = nullptr;
+            for (const TechniqueStats& t : instance.techniques)
+                if (t.technique == technique) found = &t;
+            text += " & " + cell(found, &TechniqueStats::min, low_best, "%.0f") + " & " +
+                    cell(found, &TechniqueStats::mean, low_mean, "%.1f");
+        }
+        text += " \\\\\n";
+    }
+    text += "\\bottomrule\n\\end{tabular}\n\n";
+    const Comparison& c = stats.comparison;
+    if (c.friedman.made())
+        text += "Friedman test over " + std::to_string(c.instances.size()) + " instances: $\\chi^2_{" +
+                std::to_string(techniques.size() - 1) + "} = " + formatted("%.3f", c.friedman.statistic) +
+                "$, $p = " + formatted("%.3g", c.friedman.p_value) + "$.\n";
+    else
+        text += "Friedman test not made: " + latex_escaped(c.friedman.why_not) + ".\n";
+    return text;
+}
+
+}  // namespace varno::kit

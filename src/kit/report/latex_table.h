@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "kit/report/study_stats.h"
+
+namespace varno::kit {
+
+// results.tex: a booktabs tabular (instance, best-known value, then best and
+// mean cost per technique, the lowest of each column pair per instance in
+// bold, "--" where a technique has not finished), and the Friedman test in a
+// line under it. Needs \usepackage{booktabs}; ready for \input.
+std::string latex_table(const StudyStats& stats, const std::vector<int>& techniques);
+
+// Text with LaTeX's special characters escaped, for instance names.
+std::string latex_escaped(const std::string& text);
+
+}  // namespace varno::kit

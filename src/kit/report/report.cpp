@@ -1,0 +1,48 @@
+#include "kit/report/report.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "kit/records/output.h"
+#include "kit/report/html_page.h"
+#include "kit/report/latex_table.h"
+#include "kit/report/runs_csv.h"
+#include "kit/report/study.h"
+#include "kit/report/study_stats.h"
+
+namespace varno::kit {
+
+namespace {
+
+std::string utc_now() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    return text;
+}
+
+}  // namespace
+
+ReportFiles report_files(const CampaignFolder& folder, const std::string& html) {
+    return {folder.dir + "/runs.csv", folder.dir + "/stats.json", html.empty() ? folder.dir + "/report.html" : html,
+            folder.dir + "/results.tex"};
+}
+
+ReportOutcome write_report(const CampaignFolder& folder, const ReportFiles& files, double alpha,
+                           const std::map<std::string, UnfinishedJob>& held) {
+    const Study study = read_study(folder, held);
+    const StudyStats stats = study_stats(study, alpha);
+    const std::string runs = runs_csv(study);
+    const std::string json = stats_json(stats, study);
+    const std::string page = html_page(folder, study, stats, utc_now());
+    const std::string tex = latex_table(stats, study.techniques);
+    replace_output(files.runs_csv, runs);
+    replace_output(files.stats_json, json);
+    replace_output(files.html, page);
+    replace_output(files.tex, tex);
+    return {study.jobs, static_cast<int>(study.finished.size()), study.unfinished};
+}
+
+}  // namespace varno::kit

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "kit/report/study.h"
+
+namespace varno::kit {
+
+// The columns of runs.csv, in order.
+inline constexpr const char* runs_header = "instance,technique,run,cost,seconds,generations,feasible";
+
+// One row per run of every finished job, in job order, runs 1 to 10: the
+// run's best cost, its time and generation count as varno wrote them.
+std::string runs_csv(const Study& study);
+
+}  // namespace varno::kit

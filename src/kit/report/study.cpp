@@ -1,0 +1,114 @@
+#include "kit/report/study.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "kit/campaign/table.h"
+#include "kit/records/input_error.h"
+#include "kit/records/summary_line.h"
+#include "kit/records/text_lines.h"
+
+namespace varno::kit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The words of a job's command.txt (one a line) after varno's path and the
+// campaign's own options (-c T -f INSTANCE -F SHARED -r 1).
+std::string options_of(const std::string& finished) {
+    const std::string path = finished + "/command.txt";
+    if (!fs::is_regular_file(path)) return {};
+    const std::vector<std::string> words = read_lines(path);
+    std::string options;
+    for (std::size_t k = 9; k < words.size(); ++k) {
+        if (words[k].empty()) continue;
+        if (!options.empty()) options += ' ';
+        options += words[k];
+    }
+    return options;
+}
+
+void disagree(const FinishedJob& done, const std::string& what, const std::string& stated, const std::string& runs) {
+    throw InputError(done.run_file, 0,
+                     "job " + done.job.key() + ": the summary line's " + what + " " + stated +
+                         " disagrees with the run file's " + runs + " (the job's files were edited or cut short)");
+}
+
+// The summary line sums up the runs of the run file: the same best, worst
+// and mean (printed as varno prints it), and a mean time that differs only
+// by the rounding of the times printed.
+void check_against_runs(const FinishedJob& done) {
+    if (done.runs.size() != static_cast<std::size_t>(runs_per_job))
+        throw InputError(done.run_file, 0,
+                         "job " + done.job.key() + ": the run file holds " + std::to_string(done.runs.size()) +
+                             " runs where a finished job has " + std::to_string(runs_per_job));
+    long long best = done.runs.front().cost;
+    long long worst = best;
+    double cost_sum = 0;
+    double seconds_sum = 0;
+    for (const RunResult& run : done.runs) {
+        best = std::min(best, run.cost);
+        worst = std::max(worst, run.cost);
+        cost_sum += static_cast<double>(run.cost);
+        seconds_sum += std::strtod(run.seconds.c_str(), nullptr);
+    }
+    char mean[64];
+    std::snprintf(mean, sizeof mean, "%f", cost_sum / runs_per_job);
+    if (done.row.best != std::to_string(best)) disagree(done, "best", done.row.best, std::to_string(best));
+    if (done.row.worst != std::to_string(worst)) disagree(done, "worst", done.row.worst, std::to_string(worst));
+    if (done.row.mean != mean) disagree(done, "mean", done.row.mean, mean);
+    const double mean_seconds = seconds_sum / runs_per_job;
+    if (std::fabs(std::strtod(done.row.mean_run_seconds.c_str(), nullptr) - mean_seconds) > 0.0015) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", mean_seconds);
+        disagree(done, "mean time", done.row.mean_run_seconds, text);
+    }
+}
+
+template <typename T>
+void add_once(std::vector<T>& list, const T& value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+}
+
+}  // namespace
+
+Study read_study(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held) {
+    if (!fs::is_directory(folder.dir)) throw InputError(folder.dir, 0, "no such campaign folder");
+    const std::vector<CampaignJob> jobs = read_job_list(folder);
+    Study study;
+    study.jobs = static_cast<int>(jobs.size());
+    std::map<std::string, std::string> bks_of;
+    std::vector<UnfinishedJob> pending;
+    for (const CampaignJob& job : jobs) {
+        add_once(study.instances, job.name);
+        add_once(study.techniques, job.technique);
+        const std::string finished = folder.finished(job);
+        const std::string line = finished_summary_line(finished);
+        if (line.empty()) {
+            const UnfinishedJob unfinished = where_job_stands(job, finished, held);
+            (unfinished.state == JobState::failed ? study.unfinished : pending).push_back(unfinished);
+            continue;
+        }
+        auto known = bks_of.find(job.instance);
+        if (known == bks_of.end()) known = bks_of.emplace(job.instance, best_known_value(job)).first;
+        FinishedJob done;
+        done.job = job;
+        done.summary_line = line;
+        done.row = result_row(job, line, finished + "/output/all_final_output.csv", known->second);
+        const SummaryLine parsed = parse_summary_line(line, finished, 0);
+        done.run_file = finished + "/" + parsed.name + "_solution.csv";
+        done.runs = read_run_file(done.run_file);
+        check_against_runs(done);
+        if (study.varno_options.empty()) study.varno_options = options_of(finished);
+        study.finished.push_back(std::move(done));
+    }
+    study.unfinished.insert(study.unfinished.end(), pending.begin(), pending.end());
+    if (study.finished.empty()) throw InputError(folder.dir, 0, "no finished job in the campaign to report on");
+    return study;
+}
+
+}  // namespace varno::kit

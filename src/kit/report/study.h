@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kit/campaign/jobs.h"
+#include "kit/campaign/results.h"
+#include "kit/records/run_file.h"
+
+namespace varno::kit {
+
+// One invocation makes this many runs, and its summary line sums them up.
+inline constexpr int runs_per_job = 10;
+
+// A finished job: its summary fields and its runs, checked against each other.
+struct FinishedJob {
+    CampaignJob job;
+    ResultRow row;             // the summary line's fields, bks and gap
+    std::string summary_line;  // as varno wrote it
+    std::string run_file;      // the path of its FIXED_solution.csv
+    std::vector<RunResult> runs;
+};
+
+// What a report is made from: every job of the campaign, finished or not.
+struct Study {
+    std::vector<std::string> instances;  // NAME, in the order of the job list
+    std::vector<int> techniques;         // in the order of the job list
+    std::vector<FinishedJob> finished;   // in job order
+    std::vector<UnfinishedJob> unfinished;
+    std::string varno_options;  // the words varno ran with after the campaign's own, from a job's command.txt
+    int jobs = 0;
+};
+
+// Reads every finished job's summary line and run file. Throws InputError
+// naming the job and the file when the folder holds no job list or no
+// finished job, a run file is cut short, or a summary line disagrees with
+// its run file (best, mean, worst or mean time).
+Study read_study(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held);
+
+}  // namespace varno::kit

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/report/statistics.h"
+#include "kit/report/study.h"
+
+namespace varno::kit {
+
+// What the runs of one job come to.
+struct TechniqueStats {
+    int technique = 0;
+    const FinishedJob* job = nullptr;
+    std::vector<double> costs;  // of the runs, in order
+    double mean = 0;
+    std::optional<double> standard_deviation;  // n - 1 in the denominator; none with one run
+    double median = 0;
+    double min = 0;
+    double max = 0;
+    double mean_seconds = 0;
+    std::optional<double> gap_best_percent;  // 100 x (min - bks) / bks; none without bks
+    std::optional<double> gap_mean_percent;
+};
+
+struct PairTest {
+    int first = 0;  // techniques
+    int second = 0;
+    TestResult result;
+    std::optional<double> holm_p_value;  // the Wilcoxon tests only
+};
+
+struct InstanceStats {
+    std::string instance;
+    std::optional<double> best_known;
+    std::vector<TechniqueStats> techniques;  // the finished ones, in the campaign's order
+    std::vector<PairTest> mann_whitney;      // every pair of them
+    // The techniques of the lowest mean cost (all of them on a tie).
+    std::vector<int> winners() const;
+};
+
+// A technique over the instances every technique has finished.
+struct TechniqueSummary {
+    int technique = 0;
+    double mean_rank = 0;
+    int wins = 0;                  // instances where its mean cost is the lowest (ties count for each)
+    int best_known_reached = 0;    // instances where its best is at or below the best-known value
+    std::optional<double> mean_gap_percent;  // of the mean cost, over the instances with a best-known value
+    double mean_seconds = 0;
+};
+
+struct Comparison {
+    std::vector<std::string> instances;  // finished by every technique
+    std::vector<TechniqueSummary> techniques;
+    TestResult friedman;
+    std::optional<double> critical_difference;
+    std::string why_no_critical_difference;
+    std::vector<PairTest> wilcoxon;  // on the per-instance mean costs, Holm-adjusted
+};
+
+struct StudyStats {
+    double alpha = 0.05;
+    std::vector<InstanceStats> instances;  // those with a finished job, in the campaign's order
+    Comparison comparison;
+};
+
+StudyStats study_stats(const Study& study, double alpha);
+
+// stats.json: every figure above, tests that were not made with the reason
+// in place of their numbers.
+std::string stats_json(const StudyStats& stats, const Study& study);
+
+}  // namespace varno::kit
