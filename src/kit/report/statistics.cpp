@@ -7,7 +7,6 @@
 #include <boost/math/tools/roots.hpp>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <numeric>
 
 namespace varno::kit {
@@ -101,8 +100,9 @@ double studentized_range_cdf(double q, int k) {
                                     : boost::math::cdf(standard_normal, z) - boost::math::cdf(standard_normal, z - q);
         return boost::math::pdf(standard_normal, z) * std::pow(inside, k - 1);
     };
-    const double inf = std::numeric_limits<double>::infinity();
-    return k * boost::math::quadrature::gauss_kronrod<double, 61>::integrate(integrand, -inf, inf, 15, 1e-14);
+    // phi is below 1e-30 beyond 12 standard deviations: nothing is lost
+    // outside, and the finite interval spares the mapping of an infinite one.
+    return k * boost::math::quadrature::gauss_kronrod<double, 61>::integrate(integrand, -12.0, 12.0, 10, 1e-14);
 }
 
 }  // namespace
