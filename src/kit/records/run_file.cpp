@@ -18,7 +18,7 @@ void read_totals(std::string_view line, RunResult& run, const std::string& path,
     long long generations = 0;
     if (fields.size() < 8 || trimmed(fields[3]) != "Total_Time :" || trimmed(fields[6]) != "Total_generation :" ||
         !parse_long(trimmed(fields[7]), generations) || trimmed(fields[4]).empty())
-        throw InputError(path, number, "a totals line without its time in seconds and its generation count");
+        throw InputError(path, number, "a totals line cut short or edited: no time in seconds and generation count");
     run.seconds = std::string(trimmed(fields[4]));
     run.generations = generations;
 }

@@ -1,0 +1,238 @@
+// varno-kit report on a real campaign (three techniques on two instances,
+// budgets of a second): runs.csv and stats.json against scipy, the page in a
+// real headless Chromium (it renders, fetches nothing, reports no error; the
+// screenshot is kept in the build folder's test-artefacts/), results.tex
+// through pdflatex, and bad input that ends with one message and leaves
+// every file as it was.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kit/kit_run.h"
+#include "kit/report/report_tools.h"
+#include "support/text.h"
+
+namespace varno::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path artefacts = fs::path(VARNO_KIT_BINARY).parent_path() / "test-artefacts";
+
+// The campaign, made once per build folder: every test of this program runs
+// in a process of its own, and a campaign costs seconds (more under the
+// sanitizers). The lock keeps two tests run side by side from making it twice.
+fs::path shared_campaign() {
+    fs::create_directories(artefacts);
+    const int lock = ::open((artefacts / "report-campaign.lock").c_str(), O_CREAT | O_RDWR, 0644);
+    ::flock(lock, LOCK_EX);
+    const fs::path dir = artefacts / "report-campaign";
+    if (!fs::exists(dir / "made")) {
+        fs::remove_all(dir);
+        ScratchDir scratch;
+        const KitResult made = scratch.kit({"campaign", "--dir", dir.string(), "--jobs", "2", "--techniques", "1,2,3",
+                                            data_path("P-n16-k8.vrp"), data_path("A-n32-k5.vrp"), "--", "-U", "1",
+                                            "-I", "4"});
+        if (made.exit_code == 0) write_file(dir / "made", "");
+    }
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+    return dir;
+}
+
+// A copy of the campaign in a scratch folder, to report on or to break.
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path source = shared_campaign();
+        ASSERT_TRUE(fs::exists(source / "made")) << "the campaign could not be made";
+        study = scratch.path() / "study";
+        fs::copy(source, study, fs::copy_options::recursive);
+        fs::remove(study / "made");
+    }
+
+    KitResult report(const std::vector<std::string>& more = {}) const {
+        std::vector<std::string> args = {"report", study.string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return scratch.kit(args);
+    }
+
+    std::string scipy_differences(int& code) const {
+        return shell_output(system_python + " " + source_path("tests/kit/report/check_stats.py") + " " +
+                                shell_quoted(study.string()) + " 2>&1",
+                            &code);
+    }
+
+    ScratchDir scratch;
+    fs::path study;
+};
+
+TEST_F(ReportTest, RunsAndStatisticsAgreeWithScipy) {
+    REQUIRE_TOOL(system_python + " -c 'import scipy.stats'", "python3-scipy");
+    const KitResult done = report({"--alpha", "0.1"});
+    ASSERT_EQ(done.exit_code, 0) << done.err;
+    EXPECT_NE(done.out.find("6 of 6 jobs finished"), std::string::npos) << done.out;
+    const std::vector<std::string> rows = lines_of(read_file(study / "runs.csv"));
+    ASSERT_EQ(rows.size(), 61u);
+    EXPECT_EQ(rows[0], "instance,technique,run,cost,seconds,generations,feasible");
+    EXPECT_EQ(rows[1].substr(0, 15), "P-n16-k8,1,1,45");
+    EXPECT_EQ(rows[60].substr(0, 15), "A-n32-k5,3,10,7");
+    int code = -1;
+    std::string differences = scipy_differences(code);
+    EXPECT_EQ(code, 0) << differences;
+
+    // One job not finished: the instance's tests cover the two techniques it
+    // has, the comparison the one instance every technique finished, and the
+    // job is named as not started.
+    fs::remove_all(study / "jobs" / "A-n32-k5-c3");
+    const KitResult partial = report();
+    ASSERT_EQ(partial.exit_code, 0) << partial.err;
+    EXPECT_NE(partial.out.find("A-n32-k5-c3: not started"), std::string::npos) << partial.out;
+    differences = scipy_differences(code);
+    EXPECT_EQ(code, 0) << differences;
+    const std::string json = read_file(study / "stats.json");
+    EXPECT_NE(json.find("\"state\": \"not started\""), std::string::npos);
+    EXPECT_NE(read_file(study / "report.html").find("A-n32-k5-c3: not started"), std::string::npos);
+}
+
+TEST_F(ReportTest, PageRendersInChromiumWithoutFetchingAnything) {
+    REQUIRE_TOOL("/usr/bin/chromium --version", "chromium");
+    REQUIRE_TOOL(system_python + " -c 'import json'", "python3");
+    ASSERT_EQ(report().exit_code, 0);
+    const fs::path page = study / "report.html";
+    const std::string html = read_file(page);
+    // Self-contained: nothing the page could load, from the network or beside it.
+    for (const char* outside : {"src=", "url(", "<script", "<link", "@import", "href=\"http", "href=\"file"})
+        EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+
+    // Every name resolves to nothing, so that a fetch fails rather than
+    // leaves the machine; the net log shows any the page tried.
+    const std::string chromium = "/usr/bin/chromium --headless --no-sandbox --disable-gpu --no-first-run "
+                                 "--host-resolver-rules='MAP * ~NOTFOUND' --enable-logging=stderr --v=0 "
+                                 "--window-size=1200,2400 --user-data-dir=" +
+                                 shell_quoted((scratch.path() / "profile").string()) + " ";
+    const std::string url = "file://" + page.string();
+    const fs::path net_log = scratch.path() / "net-log.json";
+    const fs::path screenshot = artefacts / "report.png";
+    int code = -1;
+    const std::string dom = shell_output(chromium + "--dump-dom " + shell_quoted(url) + " 2> " +
+                                             shell_quoted((scratch.path() / "dom.err").string()),
+                                         &code);
+    ASSERT_EQ(code, 0);
+    shell_output(chromium + "--log-net-log=" + shell_quoted(net_log.string()) +
+                     " --screenshot=" + shell_quoted(screenshot.string()) + " " + shell_quoted(url) + " 2> " +
+                     shell_quoted((scratch.path() / "shot.err").string()),
+                 &code);
+    ASSERT_EQ(code, 0);
+
+    // The DOM as the browser built it: both instances, their figures, the
+    // table of contents, the critical-difference diagram.
+    const auto count = [&](const std::string& needle) {
+        std::size_t n = 0;
+        for (std::size_t at = dom.find(needle); at != std::string::npos; at = dom.find(needle, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<section class=\"instance\""), 2u);
+    EXPECT_EQ(count("<a href=\"#instance-"), 2u);
+    EXPECT_EQ(count("<svg"), 7u);  // per instance a box plot, a map and a convergence chart; the diagram
+    EXPECT_NE(dom.find("id=\"critical-difference\""), std::string::npos);
+    EXPECT_EQ(count("class=\"box\""), 6u);
+    for (const char* err : {"dom.err", "shot.err"}) {
+        const std::string log = read_file(scratch.path() / err);
+        EXPECT_EQ(log.find("CONSOLE"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Uncaught"), std::string::npos) << log;
+    }
+    const std::string script = system_python + " " + source_path("tests/kit/report/page_checks.py");
+    EXPECT_EQ(shell_output(script + " netlog " + shell_quoted(net_log.string())), "");
+    // Not blank: ink on a good share of the picture, in many colours.
+    const std::vector<std::string> ink = split(shell_output(script + " ink " + shell_quoted(screenshot.string())), " ");
+    ASSERT_EQ(ink.size(), 2u);
+    EXPECT_GT(std::stod(ink[0]), 0.02);
+    EXPECT_GT(std::stoi(ink[1]), 50);
+    fs::copy_file(page, artefacts / "report.html", fs::copy_options::overwrite_existing);
+}
+
+TEST_F(ReportTest, LatexTableCompiles) {
+    REQUIRE_TOOL("pdflatex --version", "texlive-latex-recommended");
+    ASSERT_EQ(report().exit_code, 0);
+    const std::string tex = read_file(study / "results.tex");
+    EXPECT_NE(tex.find("\\toprule"), std::string::npos);
+    EXPECT_NE(tex.find("P-n16-k8 & 450 & \\textbf{450} & \\textbf{450.0}"), std::string::npos) << tex;
+    EXPECT_NE(tex.find("Friedman test over 2 instances"), std::string::npos) << tex;
+    write_file(study / "paper.tex",
+               "\\documentclass{article}\n\\usepackage{booktabs}\n\\begin{document}\n\\input{results.tex}\n"
+               "\\end{document}\n");
+    int code = -1;
+    const std::string log = shell_output("cd " + shell_quoted(study.string()) +
+                                             " && pdflatex -interaction=nonstopmode -halt-on-error paper.tex 2>&1",
+                                         &code);
+    EXPECT_EQ(code, 0) << log;
+    EXPECT_TRUE(fs::exists(study / "paper.pdf"));
+}
+
+struct BadInput {
+    std::string name;
+    std::function<void(const fs::path& study)> spoil;
+    std::vector<std::string> message;  // what the message must name
+};
+
+TEST_F(ReportTest, BadInputEndsWithOneMessageAndLeavesEveryFileAsItWas) {
+    ASSERT_EQ(report().exit_code, 0);
+    const std::vector<std::string> outputs = {"runs.csv", "stats.json", "report.html", "results.tex"};
+    const std::string job = "jobs/A-n32-k5-c2/";
+    const std::vector<BadInput> cases = {
+        {"run file cut short",
+         [&](const fs::path& s) {
+             std::string text = read_file(s / job / "A-n32-k5_solution.csv");
+             text.erase(text.rfind("Total_Time"));
+             write_file(s / job / "A-n32-k5_solution.csv", text);
+         },
+         {"A-n32-k5-c2/A-n32-k5_solution.csv", "totals line cut short"}},
+        {"run file missing", [&](const fs::path& s) { fs::remove(s / job / "A-n32-k5_solution.csv"); },
+         {"A-n32-k5-c2/A-n32-k5_solution.csv"}},
+        {"summary line edited",
+         [&](const fs::path& s) {
+             const fs::path summary = s / job / "output/all_final_output.csv";
+             std::vector<std::string> fields = split(read_file(summary), ",");
+             fields[2] = "1.000000";  // the mean
+             std::string text;
+             for (std::size_t k = 0; k < fields.size(); ++k) text += (k ? "," : "") + fields[k];
+             write_file(summary, text);
+         },
+         {"job A-n32-k5-c2", "A-n32-k5_solution.csv", "mean 1.000000 disagrees with the run file"}},
+        {"no finished job", [&](const fs::path& s) { fs::remove_all(s / "jobs"); }, {"no finished job"}},
+    };
+    for (const BadInput& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path broken = scratch.path() / c.name;
+        fs::copy(study, broken, fs::copy_options::recursive);
+        c.spoil(broken);
+        std::map<std::string, std::string> before;
+        for (const fs::directory_entry& entry : fs::directory_iterator(broken))
+            if (entry.is_regular_file()) before[entry.path().filename()] = read_file(entry.path());
+        const KitResult result = scratch.kit({"report", broken.string()});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(lines_of(result.err).size(), 1u) << result.err;
+        for (const std::string& part : c.message) EXPECT_NE(result.err.find(part), std::string::npos) << result.err;
+        std::map<std::string, std::string> after;
+        for (const fs::directory_entry& entry : fs::directory_iterator(broken))
+            if (entry.is_regular_file()) after[entry.path().filename()] = read_file(entry.path());
+        EXPECT_EQ(after, before);
+    }
+    const KitResult missing = scratch.kit({"report", (scratch.path() / "no such study").string()});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("no such study: no such campaign folder"), std::string::npos) << missing.err;
+    EXPECT_FALSE(fs::exists(scratch.path() / "no such study"));
+    EXPECT_EQ(scratch.kit({"report", study.string(), "--alpha", "1.5"}).exit_code, 2);
+}
+
+}  // namespace
+}  // namespace varno::testing
