@@ -22,8 +22,9 @@ int run_kit(int argc, const char* const* argv) {
         "Exit codes: 0 done, 1 bad input (the message names the file and line), 2 wrong command line.");
 
     const std::vector<Command> commands = {
-        add_shared_command(kit),      add_sol_command(kit),      add_check_command(kit), add_plot_command(kit),
-        add_convergence_command(kit), add_campaign_command(kit), add_table_command(kit), add_report_command(kit), add_run_job_command(kit),
+        add_shared_command(kit), add_sol_command(kit),         add_check_command(kit),
+        add_plot_command(kit),   add_convergence_command(kit), add_campaign_command(kit),
+        add_table_command(kit),  add_report_command(kit),      add_run_job_command(kit),
     };
 
     // A word in the subcommand's place that names none: said plainly, where

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kit/commands/command.h"
-#include "kit/records/convergence_log.h"
 #include "kit/draw/convergence_chart.h"
+#include "kit/records/convergence_log.h"
 #include "kit/records/input_error.h"
 #include "kit/records/output.h"
 

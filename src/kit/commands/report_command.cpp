@@ -26,8 +26,8 @@ struct ReportOptions {
 
 Command add_report_command(CLI::App& kit) {
     auto options = std::make_shared<ReportOptions>();
-    CLI::App* app = kit.add_subcommand(
-        "report", "Report on a campaign: DIR/runs.csv, stats.json, report.html and results.tex");
+    CLI::App* app =
+        kit.add_subcommand("report", "Report on a campaign: DIR/runs.csv, stats.json, report.html and results.tex");
     app->add_option("DIR", options->dir, "The campaign folder (varno-kit campaign --dir)")->required();
     app->add_option("--alpha", options->alpha, "The significance level of the critical difference (default 0.05)")
         ->option_text("A")
@@ -38,16 +38,17 @@ Command add_report_command(CLI::App& kit) {
             return inside ? std::string() : std::string("alpha must be a number strictly between 0 and 1");
         });
     app->add_option("-o", options->html, "Where the HTML page goes (default DIR/report.html)")->option_text("FILE");
-    app->footer(std::string("From every finished job of the campaign (also while it goes on) writes\n") +
-                "  DIR/runs.csv     one row per run: " + runs_header + "\n" +
-                "  DIR/stats.json   per instance and technique the run costs summed up, the Mann-Whitney U test of\n"
-                "                   every pair; over the instances every technique finished the mean ranks, Friedman's\n"
-                "                   test, Nemenyi's critical difference at alpha and Holm-adjusted Wilcoxon tests\n"
-                "  DIR/report.html  one self-contained page: the campaign, the techniques side by side, and per\n"
-                "                   instance a box plot, the tests, the map of the best solution and its convergence\n"
-                "  DIR/results.tex  a booktabs table of the best and mean costs and the Friedman test, for \\input\n"
-                "Every p-value is the one scipy.stats computes with its defaults. Unfinished jobs are listed.\n"
-                "Example: varno-kit report study");
+    app->footer(
+        std::string("From every finished job of the campaign (also while it goes on) writes\n") +
+        "  DIR/runs.csv     one row per run: " + runs_header + "\n" +
+        "  DIR/stats.json   per instance and technique the run costs summed up, the Mann-Whitney U test of\n"
+        "                   every pair; over the instances every technique finished the mean ranks, Friedman's\n"
+        "                   test, Nemenyi's critical difference at alpha and Holm-adjusted Wilcoxon tests\n"
+        "  DIR/report.html  one self-contained page: the campaign, the techniques side by side, and per\n"
+        "                   instance a box plot, the tests, the map of the best solution and its convergence\n"
+        "  DIR/results.tex  a booktabs table of the best and mean costs and the Friedman test, for \\input\n"
+        "Every p-value is the one scipy.stats computes with its defaults. Unfinished jobs are listed.\n"
+        "Example: varno-kit report study");
     return {app, [options] {
                 const CampaignFolder folder{options->dir};
                 const SlurmView slurm = ask_slurm(folder);

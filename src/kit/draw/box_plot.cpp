@@ -54,12 +54,13 @@ std::string draw_box_plot(const std::vector<BoxSeries>& series, const std::optio
     svg.open("g", {{"id", "axis"}, {"stroke", "#dddddd"}});
     for (double t = axis_low; t <= axis_high + 1e-9; t += static_cast<double>(step)) {
         svg.leaf("line", {{"x1", number(px(t))}, {"x2", number(px(t))}, {"y1", number(top)}, {"y2", number(axis_y)}});
-        svg.text_element("text",
-                         {{"x", number(px(t))}, {"y", number(axis_y + 16)}, {"text-anchor", "middle"}, {"stroke", "none"}},
-                         number(t));
+        svg.text_element(
+            "text", {{"x", number(px(t))}, {"y", number(axis_y + 16)}, {"text-anchor", "middle"}, {"stroke", "none"}},
+            number(t));
     }
     svg.close();
-    svg.text_element("text", {{"x", number(left + plot_width / 2)}, {"y", number(axis_y + 34)}, {"text-anchor", "middle"}},
+    svg.text_element("text",
+                     {{"x", number(left + plot_width / 2)}, {"y", number(axis_y + 34)}, {"text-anchor", "middle"}},
                      "cost of each run");
     svg.open("g", {{"id", "boxes"}});
     for (std::size_t k = 0; k < series.size(); ++k) {
@@ -81,26 +82,48 @@ std::string draw_box_plot(const std::vector<BoxSeries>& series, const std::optio
             }
             const std::string colour = series_colour(s.colour);
             const double half = row_height * 0.3;
-            svg.leaf("line", {{"x1", number(px(lo))}, {"x2", number(px(hi))}, {"y1", number(mid)}, {"y2", number(mid)},
+            svg.leaf("line", {{"x1", number(px(lo))},
+                              {"x2", number(px(hi))},
+                              {"y1", number(mid)},
+                              {"y2", number(mid)},
                               {"stroke", colour}});
             for (const double end : {lo, hi})
-                svg.leaf("line", {{"x1", number(px(end))}, {"x2", number(px(end))}, {"y1", number(mid - half / 2)},
-                                  {"y2", number(mid + half / 2)}, {"stroke", colour}});
-            svg.leaf("rect", {{"x", number(px(q1))}, {"y", number(mid - half)}, {"width", number(std::max(px(q3) - px(q1), 1.0))},
-                              {"height", number(2 * half)}, {"fill", colour}, {"fill-opacity", "0.25"}, {"stroke", colour}});
+                svg.leaf("line", {{"x1", number(px(end))},
+                                  {"x2", number(px(end))},
+                                  {"y1", number(mid - half / 2)},
+                                  {"y2", number(mid + half / 2)},
+                                  {"stroke", colour}});
+            svg.leaf("rect", {{"x", number(px(q1))},
+                              {"y", number(mid - half)},
+                              {"width", number(std::max(px(q3) - px(q1), 1.0))},
+                              {"height", number(2 * half)},
+                              {"fill", colour},
+                              {"fill-opacity", "0.25"},
+                              {"stroke", colour}});
             const double median = quantile(sorted, 0.5);
-            svg.leaf("line", {{"x1", number(px(median))}, {"x2", number(px(median))}, {"y1", number(mid - half)},
-                              {"y2", number(mid + half)}, {"stroke", colour}, {"stroke-width", "2.5"}});
+            svg.leaf("line", {{"x1", number(px(median))},
+                              {"x2", number(px(median))},
+                              {"y1", number(mid - half)},
+                              {"y2", number(mid + half)},
+                              {"stroke", colour},
+                              {"stroke-width", "2.5"}});
             for (const double v : sorted)
                 if (v < lo || v > hi)
-                    svg.leaf("circle", {{"cx", number(px(v))}, {"cy", number(mid)}, {"r", "3"}, {"fill", "none"}, {"stroke", colour}});
+                    svg.leaf(
+                        "circle",
+                        {{"cx", number(px(v))}, {"cy", number(mid)}, {"r", "3"}, {"fill", "none"}, {"stroke", colour}});
         }
         svg.close();
     }
     svg.close();
     if (reference) {
-        svg.leaf("line", {{"id", "reference"}, {"x1", number(px(*reference))}, {"x2", number(px(*reference))},
-                          {"y1", number(top - 6)}, {"y2", number(axis_y)}, {"stroke", "#000000"}, {"stroke-dasharray", "4 3"}});
+        svg.leaf("line", {{"id", "reference"},
+                          {"x1", number(px(*reference))},
+                          {"x2", number(px(*reference))},
+                          {"y1", number(top - 6)},
+                          {"y2", number(axis_y)},
+                          {"stroke", "#000000"},
+                          {"stroke-dasharray", "4 3"}});
         svg.text_element("text", {{"x", number(px(*reference) + 4)}, {"y", number(top - 8)}, {"font-size", "11"}},
                          reference_label);
     }

@@ -52,11 +52,14 @@ std::string draw_rank_diagram(const std::vector<RankedItem>& items, int count,
     svg.leaf("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
     svg.open("g", {{"font-family", "sans-serif"}, {"font-size", "12"}, {"fill", "#333333"}});
     svg.open("g", {{"id", "axis"}, {"stroke", "#333333"}});
-    svg.leaf("line", {{"x1", number(px(1))}, {"x2", number(px(top_rank))}, {"y1", number(axis_y)}, {"y2", number(axis_y)}});
+    svg.leaf("line",
+             {{"x1", number(px(1))}, {"x2", number(px(top_rank))}, {"y1", number(axis_y)}, {"y2", number(axis_y)}});
     for (int r = 1; r <= top_rank; ++r) {
-        svg.leaf("line", {{"x1", number(px(r))}, {"x2", number(px(r))}, {"y1", number(axis_y - 6)}, {"y2", number(axis_y)}});
-        svg.text_element("text", {{"x", number(px(r))}, {"y", number(axis_y - 10)}, {"text-anchor", "middle"}, {"stroke", "none"}},
-                         std::to_string(r));
+        svg.leaf("line",
+                 {{"x1", number(px(r))}, {"x2", number(px(r))}, {"y1", number(axis_y - 6)}, {"y2", number(axis_y)}});
+        svg.text_element(
+            "text", {{"x", number(px(r))}, {"y", number(axis_y - 10)}, {"text-anchor", "middle"}, {"stroke", "none"}},
+            std::to_string(r));
     }
     svg.close();
     if (critical_difference) {
@@ -64,7 +67,8 @@ std::string draw_rank_diagram(const std::vector<RankedItem>& items, int count,
         const double x2 = px(1 + std::min(*critical_difference, static_cast<double>(top_rank - 1)));
         svg.open("g", {{"id", "critical-difference"}, {"stroke", "#333333"}});
         svg.leaf("line", {{"x1", number(x1)}, {"x2", number(x2)}, {"y1", "22"}, {"y2", "22"}, {"stroke-width", "2"}});
-        svg.text_element("text", {{"x", number(x2 + 6)}, {"y", "26"}, {"stroke", "none"}}, "CD = " + number(*critical_difference));
+        svg.text_element("text", {{"x", number(x2 + 6)}, {"y", "26"}, {"stroke", "none"}},
+                         "CD = " + number(*critical_difference));
         svg.close();
     }
     svg.open("g", {{"id", "items"}});
@@ -79,9 +83,12 @@ std::string draw_rank_diagram(const std::vector<RankedItem>& items, int count,
         svg.leaf("circle", {{"cx", number(x)}, {"cy", number(axis_y)}, {"r", "4"}, {"fill", colour}});
         svg.leaf("polyline", {{"points", number(x) + "," + number(axis_y) + " " + number(x) + "," + number(y) + " " +
                                              number(label_x) + "," + number(y)},
-                              {"fill", "none"}, {"stroke", colour}});
-        svg.text_element("text", {{"x", number(on_left ? label_x - 4 : label_x + 4)}, {"y", number(y + 4)},
-                                  {"text-anchor", on_left ? "end" : "start"}},
+                              {"fill", "none"},
+                              {"stroke", colour}});
+        svg.text_element("text",
+                         {{"x", number(on_left ? label_x - 4 : label_x + 4)},
+                          {"y", number(y + 4)},
+                          {"text-anchor", on_left ? "end" : "start"}},
                          item.label + " (" + number(item.mean_rank) + ")");
     }
     svg.close();
@@ -92,8 +99,10 @@ std::string draw_rank_diagram(const std::vector<RankedItem>& items, int count,
         int row = 0;
         for (const auto& [first, last] : rank_cliques(sorted, *critical_difference)) {
             const double y = axis_y + 12 + 8 * row++;
-            svg.leaf("line", {{"x1", number(px(sorted[first]) - 4)}, {"x2", number(px(sorted[last]) + 4)},
-                              {"y1", number(y)}, {"y2", number(y)}});
+            svg.leaf("line", {{"x1", number(px(sorted[first]) - 4)},
+                              {"x2", number(px(sorted[last]) + 4)},
+                              {"y1", number(y)},
+                              {"y2", number(y)}});
         }
     }
     svg.close();

@@ -19,7 +19,8 @@ namespace varno::kit {
 
 namespace {
 
-constexpr const char* style = R"(body{font-family:sans-serif;color:#222;max-width:1100px;margin:0 auto;padding:0 16px 40px}
+constexpr const char* style =
+    R"(body{font-family:sans-serif;color:#222;max-width:1100px;margin:0 auto;padding:0 16px 40px}
 h1{font-size:1.6em}h2{font-size:1.3em;border-bottom:1px solid #ccc;margin-top:2em}h3{font-size:1.05em}
 table{border-collapse:collapse;margin:8px 0}th,td{padding:3px 9px;text-align:right;border-bottom:1px solid #e4e4e4}
 th:first-child,td:first-child{text-align:left}th{background:#f3f3f3}
@@ -83,8 +84,8 @@ std::string tests_table(const std::vector<PairTest>& tests, const char* statisti
     for (const PairTest& test : tests) {
         html += "<tr><td>" + std::to_string(test.first) + " vs " + std::to_string(test.second) + "</td>";
         if (!test.result.made()) {
-            html += "<td colspan=\"" + std::string(holm ? "3" : "2") + "\" class=\"note\">not made: " +
-                    esc(test.result.why_not) + "</td></tr>\n";
+            html += "<td colspan=\"" + std::string(holm ? "3" : "2") +
+                    "\" class=\"note\">not made: " + esc(test.result.why_not) + "</td></tr>\n";
             continue;
         }
         html += "<td>" + fixed(test.result.statistic, 1) + "</td><td>" + p_text(test.result.p_value) + "</td>";
@@ -97,7 +98,8 @@ std::string tests_table(const std::vector<PairTest>& tests, const char* statisti
 std::string campaign_section(const CampaignFolder& folder, const Study& study, const std::string& made_at) {
     std::string techniques;
     for (const int t : study.techniques) techniques += (techniques.empty() ? "" : ", ") + std::to_string(t);
-    std::string html = "<h1>Campaign report: " + esc(std::filesystem::path(folder.dir).filename().string()) + "</h1>\n<dl>";
+    std::string html =
+        "<h1>Campaign report: " + esc(std::filesystem::path(folder.dir).filename().string()) + "</h1>\n<dl>";
     html += "<dt>Folder</dt><dd>" + esc(folder.dir) + "</dd>";
     html += "<dt>Instances</dt><dd>" + std::to_string(study.instances.size()) + "</dd>";
     html += "<dt>Techniques</dt><dd>" + techniques + "</dd>";
@@ -117,11 +119,12 @@ std::string campaign_section(const CampaignFolder& folder, const Study& study, c
 
 std::string comparison_section(const StudyStats& stats) {
     const Comparison& c = stats.comparison;
-    std::string html = "<h2 id=\"techniques\">Techniques side by side</h2>\n<p>Over the " +
-                       std::to_string(c.instances.size()) +
-                       " instances every technique has finished; ranks on the mean cost per instance (1 = lowest).</p>\n";
-    html += "<table><tr><th>technique</th><th>mean rank</th><th>wins</th><th>best-known reached</th>"
-            "<th>mean gap %</th><th>mean time s</th></tr>\n";
+    std::string html =
+        "<h2 id=\"techniques\">Techniques side by side</h2>\n<p>Over the " + std::to_string(c.instances.size()) +
+        " instances every technique has finished; ranks on the mean cost per instance (1 = lowest).</p>\n";
+    html +=
+        "<table><tr><th>technique</th><th>mean rank</th><th>wins</th><th>best-known reached</th>"
+        "<th>mean gap %</th><th>mean time s</th></tr>\n";
     std::vector<RankedItem> items;
     for (const TechniqueSummary& s : c.techniques) {
         html += "<tr><td>" + std::to_string(s.technique) + "</td><td>" +
@@ -135,7 +138,8 @@ std::string comparison_section(const StudyStats& stats) {
         html += "<figure id=\"critical-difference\">" +
                 inline_svg(draw_rank_diagram(items, static_cast<int>(items.size()), c.critical_difference)) +
                 "<figcaption>Mean ranks; bars join techniques whose mean ranks differ by less than Nemenyi's "
-                "critical difference at alpha " + fixed(stats.alpha, 3) + ".</figcaption></figure>\n";
+                "critical difference at alpha " +
+                fixed(stats.alpha, 3) + ".</figcaption></figure>\n";
     if (c.critical_difference)
         html += "<p>Nemenyi critical difference: " + fixed(*c.critical_difference, 3) + ".</p>\n";
     else
@@ -161,8 +165,9 @@ std::string instance_section(const CampaignFolder& folder, const InstanceStats& 
     std::string html = "<section class=\"instance\" id=\"instance-" + std::to_string(index) + "\">\n<h2>" +
                        esc(instance.instance) + "</h2>\n<p>Best-known value: " +
                        (instance.best_known ? fixed(*instance.best_known, 0) : std::string("unknown")) + "</p>\n";
-    html += "<table><tr><th>technique</th><th>runs</th><th>best</th><th>mean</th><th>sd</th><th>median</th>"
-            "<th>worst</th><th>gap best %</th><th>gap mean %</th><th>mean time s</th></tr>\n";
+    html +=
+        "<table><tr><th>technique</th><th>runs</th><th>best</th><th>mean</th><th>sd</th><th>median</th>"
+        "<th>worst</th><th>gap best %</th><th>gap mean %</th><th>mean time s</th></tr>\n";
     const std::vector<int> winners = instance.winners();
     std::vector<BoxSeries> boxes;
     for (const TechniqueStats& t : instance.techniques) {
@@ -185,8 +190,7 @@ std::string instance_section(const CampaignFolder& folder, const InstanceStats& 
     const TechniqueStats& best = best_job(instance);
     const FinishedJob& job = *best.job;
     html += "<h3>Best solution (technique " + std::to_string(best.technique) + ")</h3>\n<div class=\"figures\">\n";
-    html += figure_or_note("map", job.job.key(),
-                           [&] { return best_solution_map(folder, job.job, job.summary_line); });
+    html += figure_or_note("map", job.job.key(), [&] { return best_solution_map(folder, job.job, job.summary_line); });
     html += figure_or_note("convergence chart", job.job.key(), [&] {
         const SummaryLine line = parse_summary_line(job.summary_line, folder.finished(job.job), 0);
         const std::string path = folder.finished(job.job) + "/output/" + line.name + "_output_file.csv";
@@ -202,15 +206,16 @@ std::string instance_section(const CampaignFolder& folder, const InstanceStats& 
 
 std::string html_page(const CampaignFolder& folder, const Study& study, const StudyStats& stats,
                       const std::string& made_at) {
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Campaign report: " +
-                       esc(std::filesystem::path(folder.dir).filename().string()) + "</title>\n<style>" + style +
-                       "</style>\n</head>\n<body>\n";
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Campaign report: " +
+        esc(std::filesystem::path(folder.dir).filename().string()) + "</title>\n<style>" + style +
+        "</style>\n</head>\n<body>\n";
     html += campaign_section(folder, study, made_at);
     html += comparison_section(stats);
     html += "<nav id=\"contents\"><h2>Instances</h2><ol>\n";
     for (std::size_t k = 0; k < stats.instances.size(); ++k)
-        html += "<li><a href=\"#instance-" + std::to_string(k) + "\">" + esc(stats.instances[k].instance) +
-                "</a></li>\n";
+        html +=
+            "<li><a href=\"#instance-" + std::to_string(k) + "\">" + esc(stats.instances[k].instance) + "</a></li>\n";
     html += "</ol></nav>\n";
     for (std::size_t k = 0; k < stats.instances.size(); ++k) html += instance_section(folder, stats.instances[k], k);
     return html + "</body>\n</html>\n";

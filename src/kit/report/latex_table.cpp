@@ -34,7 +34,13 @@ std::string latex_escaped(const std::string& text) {
             case '\\': out += "\\textbackslash{}"; break;
             case '~': out += "\\textasciitilde{}"; break;
             case '^': out += "\\textasciicircum{}"; break;
-            case '&': case '%': case '$': case '#': case '_': case '{': case '}':
+            case '&':
+            case '%':
+            case '$':
+            case '#':
+            case '_':
+            case '{':
+            case '}':
                 out += '\\';
                 out += ch;
                 break;

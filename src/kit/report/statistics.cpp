@@ -65,7 +65,9 @@ double mann_whitney_exact_sf(int u, int m, int n) {
                 if (a > 0 && j - b >= 0)
                     sum += counts[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(b)]
                                  [static_cast<std::size_t>(j - b)];
-                if (b > 0) sum += counts[static_cast<std::size_t>(a)][static_cast<std::size_t>(b - 1)][static_cast<std::size_t>(j)];
+                if (b > 0)
+                    sum += counts[static_cast<std::size_t>(a)][static_cast<std::size_t>(b - 1)]
+                                 [static_cast<std::size_t>(j)];
                 row[static_cast<std::size_t>(j)] = sum;
             }
         }

@@ -1,7 +1,6 @@
 #include "kit/report/study.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,35 +37,33 @@ void disagree(const FinishedJob& done, const std::string& what, const std::strin
                          " disagrees with the run file's " + runs + " (the job's files were edited or cut short)");
 }
 
-// The summary line sums up the runs of the run file: the same best, worst
-// and mean (printed as varno prints it), and a mean time that differs only
-// by the rounding of the times printed.
+// The summary line sums up the runs of the run file: the same best, the same
+// mean (printed as varno prints it), and the worst as varno tallies it: a run
+// that lowers the best so far (the first one always does) is not compared
+// with the worst, which starts at 0; stats.json gives the true maximum. The
+// mean time is left out: varno measures it apart from the times it writes in
+// the run file.
 void check_against_runs(const FinishedJob& done) {
     if (done.runs.size() != static_cast<std::size_t>(runs_per_job))
         throw InputError(done.run_file, 0,
                          "job " + done.job.key() + ": the run file holds " + std::to_string(done.runs.size()) +
                              " runs where a finished job has " + std::to_string(runs_per_job));
     long long best = done.runs.front().cost;
-    long long worst = best;
+    long long worst = 0;
     double cost_sum = 0;
-    double seconds_sum = 0;
-    for (const RunResult& run : done.runs) {
-        best = std::min(best, run.cost);
-        worst = std::max(worst, run.cost);
-        cost_sum += static_cast<double>(run.cost);
-        seconds_sum += std::strtod(run.seconds.c_str(), nullptr);
+    for (std::size_t k = 0; k < done.runs.size(); ++k) {
+        const long long cost = done.runs[k].cost;
+        if (k == 0 || cost < best)
+            best = cost;
+        else
+            worst = std::max(worst, cost);
+        cost_sum += static_cast<double>(cost);
     }
     char mean[64];
     std::snprintf(mean, sizeof mean, "%f", cost_sum / runs_per_job);
     if (done.row.best != std::to_string(best)) disagree(done, "best", done.row.best, std::to_string(best));
     if (done.row.worst != std::to_string(worst)) disagree(done, "worst", done.row.worst, std::to_string(worst));
     if (done.row.mean != mean) disagree(done, "mean", done.row.mean, mean);
-    const double mean_seconds = seconds_sum / runs_per_job;
-    if (std::fabs(std::strtod(done.row.mean_run_seconds.c_str(), nullptr) - mean_seconds) > 0.0015) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.3f", mean_seconds);
-        disagree(done, "mean time", done.row.mean_run_seconds, text);
-    }
 }
 
 template <typename T>

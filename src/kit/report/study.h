@@ -35,7 +35,7 @@ struct Study {
 // Reads every finished job's summary line and run file. Throws InputError
 // naming the job and the file when the folder holds no job list or no
 // finished job, a run file is cut short, or a summary line disagrees with
-// its run file (best, mean, worst or mean time).
+// its run file (best, mean or worst).
 Study read_study(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held);
 
 }  // namespace varno::kit

@@ -153,8 +153,10 @@ std::vector<int> InstanceStats::winners() const {
     std::vector<int> out;
     double lowest = 0;
     for (const TechniqueStats& t : techniques)
-        if (out.empty() || t.mean < lowest) lowest = t.mean, out.clear(), out.push_back(t.technique);
-        else if (t.mean == lowest) out.push_back(t.technique);
+        if (out.empty() || t.mean < lowest)
+            lowest = t.mean, out.clear(), out.push_back(t.technique);
+        else if (t.mean == lowest)
+            out.push_back(t.technique);
     return out;
 }
 
@@ -211,12 +213,13 @@ std::string stats_json(const StudyStats& stats, const Study& study) {
                              {"mean_seconds", c.instances.empty() ? json(nullptr) : json(s.mean_seconds)}});
     json friedman = c.friedman.made() ? json{{"chi_square", c.friedman.statistic}, {"p_value", c.friedman.p_value}}
                                       : json{{"not_made", c.friedman.why_not}};
-    json critical = c.critical_difference ? json(*c.critical_difference)
-                                          : json{{"not_made", c.why_no_critical_difference}};
+    json critical =
+        c.critical_difference ? json(*c.critical_difference) : json{{"not_made", c.why_no_critical_difference}};
     json wilcoxon = json::array();
     for (const PairTest& test : c.wilcoxon) wilcoxon.push_back(test_json(test, "statistic"));
     json unfinished = json::array();
-    for (const UnfinishedJob& job : study.unfinished) unfinished.push_back({{"job", job.key}, {"state", state_text(job)}});
+    for (const UnfinishedJob& job : study.unfinished)
+        unfinished.push_back({{"job", job.key}, {"state", state_text(job)}});
     const json out = {{"alpha", stats.alpha},
                       {"techniques", study.techniques},
                       {"jobs", study.jobs},

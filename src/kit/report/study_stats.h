@@ -44,8 +44,8 @@ struct InstanceStats {
 struct TechniqueSummary {
     int technique = 0;
     double mean_rank = 0;
-    int wins = 0;                  // instances where its mean cost is the lowest (ties count for each)
-    int best_known_reached = 0;    // instances where its best is at or below the best-known value
+    int wins = 0;                            // instances where its mean cost is the lowest (ties count for each)
+    int best_known_reached = 0;              // instances where its best is at or below the best-known value
     std::optional<double> mean_gap_percent;  // of the mean cost, over the instances with a best-known value
     double mean_seconds = 0;
 };

@@ -38,9 +38,9 @@ fs::path shared_campaign() {
     if (!fs::exists(dir / "made")) {
         fs::remove_all(dir);
         ScratchDir scratch;
-        const KitResult made = scratch.kit({"campaign", "--dir", dir.string(), "--jobs", "2", "--techniques", "1,2,3",
-                                            data_path("P-n16-k8.vrp"), data_path("A-n32-k5.vrp"), "--", "-U", "1",
-                                            "-I", "4"});
+        const KitResult made =
+            scratch.kit({"campaign", "--dir", dir.string(), "--jobs", "2", "--techniques", "1,2,3",
+                         data_path("P-n16-k8.vrp"), data_path("A-n32-k5.vrp"), "--", "-U", "1", "-I", "4"});
         if (made.exit_code == 0) write_file(dir / "made", "");
     }
     ::flock(lock, LOCK_UN);
@@ -115,17 +115,18 @@ TEST_F(ReportTest, PageRendersInChromiumWithoutFetchingAnything) {
 
     // Every name resolves to nothing, so that a fetch fails rather than
     // leaves the machine; the net log shows any the page tried.
-    const std::string chromium = "/usr/bin/chromium --headless --no-sandbox --disable-gpu --no-first-run "
-                                 "--host-resolver-rules='MAP * ~NOTFOUND' --enable-logging=stderr --v=0 "
-                                 "--window-size=1200,2400 --user-data-dir=" +
-                                 shell_quoted((scratch.path() / "profile").string()) + " ";
+    const std::string chromium =
+        "/usr/bin/chromium --headless --no-sandbox --disable-gpu --no-first-run "
+        "--host-resolver-rules='MAP * ~NOTFOUND' --enable-logging=stderr --v=0 "
+        "--window-size=1200,2400 --user-data-dir=" +
+        shell_quoted((scratch.path() / "profile").string()) + " ";
     const std::string url = "file://" + page.string();
     const fs::path net_log = scratch.path() / "net-log.json";
     const fs::path screenshot = artefacts / "report.png";
     int code = -1;
-    const std::string dom = shell_output(chromium + "--dump-dom " + shell_quoted(url) + " 2> " +
-                                             shell_quoted((scratch.path() / "dom.err").string()),
-                                         &code);
+    const std::string dom = shell_output(
+        chromium + "--dump-dom " + shell_quoted(url) + " 2> " + shell_quoted((scratch.path() / "dom.err").string()),
+        &code);
     ASSERT_EQ(code, 0);
     shell_output(chromium + "--log-net-log=" + shell_quoted(net_log.string()) +
                      " --screenshot=" + shell_quoted(screenshot.string()) + " " + shell_quoted(url) + " 2> " +
@@ -171,9 +172,9 @@ TEST_F(ReportTest, LatexTableCompiles) {
                "\\documentclass{article}\n\\usepackage{booktabs}\n\\begin{document}\n\\input{results.tex}\n"
                "\\end{document}\n");
     int code = -1;
-    const std::string log = shell_output("cd " + shell_quoted(study.string()) +
-                                             " && pdflatex -interaction=nonstopmode -halt-on-error paper.tex 2>&1",
-                                         &code);
+    const std::string log = shell_output(
+        "cd " + shell_quoted(study.string()) + " && pdflatex -interaction=nonstopmode -halt-on-error paper.tex 2>&1",
+        &code);
     EXPECT_EQ(code, 0) << log;
     EXPECT_TRUE(fs::exists(study / "paper.pdf"));
 }
@@ -196,7 +197,8 @@ TEST_F(ReportTest, BadInputEndsWithOneMessageAndLeavesEveryFileAsItWas) {
              write_file(s / job / "A-n32-k5_solution.csv", text);
          },
          {"A-n32-k5-c2/A-n32-k5_solution.csv", "totals line cut short"}},
-        {"run file missing", [&](const fs::path& s) { fs::remove(s / job / "A-n32-k5_solution.csv"); },
+        {"run file missing",
+         [&](const fs::path& s) { fs::remove(s / job / "A-n32-k5_solution.csv"); },
          {"A-n32-k5-c2/A-n32-k5_solution.csv"}},
         {"summary line edited",
          [&](const fs::path& s) {

@@ -18,8 +18,7 @@ inline const std::string system_python = "/usr/bin/python3";
 
 inline bool package_installed(const std::string& package) {
     int code = 1;
-    const std::string status =
-        shell_output("dpkg-query -W -f='${Status}' " + package + " 2>/dev/null", &code);
+    const std::string status = shell_output("dpkg-query -W -f='${Status}' " + package + " 2>/dev/null", &code);
     return code == 0 && status.find("install ok installed") != std::string::npos;
 }
 
@@ -40,11 +39,11 @@ inline ToolCheck check_tool(const std::string& probe, const std::string& package
 
 // Skips the test when the tool is absent, fails it when setup.sh installed it
 // and it does not run.
-#define REQUIRE_TOOL(probe, package)                                               \
-    do {                                                                           \
+#define REQUIRE_TOOL(probe, package)                                                            \
+    do {                                                                                        \
         const ::varno::testing::ToolCheck check = ::varno::testing::check_tool(probe, package); \
-        if (!check.missing.empty()) {                                              \
-            if (check.installed) FAIL() << check.missing;                          \
-            GTEST_SKIP() << check.missing << "; scripts/setup.sh installs it";   \
-        }                                                                          \
+        if (!check.missing.empty()) {                                                           \
+            if (check.installed) FAIL() << check.missing;                                       \
+            GTEST_SKIP() << check.missing << "; scripts/setup.sh installs it";                  \
+        }                                                                                       \
     } while (false)

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/report/report_tools.h"
 #include "kit/report/runs_csv.h"
 #include "kit/report/study_stats.h"
-#include "kit/report/report_tools.h"
 
 namespace varno::testing {
 namespace {
@@ -54,6 +54,14 @@ Study study_of(const std::vector<JobFixture>& jobs) {
     return study;
 }
 
+// "I3" and the like (built by appending: g++ 12 warns wrongly about
+// "I" + std::to_string(i)).
+std::string numbered(char letter, int i) {
+    std::string name(1, letter);
+    name += std::to_string(i);
+    return name;
+}
+
 // Ten costs from a seed: spread over a few values, so that ties are many.
 std::vector<long long> costs(long long base, int seed, int spread, int count = 10) {
     std::vector<long long> out;
@@ -73,7 +81,8 @@ std::vector<StudyCase> study_cases() {
     StudyCase ties{"TiesAcrossTechniques", {}};
     for (int i = 0; i < 4; ++i)
         for (int t = 1; t <= 3; ++t)
-            ties.jobs.push_back({"I" + std::to_string(i), t, costs(500 + 10 * i, i + t, 3 + t), std::to_string(505 + 10 * i)});
+            ties.jobs.push_back(
+                {numbered('I', i), t, costs(500 + 10 * i, i + t, 3 + t), std::to_string(505 + 10 * i)});
     cases.push_back(ties);
     // Every run of every technique at the same cost: no test can be made.
     cases.push_back({"AllEqual",
@@ -99,8 +108,9 @@ std::vector<StudyCase> study_cases() {
     for (int i = 0; i < 8; ++i)
         for (int t = 1; t <= 4; ++t) {
             std::vector<long long> c;
-            for (int r = 0; r < 5; ++r) c.push_back(1000 + 13 * i + 17 * r + ((t * 5 + i * 3) % 11) + (i == 3 && t == 2 ? 0 : t));
-            exact.jobs.push_back({"E" + std::to_string(i), t, c, "1000"});
+            for (int r = 0; r < 5; ++r)
+                c.push_back(1000 + 13 * i + 17 * r + ((t * 5 + i * 3) % 11) + (i == 3 && t == 2 ? 0 : t));
+            exact.jobs.push_back({numbered('E', i), t, c, "1000"});
         }
     cases.push_back(exact);
     // Equal magnitudes of differences with both signs: technique 2 against 1
@@ -111,14 +121,15 @@ std::vector<StudyCase> study_cases() {
     const int shifts[] = {3, -3, 3, 5, -5, 7, 3, -7, 9, 4, -4, 2};
     const int other_shifts[] = {0, 2, -2, 2, 4, -4, 6, 2, -2, 8, 2, 1};
     for (int i = 0; i < 12; ++i) {
-        const std::string name = "S" + std::to_string(i);
+        const std::string name = numbered('S', i);
         signs.jobs.push_back({name, 1, std::vector<long long>(10, 700 + i), "700"});
         signs.jobs.push_back({name, 2, std::vector<long long>(10, 700 + i + shifts[i]), "700"});
         signs.jobs.push_back({name, 3, std::vector<long long>(10, 700 + i + other_shifts[i]), "700"});
     }
     cases.push_back(signs);
     cases.push_back({"OneTechnique", {{"A", 1, costs(100, 1, 5), "100"}, {"B", 1, costs(200, 2, 5), "0"}}});
-    cases.push_back({"OneInstance", {{"A", 1, costs(100, 1, 5)}, {"A", 2, costs(100, 2, 9)}, {"A", 3, costs(104, 3, 2)}}});
+    cases.push_back(
+        {"OneInstance", {{"A", 1, costs(100, 1, 5)}, {"A", 2, costs(100, 2, 9)}, {"A", 3, costs(104, 3, 2)}}});
     return cases;
 }
 
@@ -134,10 +145,9 @@ TEST_P(StudyStatsAgainstScipy, EveryFigureAgrees) {
     write_file(dir / "runs.csv", kit::runs_csv(study));
     write_file(dir / "stats.json", kit::stats_json(kit::study_stats(study, c.alpha), study));
     int code = -1;
-    const std::string differences =
-        shell_output(system_python + " " + source_path("tests/kit/report/check_stats.py") + " " +
-                         shell_quoted(dir.path().string()) + " 2>&1",
-                     &code);
+    const std::string differences = shell_output(system_python + " " + source_path("tests/kit/report/check_stats.py") +
+                                                     " " + shell_quoted(dir.path().string()) + " 2>&1",
+                                                 &code);
     EXPECT_EQ(code, 0) << differences << "\nstats.json:\n" << read_file(dir / "stats.json");
 }
 
