@@ -73,31 +73,42 @@ UnfinishedJob where_job_stands(const CampaignJob& job, const std::string& finish
     return {job.key(), JobState::not_started, ""};
 }
 
-TableOutcome write_campaign_table(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held) {
-    const std::vector<CampaignJob> jobs = read_job_list(folder);
-    TableOutcome outcome;
-    outcome.jobs = static_cast<int>(jobs.size());
-
-    std::vector<ResultRow> rows;
-    std::vector<std::size_t> row_job;  // the job of each row
+CampaignState read_campaign_state(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held) {
+    CampaignState state;
+    state.jobs = read_job_list(folder);
     std::map<std::string, std::string> bks_of;
     std::vector<UnfinishedJob> pending;
-    for (std::size_t k = 0; k < jobs.size(); ++k) {
-        const CampaignJob& job = jobs[k];
+    for (std::size_t k = 0; k < state.jobs.size(); ++k) {
+        const CampaignJob& job = state.jobs[k];
         const std::string finished = folder.finished(job);
-        const std::string line = finished_summary_line(finished);
+        std::string line = finished_summary_line(finished);
         if (line.empty()) {
             const UnfinishedJob unfinished = where_job_stands(job, finished, held);
-            (unfinished.state == JobState::failed ? outcome.unfinished : pending).push_back(unfinished);
+            (unfinished.state == JobState::failed ? state.unfinished : pending).push_back(unfinished);
             continue;
         }
         auto known = bks_of.find(job.instance);
         if (known == bks_of.end()) known = bks_of.emplace(job.instance, best_known_value(job)).first;
-        rows.push_back(result_row(job, line, finished + "/output/all_final_output.csv", known->second));
-        row_job.push_back(k);
+        ResultRow row = result_row(job, line, finished + "/output/all_final_output.csv", known->second);
+        state.finished.push_back(FinishedRow{k, std::move(row), std::move(line)});
     }
-    outcome.finished = static_cast<int>(rows.size());
-    outcome.unfinished.insert(outcome.unfinished.end(), pending.begin(), pending.end());
+    state.unfinished.insert(state.unfinished.end(), pending.begin(), pending.end());
+    return state;
+}
+
+TableOutcome write_campaign_table(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held) {
+    const CampaignState state = read_campaign_state(folder, held);
+    const std::vector<CampaignJob>& jobs = state.jobs;
+    TableOutcome outcome;
+    outcome.jobs = static_cast<int>(jobs.size());
+    outcome.finished = static_cast<int>(state.finished.size());
+    outcome.unfinished = state.unfinished;
+    std::vector<ResultRow> rows;
+    std::vector<std::size_t> row_job;  // the job of each row
+    for (const FinishedRow& finished : state.finished) {
+        rows.push_back(finished.row);
+        row_job.push_back(finished.job);
+    }
 
     // Rows are in job order, so the rows of an instance stand together.
     std::vector<InstanceBest> bests;

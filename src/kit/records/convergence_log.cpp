@@ -11,8 +11,6 @@ namespace {
 
 constexpr int runs_per_invocation = 10;
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // "filename: ,NAME(SA)," gives NAME.
 std::string run_name(std::string_view line, const std::string& path, long number) {
     const std::size_t first = line.find(',');

@@ -9,8 +9,6 @@ namespace varno::kit {
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // "Total_Time :, MS, ms,Total_Time :, S, s,Total_generation :, G,avg once
 // generation=, A, s" gives S and G.
 void read_totals(std::string_view line, RunResult& run, const std::string& path, long number) {

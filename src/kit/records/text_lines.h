@@ -29,6 +29,11 @@ std::string_view trimmed(std::string_view text);
 bool parse_int(std::string_view word, int& value);
 bool parse_long(std::string_view word, long long& value);
 
+// Whether text starts with prefix.
+inline bool starts_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
 // Whether text starts with prefix, ignoring ASCII case.
 bool starts_with_nocase(std::string_view text, std::string_view prefix);
 // Where needle first stands in text, ignoring ASCII case; npos when nowhere.

@@ -75,35 +75,27 @@ void add_once(std::vector<T>& list, const T& value) {
 
 Study read_study(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held) {
     if (!fs::is_directory(folder.dir)) throw InputError(folder.dir, 0, "no such campaign folder");
-    const std::vector<CampaignJob> jobs = read_job_list(folder);
+    const CampaignState state = read_campaign_state(folder, held);
     Study study;
-    study.jobs = static_cast<int>(jobs.size());
-    std::map<std::string, std::string> bks_of;
-    std::vector<UnfinishedJob> pending;
-    for (const CampaignJob& job : jobs) {
+    study.jobs = static_cast<int>(state.jobs.size());
+    for (const CampaignJob& job : state.jobs) {
         add_once(study.instances, job.name);
         add_once(study.techniques, job.technique);
-        const std::string finished = folder.finished(job);
-        const std::string line = finished_summary_line(finished);
-        if (line.empty()) {
-            const UnfinishedJob unfinished = where_job_stands(job, finished, held);
-            (unfinished.state == JobState::failed ? study.unfinished : pending).push_back(unfinished);
-            continue;
-        }
-        auto known = bks_of.find(job.instance);
-        if (known == bks_of.end()) known = bks_of.emplace(job.instance, best_known_value(job)).first;
+    }
+    for (const FinishedRow& finished : state.finished) {
         FinishedJob done;
-        done.job = job;
-        done.summary_line = line;
-        done.row = result_row(job, line, finished + "/output/all_final_output.csv", known->second);
-        const SummaryLine parsed = parse_summary_line(line, finished, 0);
-        done.run_file = finished + "/" + parsed.name + "_solution.csv";
+        done.job = state.jobs[finished.job];
+        done.summary_line = finished.summary_line;
+        done.row = finished.row;
+        const std::string folder_of_job = folder.finished(done.job);
+        const SummaryLine parsed = parse_summary_line(done.summary_line, folder_of_job, 0);
+        done.run_file = folder_of_job + "/" + parsed.name + "_solution.csv";
         done.runs = read_run_file(done.run_file);
         check_against_runs(done);
-        if (study.varno_options.empty()) study.varno_options = options_of(finished);
+        if (study.varno_options.empty()) study.varno_options = options_of(folder_of_job);
         study.finished.push_back(std::move(done));
     }
-    study.unfinished.insert(study.unfinished.end(), pending.begin(), pending.end());
+    study.unfinished = state.unfinished;
     if (study.finished.empty()) throw InputError(folder.dir, 0, "no finished job in the campaign to report on");
     return study;
 }
