@@ -39,9 +39,13 @@ std::string draw_box_plot(const std::vector<BoxSeries>& series, const std::optio
             any = true;
         }
     const long long step = nice_step(high - low, 6);
-    const double axis_low = std::floor(low / static_cast<double>(step)) * static_cast<double>(step);
+    double axis_low = std::floor(low / static_cast<double>(step)) * static_cast<double>(step);
     double axis_high = std::ceil(high / static_cast<double>(step)) * static_cast<double>(step);
-    if (axis_high == axis_low) axis_high = axis_low + static_cast<double>(step);
+    // Every value the same (every run at the optimum): that value in the middle.
+    if (axis_high == axis_low) {
+        axis_low -= static_cast<double>(step);
+        axis_high += static_cast<double>(step);
+    }
     const double plot_width = width - left - right;
     const double height = top + row_height * static_cast<double>(series.size()) + bottom;
     const auto px = [&](double v) { return left + (v - axis_low) / (axis_high - axis_low) * plot_width; };

@@ -25,7 +25,7 @@ h1{font-size:1.6em}h2{font-size:1.3em;border-bottom:1px solid #ccc;margin-top:2e
 table{border-collapse:collapse;margin:8px 0}th,td{padding:3px 9px;text-align:right;border-bottom:1px solid #e4e4e4}
 th:first-child,td:first-child{text-align:left}th{background:#f3f3f3}
 .best{font-weight:bold}.note{color:#666}.figures{display:flex;flex-wrap:wrap;gap:12px}
-svg{max-width:100%;height:auto}.figures svg{max-width:540px}nav ol{columns:4;font-size:.9em}dl{display:grid;grid-template-columns:max-content auto;gap:2px 14px}
+figure{margin:8px 0}svg{max-width:100%;height:auto}.figures svg{max-width:520px}nav ol{columns:4;font-size:.9em}dl{display:grid;grid-template-columns:max-content auto;gap:2px 14px}
 dt{font-weight:bold}dd{margin:0})";
 
 std::string esc(const std::string& text) { return xml_escaped(text); }
