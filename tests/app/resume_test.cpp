@@ -308,6 +308,35 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
     }
 }
 
+// A checkpoint of the first format, with its run files, as the program wrote
+// them before checkpoints were compressed (how it was made:
+// tests/app/fixtures/README.md): two runs active, one of them writing on
+// temporary files. Resumed, it ends as an invocation never stopped; stopped
+// again at once, the checkpoint that replaces it resumes as well.
+TEST(Resume, AnOlderCheckpointResumesToTheSameBytes) {
+    const std::vector<std::string> args = sample_args("A-n32-k5", "1", {"-I", "3", "-U", "1"});
+    const Files& expected = never_stopped(args);
+    const fs::path fixture = testing::source_path("tests/app/fixtures/stopped_v1");
+    for (const bool stopped_again : {false, true}) {
+        SCOPED_TRACE(stopped_again);
+        Scratch dir;
+        fs::copy(fixture, dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        const std::string checkpoint = "output/A-n32-k5.checkpoint";
+        ASSERT_EQ(dir.read(checkpoint)[8], 1);  // the version follows the eight bytes of the mark
+        if (stopped_again) {
+            // Stopped before any run goes on: the checkpoint written then is of today's format.
+            const int code =
+                stop_when(dir, with(args, {"-j", "1", "-K", "1", "-r", "1"}),
+                          [&] { return dir.read("first.out").find("resuming from") != std::string::npos; }, SIGTERM);
+            ASSERT_EQ(code, 143) << dir.read("first.out");
+            ASSERT_EQ(static_cast<std::uint32_t>(dir.read(checkpoint)[8]), checkpoint_version);
+        }
+        const pid_t resumed = dir.start(with(args, {"-j", "2", "-r", "1"}), "second.out");
+        ASSERT_EQ(Scratch::wait_for(resumed), 0) << dir.read("second.out");
+        EXPECT_TRUE(masked(written(dir)) == expected);
+    }
+}
+
 // Two invocations at once in one folder: the second keeps no checkpoint and
 // says so once; a resume is refused while the first holds the name.
 TEST(Resume, OneCheckpointPerNameAtATime) {
