@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/checkpoint_bytes.h"
 #include "app/checkpoint_file.h"
 #include "app/sample_runs.h"
 #include "app/scratch.h"
@@ -284,7 +285,12 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
              bytes[8] = 7;  // the version follows the eight bytes of the mark
              testing::write_file(d.path() / checkpoint, bytes);
          },
-         "it has version 7, this program reads version 1"},
+         "it has version 7, this program reads versions 1 to 2"},
+        {"a content length that its compressed content does not give",
+         [&](const Scratch& d, std::vector<std::string>&) {
+             testing::write_file(d.path() / checkpoint, testing::with_content_length_off(d.read(checkpoint), 4));
+         },
+         "it is damaged (content length)"},
         {"a run file cut shorter",
          [](const Scratch& d, std::vector<std::string>&) { fs::resize_file(d.path() / "P-n16-k8_solution.csv", 10); },
          "P-n16-k8_solution.csv is shorter than it says (10 bytes, "},
