@@ -25,7 +25,6 @@ namespace {
 
 using namespace varno;
 
-
 // Two runs' initial generations: as large as a run's state ever is.
 struct TwoRuns {
     std::unique_ptr<bench::LoadedProblem> loaded;

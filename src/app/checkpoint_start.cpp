@@ -76,7 +76,8 @@ void check_records(const CheckpointSite& site, Checkpoint& c, const Problem& pro
                     throw std::invalid_argument("run state");
                 }
                 if (layout == RecordLayout::whole)
-                    r.state = rewritten([&](ByteWriter& out) { save_run(out, resumed.state, resumed.current, problem); });
+                    r.state =
+                        rewritten([&](ByteWriter& out) { save_run(out, resumed.state, resumed.current, problem); });
                 release_generation(resumed.current, scratch);
             } else if (r.kind == RunRecord::Kind::finished) {
                 ByteReader in(*r.best);

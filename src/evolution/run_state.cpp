@@ -101,7 +101,8 @@ RunResume load_run(ByteReader& in, SolutionPool& pool, int NP, const Problem& pr
     try {
         g.population.reserve(static_cast<std::size_t>(size));
         for (int i = 0; i < size; ++i) g.population.push_back(load_record(in, pool, problem, layout));
-        g.best = best_at >= 0 ? g.population[static_cast<std::size_t>(best_at)] : load_record(in, pool, problem, layout);
+        g.best =
+            best_at >= 0 ? g.population[static_cast<std::size_t>(best_at)] : load_record(in, pool, problem, layout);
     } catch (...) {
         for (Solution* s : g.population) release_solution(pool, s);
         throw;

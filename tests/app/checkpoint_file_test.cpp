@@ -120,8 +120,8 @@ TEST(CheckpointFile, WhyAFileIsNoCheckpoint) {
 // Written by the program before checkpoints were compressed (see
 // tests/app/fixtures/README.md): two runs active, their records whole.
 TEST(CheckpointFile, AVersion1CheckpointIsRead) {
-    const Checkpoint c =
-        decode_checkpoint(testing::read_file(testing::source_path("tests/app/fixtures/stopped_v1/output/A-n32-k5.checkpoint")));
+    const Checkpoint c = decode_checkpoint(
+        testing::read_file(testing::source_path("tests/app/fixtures/stopped_v1/output/A-n32-k5.checkpoint")));
     EXPECT_EQ(c.version, 1u);
     EXPECT_EQ(c.identity.filename, "A-n32-k5");
     ASSERT_EQ(c.runs.size(), 10u);

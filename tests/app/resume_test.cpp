@@ -331,9 +331,9 @@ TEST(Resume, AnOlderCheckpointResumesToTheSameBytes) {
         ASSERT_EQ(dir.read(checkpoint)[8], 1);  // the version follows the eight bytes of the mark
         if (stopped_again) {
             // Stopped before any run goes on: the checkpoint written then is of today's format.
-            const int code =
-                stop_when(dir, with(args, {"-j", "1", "-K", "1", "-r", "1"}),
-                          [&] { return dir.read("first.out").find("resuming from") != std::string::npos; }, SIGTERM);
+            const int code = stop_when(
+                dir, with(args, {"-j", "1", "-K", "1", "-r", "1"}),
+                [&] { return dir.read("first.out").find("resuming from") != std::string::npos; }, SIGTERM);
             ASSERT_EQ(code, 143) << dir.read("first.out");
             ASSERT_EQ(static_cast<std::uint32_t>(dir.read(checkpoint)[8]), checkpoint_version);
         }
