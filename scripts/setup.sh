@@ -5,8 +5,9 @@
 set -euo pipefail
 
 # GNU parallel runs the jobs of varno-kit campaign (and its tests); OpenSSL's
-# libcrypto digests the checkpoints and libzstd compresses them; Slurm and munge make the one-node cluster
-# of the campaign's Slurm tests (scripts/slurm_cluster.sh).
+# libcrypto digests the checkpoints and libzstd compresses them (found through
+# pkg-config); Slurm and munge make the one-node cluster of the campaign's
+# Slurm tests (scripts/slurm_cluster.sh).
 packages=(g++ cmake make libgtest-dev libcli11-dev libxml2-utils parallel libssl-dev libzstd-dev pkg-config slurm-wlm munge)
 for option in "$@"; do
     case "$option" in
