@@ -96,6 +96,9 @@ std::size_t saved_solution_size(const Solution& s) {
            (narrow(s) ? sizeof(std::uint16_t) : sizeof(std::uint32_t));
 }
 
+// Only the routes and the transfer flags: why every other field may be left
+// out is told at the declaration, and check_rebuilt (run_state.cpp) holds a
+// debug build to it at every save.
 void save_solution(ByteWriter& out, const Solution& s) {
     if (narrow(s)) {
         put_routes<std::uint16_t>(out, s);
