@@ -1,9 +1,10 @@
 // What a checkpoint costs on the largest instance: two active runs of
 // X-n1001-k43 (3003 solutions each), saved as the runs save themselves at a
-// generation boundary, put together with its checksum (the run states are
-// shared, not copied), and written durably (synced and renamed) into a
-// scratch folder. The checkpoint's size is the
-// counter "bytes".
+// generation boundary (SaveTwoRuns, in the runs' own threads), encoded:
+// compressed and checksummed (EncodeWithChecksum, in the checkpoint's
+// writing thread), and written durably (synced and renamed) into a scratch
+// folder (WriteDurably). The checkpoint's size is the counter "bytes", and
+// per active run "bytes_per_run".
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -23,7 +24,6 @@
 namespace {
 
 using namespace varno;
-
 
 // Two runs' initial generations: as large as a run's state ever is.
 struct TwoRuns {
@@ -54,7 +54,7 @@ Checkpoint checkpoint_of(TwoRuns& t) {
     for (int k = 0; k < 2; ++k) {
         std::string bytes;
         ByteWriter out(bytes);
-        save_run(out, t.state[k], t.current[k]);
+        save_run(out, t.state[k], t.current[k], t.loaded->problem);
         RunRecord& r = c.runs[static_cast<std::size_t>(k)];
         r.kind = RunRecord::Kind::active;
         r.state = std::make_shared<const std::string>(std::move(bytes));
@@ -76,6 +76,7 @@ void EncodeWithChecksum(benchmark::State& state) {
     std::size_t size = 0;
     for (auto _ : state) size = encode_checkpoint_pieces(c).size();
     state.counters["bytes"] = static_cast<double>(size);
+    state.counters["bytes_per_run"] = static_cast<double>(size) / 2;
 }
 
 void WriteDurably(benchmark::State& state) {

@@ -5,14 +5,15 @@
 set -euo pipefail
 
 # GNU parallel runs the jobs of varno-kit campaign (and its tests); OpenSSL's
-# libcrypto digests the checkpoints; Slurm and munge make the one-node cluster
-# of the campaign's Slurm tests (scripts/slurm_cluster.sh). varno-kit report
-# writes stats.json with nlohmann-json and takes its distributions from
-# Boost.Math (both header only); its tests check the figures against scipy
-# (python3-scipy), open the page in a headless Chromium (chromium) and compile
-# results.tex (pdflatex from texlive-latex-recommended).
-packages=(g++ cmake make libgtest-dev libcli11-dev libxml2-utils parallel libssl-dev slurm-wlm munge
-    nlohmann-json3-dev libboost-math-dev python3-scipy chromium texlive-latex-recommended)
+# libcrypto digests the checkpoints and libzstd compresses them (found through
+# pkg-config); Slurm and munge make the one-node cluster of the campaign's
+# Slurm tests (scripts/slurm_cluster.sh). varno-kit report writes stats.json
+# with nlohmann-json and takes its distributions from Boost.Math (both header
+# only); its tests check the figures against scipy (python3-scipy), open the
+# page in a headless Chromium (chromium) and compile results.tex (pdflatex from
+# texlive-latex-recommended).
+packages=(g++ cmake make libgtest-dev libcli11-dev libxml2-utils parallel libssl-dev libzstd-dev pkg-config
+    slurm-wlm munge nlohmann-json3-dev libboost-math-dev python3-scipy chromium texlive-latex-recommended)
 for option in "$@"; do
     case "$option" in
         # GNU time reports the peak memory of the benchmarked invocations.

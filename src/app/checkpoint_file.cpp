@@ -1,6 +1,9 @@
 #include "app/checkpoint_file.h"
 
+#include <zstd.h>
+
 #include <cstring>
+#include <memory>
 
 #include "common/byte_io.h"
 
@@ -13,7 +16,51 @@ constexpr char magic[8] = {'V', 'A', 'R', 'N', 'O', 'C', 'K', 'P'};
 // machine of the other order.
 constexpr std::uint32_t byte_order_mark = 0x01020304;
 constexpr std::size_t header_size = sizeof magic + 4 + 4 + 8;
+// Version 2's header goes on with the content's length before compression.
+constexpr std::size_t compressed_header_size = header_size + 8;
 constexpr std::size_t checksum_size = 32;
+// zstd's fast end: a checkpoint of two runs on a thousand customers is
+// compressed in tens of milliseconds to a tenth of what version 1 wrote.
+constexpr int compression_level = 1;
+
+struct FreeContext {
+    void operator()(ZSTD_CCtx* c) const { ZSTD_freeCCtx(c); }
+};
+
+// The pieces as one zstd frame, without joining them first.
+std::string compress(const std::vector<std::shared_ptr<const std::string>>& parts, std::size_t length) {
+    const std::unique_ptr<ZSTD_CCtx, FreeContext> context(ZSTD_createCCtx());
+    if (!context) throw std::bad_alloc();
+    ZSTD_CCtx* const c = context.get();
+    ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, compression_level);
+    ZSTD_CCtx_setParameter(c, ZSTD_c_checksumFlag, 0);  // the file has a checksum of its own
+    ZSTD_CCtx_setPledgedSrcSize(c, length);
+    std::string frame(ZSTD_compressBound(length), '\0');
+    ZSTD_outBuffer out{frame.data(), frame.size(), 0};
+    for (std::size_t k = 0; k <= parts.size(); ++k) {
+        const bool last = k == parts.size();
+        ZSTD_inBuffer in{last ? nullptr : parts[k]->data(), last ? 0 : parts[k]->size(), 0};
+        for (;;) {
+            const std::size_t left = ZSTD_compressStream2(c, &out, &in, last ? ZSTD_e_end : ZSTD_e_continue);
+            if (ZSTD_isError(left)) throw std::runtime_error(ZSTD_getErrorName(left));
+            if (last ? left == 0 : in.pos == in.size) break;
+        }
+    }
+    frame.resize(out.pos);
+    return frame;
+}
+
+// The content of a version 2 checkpoint; the checksum held, so a frame that
+// does not give length bytes was written wrong.
+std::string decompress(std::string_view frame, std::uint64_t length) {
+    const unsigned long long stated = ZSTD_getFrameContentSize(frame.data(), frame.size());
+    if (stated != length) throw CheckpointUnreadable("content length");
+    std::string content(static_cast<std::size_t>(length), '\0');
+    const std::size_t made = ZSTD_decompress(content.data(), content.size(), frame.data(), frame.size());
+    if (ZSTD_isError(made)) throw CheckpointUnreadable("compressed content");
+    if (made != length) throw CheckpointUnreadable("content length");
+    return content;
+}
 
 void put_digest(ByteWriter& out, const Digest& d) { out.put_bytes(d.data(), d.size()); }
 Digest get_digest(ByteReader& in) {
@@ -165,25 +212,27 @@ CheckpointBytes encode_checkpoint_pieces(const Checkpoint& c) {
     body.out().put<std::uint32_t>(static_cast<std::uint32_t>(c.runs.size()));
     for (const RunRecord& r : c.runs) put_run(body, r);
     body.out().put_text(c.summary_line);
-    std::vector<std::shared_ptr<const std::string>> parts = body.parts();
+    const std::vector<std::shared_ptr<const std::string>> parts = body.parts();
+    std::size_t length = 0;
+    for (const auto& part : parts) length += part->size();
+    auto frame = std::make_shared<std::string>(compress(parts, length));
 
-    std::size_t total = header_size + checksum_size;
-    for (const auto& part : parts) total += part->size();
     std::string header;
     ByteWriter out(header);
     out.put_bytes(magic, sizeof magic);
     out.put<std::uint32_t>(checkpoint_version);
     out.put<std::uint32_t>(byte_order_mark);
-    out.put<std::uint64_t>(total);
+    out.put<std::uint64_t>(compressed_header_size + frame->size() + checksum_size);
+    out.put<std::uint64_t>(length);
 
     Sha256 sum;
     sum.update(header);
-    for (const auto& part : parts) sum.update(*part);
+    sum.update(*frame);
     const Digest digest = sum.finish();
 
     CheckpointBytes bytes;
     bytes.parts_.push_back(std::make_shared<const std::string>(std::move(header)));
-    bytes.parts_.insert(bytes.parts_.end(), parts.begin(), parts.end());
+    bytes.parts_.push_back(std::move(frame));
     bytes.parts_.push_back(
         std::make_shared<const std::string>(reinterpret_cast<const char*>(digest.data()), digest.size()));
     return bytes;
@@ -198,20 +247,26 @@ Checkpoint decode_checkpoint(std::string_view bytes) {
     if (bytes.size() < header_size) throw CheckpointUnreadable("cut short");
     ByteReader head(bytes.substr(sizeof magic));
     const std::uint32_t version = head.get<std::uint32_t>();
-    if (version != checkpoint_version)
-        throw CheckpointUnreadable("version " + std::to_string(version) + ", this program reads version " +
+    if (version < oldest_checkpoint_version || version > checkpoint_version)
+        throw CheckpointUnreadable("version " + std::to_string(version) + ", this program reads versions " +
+                                   std::to_string(oldest_checkpoint_version) + " to " +
                                    std::to_string(checkpoint_version));
     if (head.get<std::uint32_t>() != byte_order_mark) throw CheckpointUnreadable("written on another kind of machine");
     const std::uint64_t total = head.get<std::uint64_t>();
-    if (bytes.size() < total) throw CheckpointUnreadable("cut short");
-    if (bytes.size() > total || total < header_size + checksum_size) throw CheckpointUnreadable("checksum");
+    const std::size_t whole_header = version == 1 ? header_size : compressed_header_size;
+    if (bytes.size() < total || bytes.size() < whole_header) throw CheckpointUnreadable("cut short");
+    if (bytes.size() > total || total < whole_header + checksum_size) throw CheckpointUnreadable("checksum");
     const std::string_view body = bytes.substr(0, bytes.size() - checksum_size);
     const Digest sum = sha256(body);
     if (std::memcmp(sum.data(), bytes.data() + body.size(), checksum_size) != 0) throw CheckpointUnreadable("checksum");
 
+    std::string inflated;
+    if (version > 1) inflated = decompress(body.substr(whole_header), head.get<std::uint64_t>());
+    const std::string_view content = version > 1 ? std::string_view(inflated) : body.substr(header_size);
     try {
-        ByteReader in(body.substr(header_size));
+        ByteReader in(content);
         Checkpoint c;
+        c.version = version;
         c.identity = get_identity(in);
         for (long long& length : c.final_lengths) {
             length = in.get<std::int64_t>();

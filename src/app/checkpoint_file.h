@@ -81,6 +81,10 @@ struct Checkpoint {
     // Written once every run is done and committed: the summary line that is
     // appended next, so that a resume finds out whether it was.
     std::string summary_line;
+    // Of the bytes it was read from: the run states and best solutions of a
+    // version 1 checkpoint keep every record whole (RecordLayout::whole).
+    // Written always as checkpoint_version.
+    std::uint32_t version = 0;
 };
 
 // Why a file could not be read as a checkpoint: "cut short", "checksum", ...
@@ -89,7 +93,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr std::uint32_t checkpoint_version = 1;
+// Version 2 compresses what version 1 kept plain and keeps each record as
+// its routes and transfer flags; version 1 is still read.
+inline constexpr std::uint32_t checkpoint_version = 2;
+inline constexpr std::uint32_t oldest_checkpoint_version = 1;
 
 // The bytes of a checkpoint in pieces: its own small parts, and the run
 // states and best solutions shared with the records rather than copied (a
@@ -105,13 +112,16 @@ private:
     std::vector<std::shared_ptr<const std::string>> parts_;
 };
 
-// The bytes of a checkpoint: a header with its version and length, the
-// content, and a SHA-256 of everything before it.
+// The bytes of a checkpoint: a header with its version, its length and its
+// content's length, the content compressed by zstd, and a SHA-256 of
+// everything before it. The compression is the costly part: done by whoever
+// writes the checkpoint, never by a run.
 CheckpointBytes encode_checkpoint_pieces(const Checkpoint& c);
 inline std::string encode_checkpoint(const Checkpoint& c) { return encode_checkpoint_pieces(c).joined(); }
 
 // Throws CheckpointUnreadable. Checks the frame (length, checksum, version,
-// machine kind) and the content's own consistency, not the run states inside.
+// machine kind, the content's length once decompressed) and the content's
+// own consistency, not the run states inside. Reads versions 1 and 2.
 Checkpoint decode_checkpoint(std::string_view bytes);
 
 }  // namespace varno

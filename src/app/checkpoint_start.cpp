@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -43,32 +45,55 @@ std::string read_whole(const std::string& path) {
     return bytes;
 }
 
+// What a record's bytes become once checked: records of a version 1
+// checkpoint were kept whole, and are kept from now on as every later
+// checkpoint keeps them, so that the program reads one kind only.
+std::shared_ptr<const std::string> rewritten(const std::function<void(ByteWriter&)>& save) {
+    std::string bytes;
+    ByteWriter out(bytes);
+    save(out);
+    return std::make_shared<const std::string>(std::move(bytes));
+}
+
 // The run records must describe runs that went on in order: the runs whose
 // text is all in the final files come first, and every record of a run
 // decodes to a run of this instance's shape.
-void check_records(const CheckpointSite& site, const Checkpoint& c, const Problem& problem) {
+void check_records(const CheckpointSite& site, Checkpoint& c, const Problem& problem) {
     if (c.runs.size() != static_cast<std::size_t>(run_count)) refuse(site, "it is damaged (run count)");
     SolutionPool scratch(problem.customers_num, problem.vehicles_num, *problem.shared);
+    const RecordLayout layout = c.version == 1 ? RecordLayout::whole : RecordLayout::routes;
     bool committed_so_far = true;
-    for (const RunRecord& r : c.runs) {
+    for (RunRecord& r : c.runs) {
         const bool committed = r.kind == RunRecord::Kind::finished && r.all_in_final();
         if (committed && !committed_so_far) refuse(site, "it is damaged (run order)");
         committed_so_far = committed;
         try {
             if (r.kind == RunRecord::Kind::active) {
                 ByteReader in(*r.state);
-                RunResume resumed = load_run(in, scratch, 3 * problem.customers_num);
+                RunResume resumed = load_run(in, scratch, 3 * problem.customers_num, problem, layout);
+                if (!in.at_end()) {
+                    release_generation(resumed.current, scratch);
+                    throw std::invalid_argument("run state");
+                }
+                if (layout == RecordLayout::whole)
+                    r.state =
+                        rewritten([&](ByteWriter& out) { save_run(out, resumed.state, resumed.current, problem); });
                 release_generation(resumed.current, scratch);
-                if (!in.at_end()) throw std::invalid_argument("run state");
             } else if (r.kind == RunRecord::Kind::finished) {
                 ByteReader in(*r.best);
-                release_solution(scratch, load_solution(in, scratch));
-                if (!in.at_end()) throw std::invalid_argument("best");
+                Solution* best = layout == RecordLayout::whole ? load_whole_solution(in, scratch)
+                                                               : load_solution(in, scratch, problem);
+                const bool whole = in.at_end();
+                if (whole && layout == RecordLayout::whole)
+                    r.best = rewritten([&](ByteWriter& out) { save_solution(out, *best); });
+                release_solution(scratch, best);
+                if (!whole) throw std::invalid_argument("best");
             }
         } catch (const std::exception&) {
             refuse(site, "it is damaged (run state)");
         }
     }
+    c.version = checkpoint_version;
     if (!c.summary_line.empty() && !committed_so_far) refuse(site, "it is damaged (summary)");
 }
 

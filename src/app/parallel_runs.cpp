@@ -133,7 +133,7 @@ void ParallelRuns::resume_slots(CheckpointStart& start) {
         s.best_bytes = r.best;
         s.keeper = std::make_unique<SolutionPool>(problem_.customers_num, problem_.vehicles_num, *problem_.shared);
         ByteReader in(*r.best);
-        s.best = load_solution(in, *s.keeper);
+        s.best = load_solution(in, *s.keeper, problem_);
         if (r.all_in_final()) {
             // Written out before: counted again as it was.
             tally_.record(run, *s.best, s.spend);
@@ -279,7 +279,7 @@ RunRecord ParallelRuns::active_record(Slot& s, const RunState& state, const Gene
     r.kind = RunRecord::Kind::active;
     std::string bytes;
     ByteWriter out(bytes);
-    save_run(out, state, current);
+    save_run(out, state, current, problem_);
     r.state = std::make_shared<const std::string>(std::move(bytes));
     r.level = state.level;
     r.generations = state.generations;
@@ -316,7 +316,7 @@ void ParallelRuns::run_one(Slot& s) {
     std::optional<RunResume> resume;
     if (s.resumed.kind == RunRecord::Kind::active) {
         ByteReader in(*s.resumed.state);
-        resume = load_run(in, ctx.pool, 3 * problem_.customers_num);
+        resume = load_run(in, ctx.pool, 3 * problem_.customers_num, problem_);
     }
     // A resumed run's time goes on from what it had made.
     const long start = clock_ms() - (resume ? resume->state.elapsed_ms : 0);

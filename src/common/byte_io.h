@@ -30,6 +30,7 @@ public:
         out_.append(text);
     }
     std::size_t size() const { return out_.size(); }
+    std::string_view written() const { return out_; }
     void reserve_more(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
 
 private:

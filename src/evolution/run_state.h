@@ -4,6 +4,7 @@
 
 #include "common/byte_io.h"
 #include "evolution/generation.h"
+#include "model/problem.h"
 
 namespace varno {
 
@@ -30,12 +31,21 @@ struct RunResume {
     Generation current;
 };
 
-// The state and the whole generation, every record as it stands.
-void save_run(ByteWriter& out, const RunState& state, const Generation& current);
+// How a saved run keeps its records: whole (every byte, as checkpoints of
+// the first format did) or as save_solution writes them (routes and transfer
+// flags).
+enum class RecordLayout { whole, routes };
 
-// What save_run wrote, its records made in pool. Throws CutShort or
-// std::invalid_argument when the bytes do not describe a run of this shape
-// (NP members); nothing is left in pool then.
-RunResume load_run(ByteReader& in, SolutionPool& pool, int NP);
+// The state and the whole generation, each record as save_solution writes
+// it. A debug build rebuilds every record from what was written and aborts
+// with the first field that differs from the record's own.
+void save_run(ByteWriter& out, const RunState& state, const Generation& current, const Problem& problem);
+
+// What save_run wrote (or a run of the first format, layout whole), its
+// records made in pool. Throws CutShort or std::invalid_argument when the
+// bytes do not describe a run of this shape (NP members); nothing is left in
+// pool then.
+RunResume load_run(ByteReader& in, SolutionPool& pool, int NP, const Problem& problem,
+                   RecordLayout layout = RecordLayout::routes);
 
 }  // namespace varno

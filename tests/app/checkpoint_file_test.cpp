@@ -1,5 +1,6 @@
-// The checkpoint's bytes: what goes in comes out, and a file that is not a
-// whole checkpoint of this program's version is told apart by why.
+// The checkpoint's bytes: what goes in comes out, compressed, a checkpoint
+// of the first format is read still, and a file that is not a whole
+// checkpoint of a version this program reads is told apart by why.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,10 @@
 #include <functional>
 #include <string>
 
+#include "app/checkpoint_bytes.h"
 #include "app/checkpoint_file.h"
+#include "support/files.h"
+#include "support/paths.h"
 
 namespace varno {
 namespace {
@@ -46,7 +50,11 @@ Checkpoint sample() {
 
 TEST(CheckpointFile, WhatGoesInComesOut) {
     const Checkpoint in = sample();
-    const Checkpoint out = decode_checkpoint(encode_checkpoint(in));
+    const std::string bytes = encode_checkpoint(in);
+    EXPECT_EQ(static_cast<std::uint32_t>(bytes[8]), checkpoint_version);
+    EXPECT_LT(bytes.size(), 1000u);  // the run state's 5000 bytes repeat one
+    const Checkpoint out = decode_checkpoint(bytes);
+    EXPECT_EQ(out.version, checkpoint_version);
     EXPECT_EQ(out.identity, in.identity);
     EXPECT_EQ(out.final_lengths, in.final_lengths);
     EXPECT_EQ(out.summary_line, in.summary_line);
@@ -88,7 +96,13 @@ TEST(CheckpointFile, WhyAFileIsNoCheckpoint) {
         {"a byte more", good + "x", "checksum"},
         {"a flipped bit inside", edited([](std::string& b) { b[b.size() / 2] ^= 1; }), "checksum"},
         {"a flipped bit in the checksum", edited([](std::string& b) { b.back() ^= 1; }), "checksum"},
-        {"another version", edited([](std::string& b) { b[8] = 2; }), "version 2, this program reads version 1"},
+        {"a later version", edited([](std::string& b) { b[8] = 3; }), "version 3, this program reads versions 1 to 2"},
+        {"version 0", edited([](std::string& b) { b[8] = 0; }), "version 0, this program reads versions 1 to 2"},
+        {"a content length too long", testing::with_content_length_off(good, 1), "content length"},
+        {"a content length too short", testing::with_content_length_off(good, -1), "content length"},
+        {"the compressed content cut short",
+         testing::resealed(good.substr(0, testing::content_length_at + 8 + 10) + good.substr(good.size() - 32)),
+         "compressed content"},
         {"another byte order", edited([](std::string& b) { std::swap(b[12], b[15]); }),
          "written on another kind of machine"},
     };
@@ -101,6 +115,18 @@ TEST(CheckpointFile, WhyAFileIsNoCheckpoint) {
             EXPECT_STREQ(e.what(), c.why);
         }
     }
+}
+
+// Written by the program before checkpoints were compressed (see
+// tests/app/fixtures/README.md): two runs active, their records whole.
+TEST(CheckpointFile, AVersion1CheckpointIsRead) {
+    const Checkpoint c = decode_checkpoint(
+        testing::read_file(testing::source_path("tests/app/fixtures/stopped_v1/output/A-n32-k5.checkpoint")));
+    EXPECT_EQ(c.version, 1u);
+    EXPECT_EQ(c.identity.filename, "A-n32-k5");
+    ASSERT_EQ(c.runs.size(), 10u);
+    for (int k : {6, 7}) EXPECT_EQ(c.runs[static_cast<std::size_t>(k)].kind, RunRecord::Kind::active);
+    EXPECT_EQ(c.runs[9].kind, RunRecord::Kind::not_started);
 }
 
 TEST(CheckpointFile, TheFirstDifferenceOfTwoIdentitiesInWords) {

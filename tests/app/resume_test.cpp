@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/checkpoint_bytes.h"
 #include "app/checkpoint_file.h"
 #include "app/sample_runs.h"
 #include "app/scratch.h"
@@ -284,7 +285,12 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
              bytes[8] = 7;  // the version follows the eight bytes of the mark
              testing::write_file(d.path() / checkpoint, bytes);
          },
-         "it has version 7, this program reads version 1"},
+         "it has version 7, this program reads versions 1 to 2"},
+        {"a content length that its compressed content does not give",
+         [&](const Scratch& d, std::vector<std::string>&) {
+             testing::write_file(d.path() / checkpoint, testing::with_content_length_off(d.read(checkpoint), 4));
+         },
+         "it is damaged (content length)"},
         {"a run file cut shorter",
          [](const Scratch& d, std::vector<std::string>&) { fs::resize_file(d.path() / "P-n16-k8_solution.csv", 10); },
          "P-n16-k8_solution.csv is shorter than it says (10 bytes, "},
@@ -305,6 +311,35 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
         EXPECT_EQ(lines.back().substr(0, prefix.size() + c.why.size()), prefix + c.why);
         EXPECT_EQ(lines.back().back(), '.');
         EXPECT_TRUE(written(dir) == before);
+    }
+}
+
+// A checkpoint of the first format, with its run files, as the program wrote
+// them before checkpoints were compressed (how it was made:
+// tests/app/fixtures/README.md): two runs active, one of them writing on
+// temporary files. Resumed, it ends as an invocation never stopped; stopped
+// again at once, the checkpoint that replaces it resumes as well.
+TEST(Resume, AnOlderCheckpointResumesToTheSameBytes) {
+    const std::vector<std::string> args = sample_args("A-n32-k5", "1", {"-I", "3", "-U", "1"});
+    const Files& expected = never_stopped(args);
+    const fs::path fixture = testing::source_path("tests/app/fixtures/stopped_v1");
+    for (const bool stopped_again : {false, true}) {
+        SCOPED_TRACE(stopped_again);
+        Scratch dir;
+        fs::copy(fixture, dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        const std::string checkpoint = "output/A-n32-k5.checkpoint";
+        ASSERT_EQ(dir.read(checkpoint)[8], 1);  // the version follows the eight bytes of the mark
+        if (stopped_again) {
+            // Stopped before any run goes on: the checkpoint written then is of today's format.
+            const int code = stop_when(
+                dir, with(args, {"-j", "1", "-K", "1", "-r", "1"}),
+                [&] { return dir.read("first.out").find("resuming from") != std::string::npos; }, SIGTERM);
+            ASSERT_EQ(code, 143) << dir.read("first.out");
+            ASSERT_EQ(static_cast<std::uint32_t>(dir.read(checkpoint)[8]), checkpoint_version);
+        }
+        const pid_t resumed = dir.start(with(args, {"-j", "2", "-r", "1"}), "second.out");
+        ASSERT_EQ(Scratch::wait_for(resumed), 0) << dir.read("second.out");
+        EXPECT_TRUE(masked(written(dir)) == expected);
     }
 }
 

@@ -33,14 +33,15 @@ struct Texts {
 
 // Saves the run at its boundary number `at` (0: the first) and asks it to stop.
 struct SaveAt final : RunLink {
-    explicit SaveAt(int boundary) : at(boundary) {}
+    SaveAt(int boundary, const Problem& run_problem) : at(boundary), problem(run_problem) {}
     void between_generations(const RunStatus&, const RunState& state, const Generation& current) override {
         if (seen++ != at) return;
         ByteWriter out(saved);
-        save_run(out, state, current);
+        save_run(out, state, current, problem);
         stop.set();
     }
     int at;
+    const Problem& problem;
     int seen = 0;
     std::string saved;
     StopFlag stop;
@@ -78,7 +79,7 @@ Session session(const testing::TestProblem& tp, const Setting& p, RunLink* link,
     std::optional<RunResume> resume;
     if (saved != nullptr) {
         ByteReader in(*saved);
-        resume = load_run(in, ctx.pool, 3 * tp.problem.customers_num);
+        resume = load_run(in, ctx.pool, 3 * tp.problem.customers_num, tp.problem);
         EXPECT_TRUE(in.at_end());
     }
     OutputFile console = OutputFile::memory();
@@ -94,7 +95,7 @@ Session session(const testing::TestProblem& tp, const Setting& p, RunLink* link,
     s.total_generation = r.total_generation;
     if (r.stopped && r.last.best != nullptr) {
         ByteWriter out(s.stood);
-        save_run(out, r.state, r.last);
+        save_run(out, r.state, r.last, tp.problem);
     }
     release_generation(r.last, ctx.pool);
     return s;
@@ -112,7 +113,7 @@ TEST_P(SavedRun, ResumedAtAnyBoundaryWritesWhatTheWholeRunWrites) {
     // The run goes on from every generation but its last.
     for (int at = 0; at < whole.total_generation - 1 && at < 16; ++at) {
         SCOPED_TRACE("boundary " + std::to_string(at));
-        SaveAt saver(at);
+        SaveAt saver(at, tp->problem);
         Session first = session(*tp, GetParam(), &saver, &saver.stop, nullptr);
         ASSERT_TRUE(first.stopped);
         ASSERT_FALSE(saver.saved.empty());
@@ -145,21 +146,21 @@ INSTANTIATE_TEST_SUITE_P(Settings, SavedRun,
 
 TEST(SavedRun, BytesThatDescribeNoRunOfThisShapeAreRefused) {
     const auto tp = testing::load_instance(VARNO_SOURCE_DIR, "P-n16-k8");
-    SaveAt saver(2);
+    SaveAt saver(2, tp->problem);
     session(*tp, Setting{"P-n16-k8", Technique::rand_1_bin, 3, 1, {}}, &saver, &saver.stop, nullptr);
     const int NP = 3 * tp->problem.customers_num;
     SolutionPool pool(tp->problem.customers_num, tp->problem.vehicles_num, *tp->problem.shared);
     {
         ByteReader in(saver.saved);
-        EXPECT_THROW(load_run(in, pool, NP + 1), std::invalid_argument);
+        EXPECT_THROW(load_run(in, pool, NP + 1, tp->problem), std::invalid_argument);
     }
     ByteReader cut(std::string_view(saver.saved).substr(0, saver.saved.size() - 3));
-    EXPECT_THROW(load_run(cut, pool, NP), CutShort);
+    EXPECT_THROW(load_run(cut, pool, NP, tp->problem), CutShort);
     std::string bent = saver.saved;
     bent[bent.size() / 2] = '\x7f';  // somewhere in the records: a route entry out of place
     ByteReader in(bent);
     try {
-        RunResume r = load_run(in, pool, NP);
+        RunResume r = load_run(in, pool, NP, tp->problem);
         release_generation(r.current, pool);
     } catch (const std::exception&) {
     }
