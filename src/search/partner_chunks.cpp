@@ -22,6 +22,11 @@ PartnerChunks::PartnerChunks(int customers_num, int vehicles_num) {
 
 void PartnerChunks::chunk_route(const RouteCustomer* table, int entry_begin, int entry_end, int r,
                                 const Problem& problem, const NodePlane& plane) {
+    refresh_route(table, entry_begin, entry_end, r, entry_begin, entry_end - 1, problem, plane);
+}
+
+void PartnerChunks::refresh_route(const RouteCustomer* table, int entry_begin, int entry_end, int r, int changed_first,
+                                  int changed_last, const Problem& problem, const NodePlane& plane) {
     // Entries spread evenly over the fewest chunks of at most width: smaller
     // boxes than full chunks and a short last one, for as many chunks.
     const int length = entry_end - entry_begin;
@@ -30,6 +35,7 @@ void PartnerChunks::chunk_route(const RouteCustomer* table, int entry_begin, int
     for (int t = 0; t < count; ++t, ++c) {
         const int from = entry_begin + length * t / count;
         const int to = entry_begin + length * (t + 1) / count;
+        if (to <= changed_first || from > changed_last) continue;
         Box box = Box::empty();
         int largest = INT_MIN;
         for (int k = from; k < to; ++k) {

@@ -42,8 +42,10 @@ struct PartnerChunks {
     // from chunk route_chunk[r] on, and sets route_chunk[r + 1].
     void chunk_route(const RouteCustomer* table, int entry_begin, int entry_end, int r, const Problem& problem,
                      const NodePlane& plane);
-    // Recomputes route r's chunks after its entries have changed in place.
-    void refresh_route(const RouteCustomer* table, int r, const Problem& problem, const NodePlane& plane);
+    // Recomputes those of route r's chunks that hold an entry from
+    // changed_first to changed_last, after those entries changed in place.
+    void refresh_route(const RouteCustomer* table, int entry_begin, int entry_end, int r, int changed_first,
+                       int changed_last, const Problem& problem, const NodePlane& plane);
 };
 
 // Bit k set: chunk c0 + k may hold a partner that improves (k < count <=

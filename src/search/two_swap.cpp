@@ -255,7 +255,11 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
                 s.route_residual[routei] += e - g;
                 s.route_residual[routej] += g - e;
                 exchange_entries(s, problem, ws, ki, routei, kj, routej);
-                if (pruned) ws.partner_chunks.chunk_route(table, begin[routej], begin[routej + 1], routej, problem, ws.plane);
+                // Only kj and its neighbouring entries have changed in routej
+                // (routei's chunks are not read again in this call).
+                if (pruned)
+                    ws.partner_chunks.refresh_route(table, begin[routej], begin[routej + 1], routej, kj - 1, kj + 1,
+                                                    problem, ws.plane);
                 original_cost += change;
                 VARNO_CHECK_MOVE(s, problem, ws, original_cost);
                 goto restart;
