@@ -13,7 +13,8 @@
 #                  commit before the current round of speed work); its build
 #                  is cached in ${TMPDIR:-/tmp}/varno-bench-builds by commit hash
 #   --runs N       pairs of runs per case (default 3)
-#   --case NAME    one of the cases below; repeatable; all of them by default
+#   --case NAME    one of the cases below; repeatable; all but the x*-young
+#                  ones by default
 #   --args "ARGS"  time this argument list instead of the cases; file paths
 #                  relative to the project root (no quoting inside)
 #   --same         time the working tree against itself with two argument
@@ -31,13 +32,20 @@ source "$root/bench/lib.sh"
 # The cases time the runs one at a time (-j 1), so that a figure is the work of
 # the runs themselves whatever the machine's cores; a revision from before -j
 # skips the option together with its value, as it does every unknown option.
-case_names=(a32-default a32-long m101-long m101 x200)
+# The x*-young cases, the speed targets of the local search's pruned scans on
+# the larger instances of bench/data, run only when named with --case (a
+# x1001-young run took about 150 s before them, and each invocation makes ten).
+default_cases=(a32-default a32-long m101-long m101 x200)
+case_names=("${default_cases[@]}" x303-young x502-young x1001-young)
 declare -A case_args=(
     [a32-default]="-j 1 -c 1 -f data/A-n32-k5.vrp -F data/A-n32-k5_Gurobi.txt"
     [a32-long]="-j 1 -c 1 -f data/A-n32-k5.vrp -F data/A-n32-k5_Gurobi.txt -U 10 -I 110"
     [m101-long]="-j 1 -c 1 -f data/M-n101-k10.vrp -F data/M-n101-k10_Gurobi.txt -U 3 -I 110"
     [m101]="-j 1 -c 1 -f data/M-n101-k10.vrp -F data/M-n101-k10_Gurobi.txt -U 0 -I 2"
     [x200]="-j 1 -c 1 -f data/X-n200-k36.vrp -F data/X-n200-k36_Gurobi.txt -U 0 -I 1"
+    [x303-young]="-j 1 -c 1 -f bench/data/X-n303-k21.vrp -F bench/data/X-n303-k21_Gurobi.txt -U 0 -I 1 -G 1"
+    [x502-young]="-j 1 -c 1 -f bench/data/X-n502-k39.vrp -F bench/data/X-n502-k39_Gurobi.txt -U 0 -I 1 -G 2"
+    [x1001-young]="-j 1 -c 3 -f bench/data/X-n1001-k43.vrp -F bench/data/X-n1001-k43_Gurobi.txt -U 0 -I 1 -G 1"
 )
 
 usage() {
@@ -161,7 +169,7 @@ if [[ "$same" == yes ]]; then
 elif [[ -n "$custom" ]]; then
     time_case custom "$custom" "$custom"
 else
-    ((${#selected[@]})) || selected=("${case_names[@]}")
+    ((${#selected[@]})) || selected=("${default_cases[@]}")
     for name in "${selected[@]}"; do
         time_case "$name" "${case_args[$name]}" "${case_args[$name]}"
     done

@@ -27,11 +27,13 @@ namespace {
 
 using namespace varno;
 
-std::unique_ptr<bench::LoadedProblem> load(const std::string& name) {
-    return bench::load_problem(std::string(VARNO_SOURCE_DIR) + "/data/" + name);
+std::unique_ptr<bench::LoadedProblem> load(const std::string& path) {
+    return bench::load_problem(std::string(VARNO_SOURCE_DIR) + "/" + path);
 }
 
-void run(benchmark::State& state, const std::string& name, bool improved) {
+using Pruning = SearchWorkspace::Pruning;
+
+void run(benchmark::State& state, const std::string& name, bool improved, Pruning pruning = Pruning::automatic) {
     std::unique_ptr<bench::LoadedProblem> l = load(name);
     if (!l) {
         state.SkipWithError(("cannot read " + name).c_str());
@@ -40,6 +42,7 @@ void run(benchmark::State& state, const std::string& name, bool improved) {
     const Problem& problem = l->problem;
     SolutionPool pool(problem.customers_num, problem.vehicles_num, l->shared);
     SearchWorkspace ws(problem);
+    ws.pruning = pruning;
     Rng rng(1);
 
     std::vector<Solution*> sources;
@@ -68,10 +71,25 @@ void run(benchmark::State& state, const std::string& name, bool improved) {
     for (Solution* s : sources) release_solution(pool, s);
 }
 
-void BM_LS_Constructed_M_n101_k10(benchmark::State& state) { run(state, "M-n101-k10", false); }
-void BM_LS_Constructed_X_n200_k36(benchmark::State& state) { run(state, "X-n200-k36", false); }
-void BM_LS_Improved_M_n101_k10(benchmark::State& state) { run(state, "M-n101-k10", true); }
-void BM_LS_Improved_X_n200_k36(benchmark::State& state) { run(state, "X-n200-k36", true); }
+void BM_LS_Constructed_M_n101_k10(benchmark::State& state) { run(state, "data/M-n101-k10", false); }
+void BM_LS_Constructed_X_n200_k36(benchmark::State& state) { run(state, "data/X-n200-k36", false); }
+void BM_LS_Improved_M_n101_k10(benchmark::State& state) { run(state, "data/M-n101-k10", true); }
+void BM_LS_Improved_X_n200_k36(benchmark::State& state) { run(state, "data/X-n200-k36", true); }
+
+// The scans with and without the bounds that pass over partners and routes
+// (the same moves either way), on the larger instances where the bounds are
+// meant to pay.
+void BM_LS_Bounds(benchmark::State& state, const std::string& name, bool improved, Pruning pruning) {
+    run(state, "bench/data/" + name, improved, pruning);
+}
+BENCHMARK_CAPTURE(BM_LS_Bounds, Constructed_X_n303_k21_plain, "X-n303-k21", false, Pruning::never);
+BENCHMARK_CAPTURE(BM_LS_Bounds, Constructed_X_n303_k21_pruned, "X-n303-k21", false, Pruning::always);
+BENCHMARK_CAPTURE(BM_LS_Bounds, Improved_X_n303_k21_plain, "X-n303-k21", true, Pruning::never);
+BENCHMARK_CAPTURE(BM_LS_Bounds, Improved_X_n303_k21_pruned, "X-n303-k21", true, Pruning::always);
+BENCHMARK_CAPTURE(BM_LS_Bounds, Constructed_X_n502_k39_plain, "X-n502-k39", false, Pruning::never);
+BENCHMARK_CAPTURE(BM_LS_Bounds, Constructed_X_n502_k39_pruned, "X-n502-k39", false, Pruning::always);
+BENCHMARK_CAPTURE(BM_LS_Bounds, Improved_X_n502_k39_plain, "X-n502-k39", true, Pruning::never);
+BENCHMARK_CAPTURE(BM_LS_Bounds, Improved_X_n502_k39_pruned, "X-n502-k39", true, Pruning::always);
 
 BENCHMARK(BM_LS_Constructed_M_n101_k10);
 BENCHMARK(BM_LS_Constructed_X_n200_k36);

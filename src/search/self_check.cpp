@@ -91,4 +91,9 @@ void check_move(const Solution& s, const Problem& problem, SearchWorkspace& ws, 
             broken(where, "change of a route's residual", route_offset[r], ws.baseline_route_offset[r]);
 }
 
+void report_wrong_skip(const char* where, int customer, int change) {
+    std::fprintf(stderr, "varno: %s passed over customer %d, which changes the cost by %d\n", where, customer, change);
+    std::abort();
+}
+
 }  // namespace varno

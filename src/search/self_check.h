@@ -32,6 +32,12 @@ void check_search_state(const Solution& s, const Problem& problem, SearchWorkspa
 void note_search_baseline(const Solution& s, const Problem& problem, SearchWorkspace& ws, int cost);
 void check_move(const Solution& s, const Problem& problem, SearchWorkspace& ws, int cost, const char* where);
 
+// A scan passed over a partner or a destination (customer) that would have
+// lowered the cost by -change: the bound that excluded it is wrong. Debug
+// builds cost everything they pass over and call this on the first such one;
+// it names it on standard error and aborts.
+[[noreturn]] void report_wrong_skip(const char* where, int customer, int change);
+
 }  // namespace varno
 
 // Debug builds run the checks; release builds pay nothing for them.

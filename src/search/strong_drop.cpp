@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "search/costs.h"
+#include "search/scan_counters.h"
 #include "search/self_check.h"
 #include "search/strong_drop.h"
 
@@ -27,8 +28,38 @@ using PathStop = SearchWorkspace::PathStop;
 
 PathStop* stops_of(SearchWorkspace& ws, int q) { return ws.path_stops.row(q); }
 
-// Fills route r's path stops.
-void tabulate_stops(const Solution& s, const Problem& problem, int r, SearchWorkspace& ws) {
+// Route r's reach box: the union over its path edges (u, v) of the squares
+// centred on the edge's midpoint m with half-side d(u,v) / 2.
+//
+// Why a customer c far from it gains nothing by moving to r. c leaves a
+// removal gain g = d(P,c) + d(c,S) - d(P,S); the move improves only through
+// an edge with d(c,u) + d(c,v) - d(u,v) <= g - 1. Going back to Euclidean
+// lengths (e <= d + 1/2, see NodePlane): e(c,u) + e(c,v) <= d(u,v) + g, and
+// e(c,m) <= (e(c,u) + e(c,v)) / 2 <= d(u,v) / 2 + g / 2: c is within g / 2
+// of the disc of radius d(u,v) / 2 around m, so of its square (which needs
+// g >= 0). A route whose box is farther than g / 2 from c has no such edge.
+Box reach_box(const PathStop* stops, int count, const NodePlane& plane) {
+    Box box = Box::empty();
+    for (int k = 0; k < count; ++k) {
+        const int u = stops[k].customer;
+        const int v = stops[k].next;
+        const float mx = (plane.x[u] + plane.x[v]) * 0.5f;
+        const float my = (plane.y[u] + plane.y[v]) * 0.5f;
+        const float half = static_cast<float>(stops[k].link) * 0.5f;
+        box.add(mx - half, my - half);
+        box.add(mx + half, my + half);
+    }
+    return box;
+}
+
+// Whether c at (cx, cy) lies farther than reach from box (always when reach
+// is negative).
+bool beyond(const Box& box, float cx, float cy, float reach) {
+    return reach < 0.0f || box.squared_distance(cx, cy) > reach * reach;
+}
+
+// Fills route r's path stops, and its reach box when the scan prunes.
+void tabulate_stops(const Solution& s, const Problem& problem, int r, SearchWorkspace& ws, bool pruned) {
     const int* const route = s.routes.row(r);
     const int n = s.route_len[r];
     const int* const transfer = s.Customer_Transfer;
@@ -47,6 +78,7 @@ void tabulate_stops(const Solution& s, const Problem& problem, int r, SearchWork
     last.next = 0;
     last.link = problem.distance(last.customer, 0);
     ws.path_stop_count[r] = count;
+    if (pruned) ws.route_reach[r] = reach_box(stops, count, ws.plane);
 }
 
 // cheapest_insertion of route customer c into route q from the stops, in two
@@ -86,7 +118,9 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
     int* const candidates = ws.candidates.data();
     int listed = 0;
     VARNO_NOTE_SEARCH_BASELINE(s, problem, ws, s.cost);
-    for (int r = 0; r < vehicles_num; ++r) tabulate_stops(s, problem, r, ws);
+    const bool pruned = ws.prunes(problem.customers_num - 1, vehicles_num);
+    for (int r = 0; r < vehicles_num; ++r) tabulate_stops(s, problem, r, ws, pruned);
+    const float margin = ws.plane.margin;
     int moved = 0;
     for (int r = 0; r < vehicles_num; ++r) {
         int prev_e = -1;
@@ -112,12 +146,25 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
             // A customer that has moved is tried again from its new route
             // against the rest of the list; its removal cost changes with it.
             const int* const dc = problem.distances_from(c);
+            const float cx = pruned ? ws.plane.x[c] : 0.0f;
+            const float cy = pruned ? ws.plane.y[c] : 0.0f;
             int base = removal_cost_in_place(s.cost, problem, c, s);
             for (int l = 0; l < listed; ++l) {
                 const int q = candidates[l];
                 // The depot behind the last customer, as cheapest_insertion leaves it.
                 s.routes.row(q)[s.route_len[q]] = 0;
                 const PathStop* const stops = stops_of(ws, q);
+                VARNO_COUNT(insertion_routes, 1);
+                VARNO_COUNT(insertion_stops, ws.path_stop_count[q]);
+                if (pruned && beyond(ws.route_reach[q], cx, cy, static_cast<float>(s.cost - base) * 0.5f + margin)) {
+#ifndef NDEBUG
+                    const int change = lowest_insertion_change(stops, ws.path_stop_count[q], dc);
+                    if (base + change < s.cost) report_wrong_skip("strong_drop_one_point", c, base + change - s.cost);
+#endif
+                    VARNO_COUNT(skipped_routes, 1);
+                    VARNO_COUNT(skipped_stops, ws.path_stop_count[q]);
+                    continue;
+                }
                 const int change = lowest_insertion_change(stops, ws.path_stop_count[q], dc);
                 const int cost_new = base + change;
                 if (cost_new >= s.cost) continue;
@@ -125,8 +172,8 @@ void strong_drop_one_point(Solution& s, const Problem& problem, SearchWorkspace&
                 const int from = s.index.customer_route[c];
                 move_customer(s, c, e, position, q);
                 s.cost = cost_new;
-                tabulate_stops(s, problem, from, ws);
-                tabulate_stops(s, problem, q, ws);
+                tabulate_stops(s, problem, from, ws, pruned);
+                tabulate_stops(s, problem, q, ws, pruned);
                 base = removal_cost_in_place(s.cost, problem, c, s);
                 moved = 1;
                 VARNO_CHECK_MOVE(s, problem, ws, s.cost);

@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "search/costs.h"
+#include "search/scan_counters.h"
 #include "search/self_check.h"
 #include "search/two_swap.h"
 
@@ -76,6 +80,88 @@ void exchange_entries(const Solution& s, const Problem& problem, SearchWorkspace
     for (int k = kb - 1; k <= kb + 1; ++k) relink(table, k, begin[b], begin[b + 1], problem);
 }
 
+// The pair cost of customer i against the entries of later routes.
+struct CrossScan {
+    const int* di;   // distances from i
+    const int* dPi;  // from i's path neighbours
+    const int* dSi;
+    int removed_i;
+    int e;           // i's demand
+    int residual_i;  // its route's residual
+
+    // customeri at b's place, then b's customer at customeri's.
+    int change(const RouteCustomer& b) const {
+        return (di[b.after] + di[b.before] - b.gain) + (dSi[b.customer] + dPi[b.customer] - removed_i);
+    }
+    // Each route must end within its capacity; equality passes:
+    // e - residual_j <= g <= e + residual_i, which no demand meets when the
+    // residuals add up below 0. The pair is costed whatever the test says,
+    // and the three signs are tested at once, so that the loop has one rarely
+    // taken branch instead of unpredictable ones.
+    bool improves(const RouteCustomer& b, int& out) const {
+        const int g = b.demand;
+        out = change(b);
+        const int room_j = g - (e - b.residual);
+        const int room_i = e + residual_i - g;
+        return (~(room_j | room_i) & out) < 0;
+    }
+};
+
+#ifndef NDEBUG
+// Every partner in the chunks the bound passed over (bits clear in mask) must
+// leave the cost where it is.
+void check_passed_over(const CrossScan& scan, const SearchWorkspace& ws, int c0, int count, std::uint64_t mask,
+                       int chunk_end, int entry_end) {
+    const PartnerChunks& chunks = ws.partner_chunks;
+    for (int k = 0; k < count; ++k) {
+        if ((mask >> k) & 1) continue;
+        const int c = c0 + k;
+        const int last = c + 1 < chunk_end ? chunks.first[c + 1] : entry_end;
+        for (int kj = chunks.first[c]; kj < last; ++kj) {
+            const int change = scan.change(ws.route_customers[kj]);
+            if (change < 0) report_wrong_skip("two_swap", ws.route_customers[kj].customer, change);
+        }
+    }
+}
+#endif
+
+// The first entry of the routes after routei whose exchange with a (the
+// entry scan is for) improves, or -1; the same entry as the plain scan finds.
+// Only chunks that may hold one are costed, in table order. Each passing
+// chunk is costed as a run of PartnerChunks::width entries from its first, so
+// that a short chunk also costs some entries after it: they come later in the
+// table than every entry costed before them, so the first improving entry is
+// still the first of the table, and those past the table are never taken.
+int first_improving_pruned(const CrossScan& scan, const SearchWorkspace& ws, int routei, int route_count,
+                           const RouteCustomer& a, int& change) {
+    const PartnerChunks& chunks = ws.partner_chunks;
+    const NodePlane& plane = ws.plane;
+    const RouteCustomer* const table = ws.route_customers.data();
+    const int end = ws.route_begin[route_count];
+    const int chunk_end = chunks.route_chunk[route_count];
+    const float px = plane.x[a.before];
+    const float py = plane.y[a.before];
+    const float sx = plane.x[a.after];
+    const float sy = plane.y[a.after];
+    const float removed = static_cast<float>(a.gain);
+    for (int c0 = chunks.route_chunk[routei + 1]; c0 < chunk_end; c0 += PartnerChunks::block) {
+        const int count = std::min(PartnerChunks::block, chunk_end - c0);
+        std::uint64_t mask = passing_chunks(chunks, c0, count, px, py, sx, sy, removed);
+        VARNO_COUNT(chunk_tests, count);
+#ifndef NDEBUG
+        check_passed_over(scan, ws, c0, count, mask, chunk_end, end);
+#endif
+        while (mask != 0) {
+            const int first = chunks.first[c0 + std::countr_zero(mask)];
+            mask &= mask - 1;
+            VARNO_COUNT(cross_costed, PartnerChunks::width);
+            for (int kj = first; kj < first + PartnerChunks::width; ++kj)
+                if (scan.improves(table[kj], change) && kj < end) return kj;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorkspace& ws) {
@@ -89,6 +175,15 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
         // The slot behind the last customer is left holding the depot, as
         // cheapest_insertion leaves it.
         s.routes.row(r)[s.route_len[r]] = 0;
+    }
+    const int end = begin[route_count];
+    const bool pruned = ws.prunes(end, route_count);
+    if (pruned) {
+        ws.partner_chunks.route_chunk[0] = 0;
+        for (int r = 0; r < route_count; ++r)
+            ws.partner_chunks.chunk_route(table, begin[r], begin[r + 1], r, problem, ws.plane);
+        // Costed after a short last chunk, never taken.
+        for (int k = end; k < end + PartnerChunks::width; ++k) ws.route_customers[k] = RouteCustomer{};
     }
 
     int original_cost = s.cost;
@@ -138,35 +233,36 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
             // are read from the rows of Pi and Si, fixed for the whole loop.
             // The routes after routei follow one another in the table and are
             // scanned as one run, each entry carrying its route's residual.
-            const int* const dPi = row(Pi);
-            const int* const dSi = row(Si);
-            const int residual_i = s.route_residual[routei];
-            const int end = begin[route_count];
-            for (int kj = endi; kj < end; ++kj) {
-                const RouteCustomer& b = table[kj];
-                const int g = b.demand;
-                const int customerj = b.customer;
-                // customeri at customerj's place, then customerj at customeri's.
-                const int change =
-                    (di[b.after] + di[b.before] - b.gain) + (dSi[customerj] + dPi[customerj] - removed_i);
-                // Each route must end within its capacity; equality passes:
-                // e - residual_j <= g <= e + residual_i, which no demand meets
-                // when the residuals add up below 0. The pair is costed
-                // whatever the test says, and the three signs are tested at
-                // once, so that the loop has one rarely taken branch instead
-                // of unpredictable ones.
-                const int room_j = g - (e - b.residual);
-                const int room_i = e + residual_i - g;
-                if ((~(room_j | room_i) & change) < 0) {
-                    const int routej = s.index.customer_route[customerj];
-                    swap_customers(s, customeri, customerj);
-                    s.route_residual[routei] += e - g;
-                    s.route_residual[routej] += g - e;
-                    exchange_entries(s, problem, ws, ki, routei, kj, routej);
-                    original_cost += change;
-                    VARNO_CHECK_MOVE(s, problem, ws, original_cost);
-                    goto restart;
-                }
+            const CrossScan scan{di, row(Pi), row(Si), removed_i, e, s.route_residual[routei]};
+            int kj = -1;
+            int change = 0;
+            if (pruned) {
+                kj = first_improving_pruned(scan, ws, routei, route_count, a, change);
+            } else {
+                for (int k = endi; k < end; ++k)
+                    if (scan.improves(table[k], change)) {
+                        kj = k;
+                        break;
+                    }
+            }
+            VARNO_COUNT(cross_pairs, (kj >= 0 ? kj + 1 : end) - endi);
+            if (!pruned) VARNO_COUNT(cross_costed, (kj >= 0 ? kj + 1 : end) - endi);
+            if (kj >= 0) {
+                const int g = table[kj].demand;
+                const int customerj = table[kj].customer;
+                const int routej = s.index.customer_route[customerj];
+                swap_customers(s, customeri, customerj);
+                s.route_residual[routei] += e - g;
+                s.route_residual[routej] += g - e;
+                exchange_entries(s, problem, ws, ki, routei, kj, routej);
+                // Only kj and its neighbouring entries have changed in routej
+                // (routei's chunks are not read again in this call).
+                if (pruned)
+                    ws.partner_chunks.refresh_route(table, begin[routej], begin[routej + 1], routej, kj - 1, kj + 1,
+                                                    problem, ws.plane);
+                original_cost += change;
+                VARNO_CHECK_MOVE(s, problem, ws, original_cost);
+                goto restart;
             }
         }
     }

@@ -6,6 +6,9 @@
 #include "common/matrix.h"
 #include "common/stop_request.h"
 #include "model/problem.h"
+#include "search/node_plane.h"
+#include "search/partner_chunks.h"
+#include "search/route_customer.h"
 
 namespace varno {
 
@@ -13,13 +16,17 @@ namespace varno {
 // call, so that the hot path allocates nothing.
 struct SearchWorkspace {
     explicit SearchWorkspace(const Problem& problem)
-        : SearchWorkspace(problem.customers_num, problem.vehicles_num, problem.shared->route_count) {}
+        : SearchWorkspace(problem.customers_num, problem.vehicles_num, problem.shared->route_count) {
+        plane = NodePlane(problem);
+    }
     SearchWorkspace(int customers_num, int vehicles_num, int shared_route_count)
         : candidates(static_cast<std::size_t>(vehicles_num)),
-          route_customers(static_cast<std::size_t>(customers_num)),
+          route_customers(static_cast<std::size_t>(customers_num + PartnerChunks::width)),
           route_begin(static_cast<std::size_t>(vehicles_num) + 1),
           path_stops(vehicles_num, customers_num),
           path_stop_count(static_cast<std::size_t>(vehicles_num)),
+          partner_chunks(customers_num, vehicles_num),
+          route_reach(static_cast<std::size_t>(vehicles_num), Box::empty()),
           audit_route_residual(static_cast<std::size_t>(vehicles_num)),
           audit_shared_residual(static_cast<std::size_t>(shared_route_count)),
           baseline_route_offset(static_cast<std::size_t>(vehicles_num)),
@@ -36,16 +43,9 @@ struct SearchWorkspace {
 
     // two_swap's view of the routes: the route (non-transfer) customers of
     // every route in stored order, route r at entries route_begin[r] ..
-    // route_begin[r + 1] - 1, each with what the pair costs read of it.
-    struct RouteCustomer {
-        int customer;
-        int demand;
-        int position;  // stored position in its route
-        int before;    // path neighbours (0: the depot)
-        int after;
-        int gain;      // path length saved by taking it out before the neighbours are joined
-        int residual;  // route_residual of its route
-    };
+    // route_begin[r + 1] - 1, followed by PartnerChunks::width entries that
+    // the scan may read but never takes.
+    using RouteCustomer = varno::RouteCustomer;
     std::vector<RouteCustomer> route_customers;
     std::vector<int> route_begin;
 
@@ -62,6 +62,33 @@ struct SearchWorkspace {
     };
     Matrix<PathStop> path_stops;  // row r: route r's stops
     std::vector<int> path_stop_count;
+
+    // Passing over partners and destination routes that provably cannot
+    // improve: the coordinates (not usable when the workspace was made
+    // without a problem), two_swap's chunks of partners, and per route the
+    // box that holds every customer whose insertion there can gain anything
+    // (strong_drop_one_point).
+    enum class Pruning { automatic, never, always };
+    Pruning pruning = Pruning::automatic;
+    NodePlane plane;
+    PartnerChunks partner_chunks;
+    std::vector<Box> route_reach;
+
+    // Whether a scan over route_customers_count customers in routes routes
+    // passes over what the bounds exclude. Either way it makes the same
+    // decisions; on few or short routes the bounds cost more than they save.
+    // Debug builds always use them, and cost what they pass over to check
+    // the bounds (see self_check.h).
+    bool prunes(int route_customers_count, int routes) const {
+        if (!plane.usable || pruning == Pruning::never) return false;
+#ifdef NDEBUG
+        return pruning == Pruning::always || (route_customers_count >= 150 && route_customers_count >= 8 * routes);
+#else
+        static_cast<void>(route_customers_count);
+        static_cast<void>(routes);
+        return true;
+#endif
+    }
 
     // The debug checks of the moves: the residuals a full evaluation gives,
     // and how far the kept fields stood from it when a move began.
