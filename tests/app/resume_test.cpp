@@ -157,9 +157,11 @@ TEST(StopAndResume, OnAnXInstance) {
 }
 
 // Short runs side by side, stopped and resumed: quick enough for the thread
-// sanitizer, with checkpoints while runs finish and start around them.
+// sanitizer, with checkpoints while runs finish and start around them. The
+// runs are long enough that a test starved of the processor for a moment
+// still signals the invocation before its last run ends.
 TEST(Resume, ShortRunsSideBySide) {
-    stop_and_resume("P-n16-k8", {"-I", "20", "-U", "3"},
+    stop_and_resume("P-n16-k8", {"-I", "60", "-U", "3"},
                     Moment{"SIGTERM", SIGTERM, "3", "2", [](const Scratch& d, long long whole) {
                                return size_of(d, "P-n16-k8_report.txt") > whole / 2;
                            }});
