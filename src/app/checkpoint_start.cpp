@@ -81,8 +81,7 @@ void check_records(const CheckpointSite& site, Checkpoint& c, const Problem& pro
                 release_generation(resumed.current, scratch);
             } else if (r.kind == RunRecord::Kind::finished) {
                 ByteReader in(*r.best);
-                Solution* best = layout == RecordLayout::whole ? load_whole_solution(in, scratch)
-                                                               : load_solution(in, scratch, problem);
+                Solution* best = load_record(in, scratch, problem, layout);
                 const bool whole = in.at_end();
                 if (whole && layout == RecordLayout::whole)
                     r.best = rewritten([&](ByteWriter& out) { save_solution(out, *best); });

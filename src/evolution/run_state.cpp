@@ -33,10 +33,6 @@ void check_rebuilt(std::string_view bytes, std::size_t records_at, const Generat
 }
 #endif
 
-Solution* load_record(ByteReader& in, SolutionPool& pool, const Problem& problem, RecordLayout layout) {
-    return layout == RecordLayout::whole ? load_whole_solution(in, pool) : load_solution(in, pool, problem);
-}
-
 }  // namespace
 
 void save_run(ByteWriter& out, const RunState& state, const Generation& current, const Problem& problem) {

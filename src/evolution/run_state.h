@@ -5,6 +5,7 @@
 #include "common/byte_io.h"
 #include "evolution/generation.h"
 #include "model/problem.h"
+#include "model/solution_io.h"
 
 namespace varno {
 
@@ -30,11 +31,6 @@ struct RunResume {
     RunState state;
     Generation current;
 };
-
-// How a saved run keeps its records: whole (every byte, as checkpoints of
-// the first format did) or as save_solution writes them (routes and transfer
-// flags).
-enum class RecordLayout { whole, routes };
 
 // The state and the whole generation, each record as save_solution writes
 // it. A debug build rebuilds every record from what was written and aborts

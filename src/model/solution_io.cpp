@@ -144,6 +144,10 @@ Solution* load_whole_solution(ByteReader& in, SolutionPool& pool) {
     return s;
 }
 
+Solution* load_record(ByteReader& in, SolutionPool& pool, const Problem& problem, RecordLayout layout) {
+    return layout == RecordLayout::whole ? load_whole_solution(in, pool) : load_solution(in, pool, problem);
+}
+
 std::string rebuilt_difference(const Solution& rebuilt, const Solution& saved) {
     const struct {
         const char* name;

@@ -46,6 +46,13 @@ Solution* load_solution(ByteReader& in, SolutionPool& pool, const Problem& probl
 // buffer and its scalar fields. Throws as load_solution does.
 Solution* load_whole_solution(ByteReader& in, SolutionPool& pool);
 
+// How saved records are laid out: whole (every byte, as checkpoints of the
+// first format kept them) or as save_solution writes them.
+enum class RecordLayout { whole, routes };
+
+// load_whole_solution or load_solution, as layout says.
+Solution* load_record(ByteReader& in, SolutionPool& pool, const Problem& problem, RecordLayout layout);
+
 // The first field in which a rebuilt record differs from the one it was
 // saved from, as a name ("cost", "route_residual[3]"), or empty when none
 // does. The end slots are not compared (see above).
