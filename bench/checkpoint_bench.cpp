@@ -16,7 +16,7 @@
 
 #include "bench_problem.h"
 
-#include "app/checkpoint_file.h"
+#include "checkpoint/checkpoint_file.h"
 #include "common/durable_file.h"
 #include "evolution/annealing.h"
 #include "evolution/run_state.h"

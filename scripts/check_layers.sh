@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source folder includes a header of a folder above it in the
 # stack, or of a folder beside it. Each folder may use only the folders listed
-# before it; the two programs (app and kit) sit side by side on top.
+# before it; the two programs (app and kit) sit side by side on top, the
+# solver's command line on the runs' engine and its checkpoints.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
@@ -12,7 +13,9 @@ rank() {
         model) echo 2 ;;
         search) echo 3 ;;
         evolution) echo 4 ;;
-        app | kit) echo 5 ;;
+        checkpoint) echo 5 ;;
+        runs) echo 6 ;;
+        app | kit) echo 7 ;;
         *) echo -1 ;;
     esac
 }

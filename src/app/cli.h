@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/run_config.h"
 #include "common/output_file.h"
 #include "model/rng.h"
+#include "runs/run_config.h"
 
 namespace varno {
 

@@ -1,8 +1,8 @@
 #include "app/program.h"
 
 #include "app/cli.h"
-#include "app/driver.h"
 #include "app/startup.h"
+#include "runs/driver.h"
 
 namespace varno {
 

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "runs/driver.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "app/run_config.h"
 #include "common/output_file.h"
 #include "input/instance.h"
+#include "runs/run_config.h"
 
 namespace varno {
-
-inline constexpr const char* summary_path = "./output/all_final_output.csv";
 
 // Everything between the parsed command line and the first run, in its fixed
 // order: the base names, the summary file (opened, nothing written yet), the

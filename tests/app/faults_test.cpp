@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/checkpoint_file.h"
 #include "app/report_runs.h"
 #include "app/sample_runs.h"
 #include "app/scratch.h"
+#include "checkpoint/checkpoint_file.h"
 #include "support/files.h"
 
 namespace varno {

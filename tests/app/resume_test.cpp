@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/checkpoint_bytes.h"
-#include "app/checkpoint_file.h"
 #include "app/sample_runs.h"
 #include "app/scratch.h"
+#include "checkpoint/checkpoint_bytes.h"
+#include "checkpoint/checkpoint_file.h"
 #include "golden/invocation.h"
 #include "support/files.h"
 #include "support/text.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "app/checkpoint_file.h"
+#include "checkpoint/checkpoint_file.h"
 #include "common/file_lock.h"
 #include "model/problem.h"
 

@@ -1,4 +1,4 @@
-#include "app/checkpointer.h"
+#include "checkpoint/checkpointer.h"
 
 #include <unistd.h>
 

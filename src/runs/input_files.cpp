@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <new>
 
-#include "app/run_config.h"
+#include "runs/run_config.h"
 
 namespace varno {
 

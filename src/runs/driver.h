@@ -1,10 +1,12 @@
 #pragma once
 
-#include "app/run_config.h"
 #include "common/output_file.h"
 #include "input/instance.h"
+#include "runs/run_config.h"
 
 namespace varno {
+
+inline constexpr const char* summary_path = "./output/all_final_output.csv";
 
 // The seeded runs and the summary line. files.shared is the open
 // shared-route file; summary is the summary file, open for appending, with

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/checkpointer.h"
+#include "checkpoint/checkpointer.h"
 #include "common/clock.h"
 #include "common/fatal_error.h"
 #include "support/files.h"

@@ -1,4 +1,4 @@
-#include "app/checkpoint_start.h"
+#include "checkpoint/checkpoint_start.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/run_file.h"
-#include "app/run_tally.h"
+#include "checkpoint/temporary_files.h"
 #include "common/byte_io.h"
 #include "common/durable_file.h"
 #include "common/fatal_error.h"

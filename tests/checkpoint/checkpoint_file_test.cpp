@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "app/checkpoint_bytes.h"
-#include "app/checkpoint_file.h"
+#include "checkpoint/checkpoint_bytes.h"
+#include "checkpoint/checkpoint_file.h"
 #include "support/files.h"
 #include "support/paths.h"
 

@@ -1,4 +1,4 @@
-#include "app/parallel_runs.h"
+#include "runs/parallel_runs.h"
 
 #include <unistd.h>
 
@@ -6,10 +6,8 @@
 #include <thread>
 #include <utility>
 
-#include "app/checkpoint_start.h"
-#include "app/checkpointer.h"
-#include "app/run_file.h"
-#include "app/status_line.h"
+#include "checkpoint/checkpoint_start.h"
+#include "checkpoint/checkpointer.h"
 #include "common/byte_io.h"
 #include "common/clock.h"
 #include "common/interruption.h"
@@ -17,6 +15,8 @@
 #include "evolution/run_state.h"
 #include "model/solution.h"
 #include "model/solution_io.h"
+#include "runs/run_file.h"
+#include "runs/status_line.h"
 
 namespace varno {
 

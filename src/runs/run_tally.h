@@ -2,13 +2,11 @@
 
 #include <string>
 
+#include "checkpoint/checkpoint_file.h"
 #include "model/problem.h"
 #include "model/solution.h"
 
 namespace varno {
-
-// One invocation makes this many runs, seeded 1 to run_count.
-inline constexpr int run_count = 10;
 
 // The results of the runs as the summary line condenses them: every run's
 // best cost and time, and copies of the best and the worst run result.

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/checkpoint_file.h"
-#include "app/run_file.h"
+#include "checkpoint/checkpoint_file.h"
+#include "checkpoint/temporary_files.h"
 #include "common/file_lock.h"
 
 namespace varno {

@@ -1,4 +1,4 @@
-#include "app/parallelism.h"
+#include "runs/parallelism.h"
 
 #include <sched.h>
 #include <unistd.h>

@@ -1,18 +1,17 @@
-#include "app/driver.h"
+#include "runs/driver.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
 
-#include "app/checkpoint_start.h"
-#include "app/checkpointer.h"
-#include "app/parallel_runs.h"
-#include "app/parallelism.h"
-#include "app/run_tally.h"
-#include "app/startup.h"
+#include "checkpoint/checkpoint_start.h"
+#include "checkpoint/checkpointer.h"
 #include "input/shared_routes.h"
 #include "model/problem.h"
+#include "runs/parallel_runs.h"
+#include "runs/parallelism.h"
+#include "runs/run_tally.h"
 
 namespace varno {
 

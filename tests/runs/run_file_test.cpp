@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run_file.h"
+#include "runs/run_file.h"
 #include "support/files.h"
 #include "support/temporary_folder.h"
 

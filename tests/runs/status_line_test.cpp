@@ -12,7 +12,7 @@
 
 #include "app/sample_runs.h"
 #include "app/scratch.h"
-#include "app/status_line.h"
+#include "runs/status_line.h"
 
 namespace varno {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/run_tally.h"
+#include "runs/run_tally.h"
 
 #include <cstdarg>
 #include <cstdio>

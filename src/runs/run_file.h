@@ -3,30 +3,12 @@
 #include <functional>
 #include <string>
 
-#include "app/checkpoint_file.h"
+#include "checkpoint/checkpoint_file.h"
+#include "checkpoint/temporary_files.h"
 #include "common/file_lock.h"
 #include "common/output_file.h"
 
 namespace varno {
-
-// The temporary file of a run's final file: beside it, hidden, named after
-// it, the process and the run (./output/.F.csv.1234.run3.tmp for
-// ./output/F.csv), so that invocations side by side never share one.
-std::string temporary_path(const std::string& final_path, long pid, int run);
-
-// Whether name (a file name without its folder) is a temporary file of the
-// final file named final_name, whatever process and run made it.
-bool is_temporary_of(const std::string& name, const std::string& final_name);
-
-// Where the temporary files go once their runs are done with them: removed
-// at once, or kept while a checkpoint still names them.
-class TemporaryFiles {
-public:
-    virtual void dispose(const std::string& path, FileLease lease) = 0;
-
-protected:
-    ~TemporaryFiles() = default;
-};
 
 // One of a run's three files (output, solution, report). The run writes to
 // target(): the final file itself while the run streams into it, otherwise a

@@ -1,4 +1,4 @@
-#include "app/checkpoint_file.h"
+#include "checkpoint/checkpoint_file.h"
 
 #include <zstd.h>
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/checkpoint_file.h"
-#include "app/run_config.h"
-#include "app/run_progress.h"
-#include "app/run_tally.h"
+#include "checkpoint/checkpoint_file.h"
 #include "common/output_file.h"
 #include "common/stop_request.h"
 #include "model/problem.h"
+#include "runs/run_config.h"
+#include "runs/run_progress.h"
+#include "runs/run_tally.h"
 
 namespace varno {
 

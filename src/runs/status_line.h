@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/run_progress.h"
 #include "common/output_file.h"
+#include "runs/run_progress.h"
 
 namespace varno {
 

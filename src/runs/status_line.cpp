@@ -1,4 +1,4 @@
-#include "app/status_line.h"
+#include "runs/status_line.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/parallelism.h"
+#include "runs/parallelism.h"
 #include "support/fixtures.h"
 #include "support/load_instance.h"
 

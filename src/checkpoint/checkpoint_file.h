@@ -12,6 +12,9 @@
 
 namespace varno {
 
+// One invocation makes this many runs, seeded 1 to run_count.
+inline constexpr int run_count = 10;
+
 // What makes two invocations the same invocation: their results depend on
 // these and on nothing else (not on -j, nor on the checkpoint interval).
 struct CheckpointIdentity {
