@@ -24,9 +24,9 @@ constexpr double trial_per_node3 = 1e-9;
 
 // Once per task: the process's start, reading the instance and the distance
 // matrix (about 0.2 s over the ten runs' own times on X-n101-k25 and
-// X-n200-k36, 35 ms of it to read X-n1001-k43), the checkpoint written as a
-// run ends (0.1 s with two runs of X-n1001-k43 active) and the files' last
-// writes: a minute leaves room for a slow shared file system.
+// X-n200-k36, 35 ms of it to read X-n1001-k43), the last checkpoint (0.3 s
+// to save, encode and write with two runs of X-n1001-k43 active) and the
+// files' last writes: a minute leaves room for a slow shared file system.
 constexpr long long task_seconds = 60;
 
 // The campaign asks for its signal two minutes before the limit, and Slurm
