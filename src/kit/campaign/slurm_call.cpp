@@ -1,7 +1,5 @@
 #include "kit/campaign/slurm_call.h"
 
-#include "kit/records/text_lines.h"
-
 namespace varno::kit {
 
 const char* const batch_script =
@@ -26,6 +24,7 @@ std::vector<std::string> sbatch_arguments(const SlurmCall& call) {
                                      "--signal=B:TERM@120",
                                      "--open-mode=append",
                                      "--output=" + call.output};
+    if (!call.time_limit.empty()) argv.push_back("--time=" + call.time_limit);
     argv.insert(argv.end(), call.sbatch_words.begin(), call.sbatch_words.end());
     argv.insert(argv.end(),
                 {call.script, call.kit, "run-job", "--varno", call.varno, "--task-list", call.task_list, "--"});
@@ -49,12 +48,29 @@ std::string refused_sbatch_word(const std::string& word) {
     return {};
 }
 
-int runs_side_by_side(const std::vector<std::string>& varno_options) {
-    int runs = 1;
+std::optional<std::string> varno_option_value(const std::vector<std::string>& varno_options, char letter) {
+    std::optional<std::string> value;
     for (std::size_t i = 0; i + 1 < varno_options.size() && !varno_options[i].empty() && varno_options[i][0] == '-';
          i += 2)
-        if (varno_options[i] == "-j" && (!parse_int(varno_options[i + 1], runs) || runs < 1)) runs = 0;
-    return runs;
+        if (varno_options[i].size() > 1 && varno_options[i][1] == letter) value = varno_options[i + 1];
+    return value;
+}
+
+long long whole_number(const std::string& value) {
+    if (value.empty() || value.size() > 10) return -1;
+    long long n = 0;
+    for (char ch : value) {
+        if (ch < '0' || ch > '9') return -1;
+        n = n * 10 + (ch - '0');
+    }
+    return n <= 2147483647 ? n : -1;
+}
+
+int runs_side_by_side(const std::vector<std::string>& varno_options) {
+    const std::optional<std::string> j = varno_option_value(varno_options, 'j');
+    if (!j) return 1;
+    const long long runs = whole_number(*j);
+    return runs >= 1 ? static_cast<int>(runs) : 0;
 }
 
 }  // namespace varno::kit

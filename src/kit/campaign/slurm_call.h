@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ struct SlurmCall {
     std::string job_name;
     int cpus_per_task = 1;                  // the job's -j: one core per run side by side
     std::string output;                     // the tasks' output file, as a pattern of sbatch
+    std::string time_limit;                 // as sbatch takes it; empty: the user's, or Slurm's default
     int tasks = 0;                          // the task list's length
     int jobs = 0;                           // tasks at a time; 0: as many as Slurm lets run
     std::vector<std::string> sbatch_words;  // the user's own, after the campaign's
@@ -40,8 +42,17 @@ std::string output_pattern(const std::string& folder);
 // set itself); empty when it takes it.
 std::string refused_sbatch_word(const std::string& word);
 
-// The value of the last -j in varno's options (read in pairs as varno reads
-// them), or 1 without one; 0 when that value is no positive number.
+// The value of the last option -X in varno's options, read as varno reads
+// them: in pairs up to the first word that is no option, each by the letter
+// after its '-'. None without one.
+std::optional<std::string> varno_option_value(const std::vector<std::string>& varno_options, char letter);
+
+// A value varno takes for -j, -L and the like: decimal digits only, up to
+// INT_MAX; -1 otherwise.
+long long whole_number(const std::string& value);
+
+// The value of the last -j in varno's options, or 1 without one; 0 when that
+// value is no positive number.
 int runs_side_by_side(const std::vector<std::string>& varno_options);
 
 }  // namespace varno::kit

@@ -24,10 +24,12 @@
 #include "kit/campaign/parallel_call.h"
 #include "kit/campaign/slurm_call.h"
 #include "kit/campaign/slurm_queue.h"
+#include "kit/campaign/slurm_time.h"
 #include "kit/campaign/table.h"
 #include "kit/commands/command.h"
 #include "kit/records/input_error.h"
 #include "kit/records/output.h"
+#include "kit/records/problem_files.h"
 #include "kit/records/text_lines.h"
 
 namespace varno::kit {
@@ -246,6 +248,52 @@ bool wait_for_slurm(const CampaignFolder& folder, SlurmView& view) {
     }
 }
 
+// With a time budget, each task's time limit follows from it, for the jobs
+// about to be submitted, unless the user has chosen one (an sbatch word, or
+// sbatch's own environment variable): that one is kept, with a warning when
+// it is shorter.
+void limit_time_by_budget(SlurmCall& call, long long budget, const std::vector<CampaignJob>& jobs) {
+    BudgetTask task;
+    task.budget_seconds = budget;
+    task.runs_side_by_side = runs_side_by_side(call.varno_options);
+    const std::optional<std::string> cpus = last_sbatch_value(call.sbatch_words, "--cpus-per-task", 'c');
+    task.cpus = cpus && whole_number(*cpus) >= 1 ? static_cast<int>(whole_number(*cpus)) : call.cpus_per_task;
+    task.signal_lead = signal_lead(call.sbatch_words);
+    // One limit for the whole array: the largest instance's. An instance
+    // that cannot be read fails its job at once, with varno's message.
+    std::vector<std::string> read;
+    for (const CampaignJob& job : jobs) {
+        if (std::find(read.begin(), read.end(), job.instance) != read.end()) continue;
+        read.push_back(job.instance);
+        try {
+            task.nodes = std::max(task.nodes, instance_nodes(job.instance));
+        } catch (const InputError&) {
+        }
+    }
+    const BudgetTimeLimit limit = budget_time_limit(task);
+
+    std::optional<std::string> given = last_sbatch_value(call.sbatch_words, "--time", 't');
+    std::string named = given ? "--time=" + *given : std::string();
+    if (const char* set = std::getenv("SBATCH_TIMELIMIT"); !given && set != nullptr && *set != '\0') {
+        given = set;
+        named = "SBATCH_TIMELIMIT=" + *given;
+    }
+    if (!given) {
+        call.time_limit = slurm_time_text(limit.seconds);
+        return;
+    }
+    // Slurm keeps a time limit in whole minutes, rounded up; one it cannot
+    // read is sbatch's to refuse.
+    const SlurmTime time = read_slurm_time(*given);
+    if (!time.valid || time.unlimited || (time.seconds + 59) / 60 * 60 >= limit.seconds) return;
+    std::fprintf(stderr,
+                 "varno-kit: %s is shorter than the %s that -L %lld needs (%d rounds of runs side by side, each of at "
+                 "most %lld s, and %lld s for the start-up, the last writes and Slurm's signal): a task still running "
+                 "then stops at a checkpoint, to go on when the campaign is submitted again\n",
+                 named.c_str(), slurm_time_text(limit.seconds).c_str(), budget, limit.rounds, limit.run_seconds,
+                 limit.margin_seconds);
+}
+
 int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, const std::vector<CampaignJob>& jobs,
                  const ParallelCall& words) {
     SlurmCall call;
@@ -267,6 +315,9 @@ int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, c
     call.kit = words.kit;
     call.varno = words.varno;
     call.varno_options = words.varno_options;
+    const std::optional<std::string> budget_word = varno_option_value(call.varno_options, 'L');
+    const long long budget = budget_word ? whole_number(*budget_word) : 0;
+    if (budget < 0) throw UsageError{"the varno option -L takes a whole number of seconds"};
     if (!options.dry_run && find_on_path("sbatch").empty()) {
         std::fputs(
             "varno-kit: Slurm's sbatch is not on PATH: run the campaign on a login node of the cluster (after "
@@ -294,6 +345,7 @@ int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, c
             to_submit.push_back(job);
     }
     call.tasks = static_cast<int>(to_submit.size());
+    if (budget > 0 && !to_submit.empty()) limit_time_by_budget(call, budget, to_submit);
     call.task_list = folder.slurm() + "/" + next_task_list(folder);
     const std::vector<std::string> argv = sbatch_arguments(call);
     if (to_submit.empty()) {
@@ -398,8 +450,9 @@ Command add_campaign_command(CLI::App& kit) {
         "interrupted.\n"
         "With --slurm, one job array of the jobs neither finished nor queued or running: sbatch --array=1-K[%N]\n"
         "--job-name=DIR's name --cpus-per-task=the -j of VARNO_OPTIONS (1) --requeue --signal=B:TERM@120\n"
-        "--open-mode=append --output=DIR/slurm/%A_%a.out, then each --sbatch WORD (partition, account, time,\n"
-        "memory, qos).\n"
+        "--open-mode=append --output=DIR/slurm/%A_%a.out, with -L in VARNO_OPTIONS --time= what ten runs of\n"
+        "that budget need (unless --sbatch gives --time; a shorter one is warned of), then each --sbatch WORD\n"
+        "(partition, account, time, memory, qos).\n"
         "Example: varno-kit campaign --dir study --jobs 2 data/A-n32-k5.vrp data/P-n16-k8.vrp -- -U 3 -I 20\n"
         "Example: varno-kit campaign --dir study --slurm --sbatch --time=2-00:00:00 data/X/*.vrp -- -U 100");
     return {app,

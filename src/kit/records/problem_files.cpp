@@ -79,6 +79,17 @@ InstanceFile load_instance(const std::string& path) {
     return file;
 }
 
+int instance_nodes(const std::string& path) {
+    InputFile f = open_input(path);
+    Header header;
+    try {
+        read_header(f.get(), header, nullptr);
+    } catch (const FatalError& error) {
+        throw InputError(path, line_where_stopped(f.get()), plain_message(error.what()));
+    }
+    return header.customers_num;
+}
+
 std::unique_ptr<ProblemFiles> load_problem(const std::string& instance_path, const std::string& shared_path) {
     auto files = std::make_unique<ProblemFiles>();
     files->instance_file = load_instance(instance_path);

@@ -33,6 +33,10 @@ struct ProblemFiles {
 // reading stopped.
 InstanceFile load_instance(const std::string& path);
 
+// The instance's nodes, the depot included, from its header alone; errors
+// as above.
+int instance_nodes(const std::string& path);
+
 // Reads both files with the solver's own readers; errors as above.
 std::unique_ptr<ProblemFiles> load_problem(const std::string& instance_path, const std::string& shared_path);
 

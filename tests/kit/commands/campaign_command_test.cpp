@@ -148,6 +148,43 @@ INSTANTIATE_TEST_SUITE_P(
                                   with(with({"--array=1-2", "--job-name=c", "--cpus-per-task=1"}, slurm_defaults),
                                        {"--partition=long queue", "-A", "my;project", "--time=2-00:00:00"}),
                                   {"-j", "1"}},
+                      // -L 60, one run at a time on P-n16-k8: ten rounds of 61 s, and
+                      // the margin of 240 s.
+                      SlurmDryRun{"budget_sets_the_time_limit",
+                                  "c",
+                                  {},
+                                  {"-L", "60"},
+                                  with(with({"--array=1-2", "--job-name=c", "--cpus-per-task=1"}, slurm_defaults),
+                                       {"--time=0:15:00"}),
+                                  {"-j", "1", "-L", "60"}},
+                      // Three side by side make ten runs in four rounds, not 10/3.
+                      SlurmDryRun{"budget_in_rounds_of_the_runs_side_by_side",
+                                  "c",
+                                  {"--sbatch", "--partition=long"},
+                                  {"-L", "3600", "-j", "3"},
+                                  with(with({"--array=1-2", "--job-name=c", "--cpus-per-task=3"}, slurm_defaults),
+                                       {"--time=4:05:00", "--partition=long"}),
+                                  {"-L", "3600", "-j", "3"}},
+                      SlurmDryRun{"budget_of_days",
+                                  "c",
+                                  {},
+                                  {"-L", "86400"},
+                                  with(with({"--array=1-2", "--job-name=c", "--cpus-per-task=1"}, slurm_defaults),
+                                       {"--time=10-00:05:00"}),
+                                  {"-j", "1", "-L", "86400"}},
+                      SlurmDryRun{"time_given_with_a_budget_is_kept",
+                                  "c",
+                                  {"--sbatch", "-t", "--sbatch", "900"},
+                                  {"-L", "60"},
+                                  with(with({"--array=1-2", "--job-name=c", "--cpus-per-task=1"}, slurm_defaults),
+                                       {"-t", "900"}),
+                                  {"-j", "1", "-L", "60"}},
+                      SlurmDryRun{"no_budget_no_time_limit",
+                                  "c",
+                                  {},
+                                  {"-L", "0", "-G", "500"},
+                                  with({"--array=1-2", "--job-name=c", "--cpus-per-task=1"}, slurm_defaults),
+                                  {"-j", "1", "-L", "0", "-G", "500"}},
                       // sbatch reads % in the output path as its own.
                       SlurmDryRun{"percent_in_the_folder",
                                   "100%",
@@ -157,6 +194,103 @@ INSTANTIATE_TEST_SUITE_P(
                                    "--signal=B:TERM@120", "--open-mode=append", "--output=DIR%/slurm/%A_%a.out"},
                                   {"-j", "1"}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The words campaign --slurm --dry-run hands sbatch before its batch script.
+std::vector<std::string> sbatch_words_of(const KitResult& run) {
+    std::vector<std::string> words;
+    for (const std::string& word : testing::lines_of(run.out)) {
+        const std::string script = "/slurm/task.sh";
+        if (word.size() > script.size() && word.substr(word.size() - script.size()) == script) break;
+        words.push_back(word);
+    }
+    return words;
+}
+
+TEST(Campaign, TheLargestInstanceSetsTheArraysTimeLimit) {
+    ScratchDir dir;
+    const std::string p16 = testing::read_file(testing::data_path("P-n16-k8.vrp"));
+    const std::string small = testing::add_instance(dir.path(), "P-n16-k8", p16, "P-n16-k8", true, false);
+    // Only the header is read: its nodes.
+    const std::string large =
+        testing::add_instance(dir.path(), "H-n3000-k8", testing::replaced(p16, "DIMENSION : 16", "DIMENSION : 3000"),
+                              "P-n16-k8", true, false);
+    const std::string broken = testing::add_instance(
+        dir.path(), "B-n16-k8", testing::replaced(p16, "DIMENSION : 16", "DIMENSION : many"), "P-n16-k8", true, false);
+    const auto time_word = [&](const std::vector<std::string>& instances) {
+        std::vector<std::string> args = {"campaign", "--dir", "c", "--slurm", "--dry-run", "--techniques", "1"};
+        args.insert(args.end(), instances.begin(), instances.end());
+        args.insert(args.end(), {"--", "-L", "60", "-j", "2"});
+        const KitResult run = dir.kit(args);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        return sbatch_words_of(run).back();
+    };
+    // Five rounds of 61 s on P-n16-k8; on 3000 nodes a run's initial
+    // generation and one trial take longer than the budget: 207 s.
+    EXPECT_EQ(time_word({small}), "--time=0:10:00");
+    EXPECT_EQ(time_word({small, large}), "--time=0:22:00");
+    // An instance whose size cannot be read fails its own job, and counts
+    // for nothing here.
+    EXPECT_EQ(time_word({broken, small}), "--time=0:10:00");
+}
+
+struct GivenTime {
+    const char* name;
+    std::vector<std::string> sbatch;  // --sbatch words
+    const char* environment;          // SBATCH_TIMELIMIT's value; nullptr: unset
+    const char* named;                // how the warning names the time given; nullptr: no warning
+};
+
+void PrintTo(const GivenTime& c, std::ostream* os) { *os << c.name; }
+
+class CampaignGivenTime : public ::testing::TestWithParam<GivenTime> {};
+
+// With -L 60 on P-n16-k8 the tasks need 0:15:00; a time limit the user gives
+// is kept, and one that is shorter warned of.
+TEST_P(CampaignGivenTime, IsKeptAndWarnedOfWhenShorterThanTheBudgetNeeds) {
+    ScratchDir dir;
+    testing::add_instance(dir.path(), "P-n16-k8", testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8",
+                          true, false);
+    std::vector<std::string> args;
+    if (GetParam().environment == nullptr)
+        args = {"-u", "SBATCH_TIMELIMIT"};
+    else
+        args = {std::string("SBATCH_TIMELIMIT=") + GetParam().environment};
+    args.insert(args.end(), {VARNO_KIT_BINARY, "campaign", "--dir", "c", "--slurm", "--dry-run", "--techniques", "1"});
+    for (const std::string& word : GetParam().sbatch) args.insert(args.end(), {"--sbatch", word});
+    args.insert(args.end(), {"P-n16-k8.vrp", "--", "-L", "60"});
+    const KitResult run = dir.run("/usr/bin/env", args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+
+    std::vector<std::string> expected = {"sbatch", "--parsable", "--array=1-1", "--job-name=c", "--cpus-per-task=1"};
+    for (const std::string& word : slurm_defaults)
+        expected.push_back(testing::replaced(word, "DIR", (dir / "c").string()));
+    expected.insert(expected.end(), GetParam().sbatch.begin(), GetParam().sbatch.end());
+    EXPECT_EQ(sbatch_words_of(run), expected) << "no time limit of the campaign's own";
+    if (GetParam().named == nullptr) {
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.err, std::string("varno-kit: ") + GetParam().named +
+                               " is shorter than the 0:15:00 that -L 60 needs (10 rounds of runs side by side, each "
+                               "of at most 61 s, and 240 s for the start-up, the last writes and Slurm's signal): a "
+                               "task still running then stops at a checkpoint, to go on when the campaign is "
+                               "submitted again\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, CampaignGivenTime,
+                         ::testing::Values(GivenTime{"shorter", {"--time=10"}, nullptr, "--time=10"},
+                                           GivenTime{"shorter_by_a_minute", {"--time=14:00"}, nullptr, "--time=14:00"},
+                                           // Slurm rounds seconds up to the minute.
+                                           GivenTime{"as_long_once_rounded_up", {"--time=14:01"}, nullptr, nullptr},
+                                           GivenTime{"as_long", {"--time=0:15:00"}, nullptr, nullptr},
+                                           GivenTime{"longer_in_days", {"-t", "1-0"}, nullptr, nullptr},
+                                           GivenTime{"the_last_one_counts", {"--time=1-0", "-t5"}, nullptr, "--time=5"},
+                                           GivenTime{"unlimited", {"--time=UNLIMITED"}, nullptr, nullptr},
+                                           // sbatch's to refuse.
+                                           GivenTime{"unreadable", {"--time=soon"}, nullptr, nullptr},
+                                           GivenTime{"from_the_environment", {}, "10", "SBATCH_TIMELIMIT=10"},
+                                           GivenTime{"words_before_the_environment", {"--time=20"}, "10", nullptr}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Campaign, JobListHoldsEachJobWithItsSharedRouteSource) {
     ScratchDir dir;
@@ -239,6 +373,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--slurm", "--sbatch", "--wrap=sleep 1", "INSTANCE"},
                 2,
                 "the campaign gives sbatch its own batch script"},
+        Refusal{"bad_budget_for_the_time_limit",
+                {"--slurm", "INSTANCE", "--", "-L", "1m"},
+                2,
+                "the varno option -L takes a whole number of seconds"},
         Refusal{"bad_j_for_the_cpus",
                 {"--slurm", "INSTANCE", "--", "-j", "x"},
                 2,

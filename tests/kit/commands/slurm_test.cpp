@@ -2,7 +2,8 @@
 // program starts before its tests and stops after them
 // (scripts/slurm_cluster.sh): the rows against a campaign run here, nothing
 // submitted twice, a requeued task and a cancelled array that go on from
-// their checkpoints, and a failing job in the table. CTest runs the program
+// their checkpoints, a failing job in the table, and the time limit a time
+// budget gives the tasks, in a form sbatch takes. CTest runs the program
 // as one test (label slurm), so that the tests share one cluster.
 
 #include <gmock/gmock.h>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <regex>
 
+#include "kit/campaign/slurm_time.h"
 #include "kit/campaign_run.h"
 
 namespace varno {
@@ -284,6 +286,62 @@ TEST(SlurmCampaign, ATaskSignalledBeforeItsTimeLimitStopsAtACheckpoint) {
     ASSERT_EQ(records.count(1), 1u);
     EXPECT_THAT(records.at(1), HasSubstr("JobState=FAILED"));
     EXPECT_THAT(records.at(1), HasSubstr("ExitCode=143:0"));
+}
+
+TEST(SlurmCampaign, ATimeBudgetGivesTheTasksATimeLimitTheyEndWithin) {
+    ScratchDir dir;
+    testing::LongJobs jobs = testing::long_jobs(dir);
+    // Each run ends by its budget of a second, two side by side: five
+    // rounds of runs in each task, and a limit of five minutes.
+    jobs.runs = {"-L", "1", "-U", "100000", "-I", "5", "-j", "2"};
+    const KitResult run =
+        dir.kit(campaign("c", {"--slurm", "--wait", "--techniques", "1,2"}, {jobs.instance}, jobs.runs));
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_THAT(run.out, HasSubstr("2 of 2 jobs finished"));
+    const std::string array = submitted_array(run.out);
+    ASSERT_FALSE(array.empty()) << run.out;
+
+    const std::map<int, std::string> records = task_records(array);
+    ASSERT_EQ(records.size(), 2u) << slurm("scontrol show job " + array);
+    for (const auto& [task, record] : records) {
+        SCOPED_TRACE("task " + std::to_string(task));
+        EXPECT_THAT(record, HasSubstr("TimeLimit=00:05:00"));
+        EXPECT_THAT(record, HasSubstr("JobState=COMPLETED"));
+        EXPECT_THAT(record, HasSubstr("Restarts=0"));
+        EXPECT_THAT(record, HasSubstr("NumCPUs=2"));
+    }
+    // The budget, not the stall rule, ended every run.
+    for (const char* job : {"A-n32-k5-c1", "A-n32-k5-c2"}) {
+        const std::string console = testing::read_file(dir / "c/jobs" / job / "console.txt");
+        int runs = 0;
+        for (const std::string& line : testing::lines_of(console)) {
+            const std::size_t at = line.find("every_time_spend[");
+            if (at == std::string::npos) continue;
+            ++runs;
+            EXPECT_GE(std::stod(line.substr(line.find('=', at) + 1)), 1.0) << job << ": " << line;
+        }
+        EXPECT_EQ(runs, 10) << job;
+    }
+}
+
+TEST(SlurmCampaign, SbatchTakesTheTimeLimitsTheCampaignWrites) {
+    const struct {
+        long long seconds;
+        const char* shown;  // as scontrol shows the job's limit
+    } cases[] = {{250, "00:05:00"}, {18245, "05:05:00"}, {864250, "10-00:05:00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        int code = -1;
+        const std::string id = slurm(
+            "sbatch --parsable --hold --output=/dev/null --time=" + kit::slurm_time_text(c.seconds) + " --wrap=true",
+            &code);
+        ASSERT_EQ(code, 0) << id;
+        ASSERT_FALSE(testing::lines_of(id).empty());
+        const std::string job = testing::split(testing::lines_of(id).back(), ";").front();
+        EXPECT_THAT(slurm("scontrol show job " + job), HasSubstr(std::string(" TimeLimit=") + c.shown + " "));
+        slurm("scancel " + job);
+    }
 }
 
 TEST(SlurmCampaign, TableReportsAFailingJobWithItsReasonAndTheOthersFinish) {
