@@ -67,7 +67,9 @@ if [[ -n "$rev" ]]; then
 elif [[ -z "$program" ]]; then
     program="$(bench_build_worktree "$root" "$root/build-compare")"
 fi
-[[ -x "$program" ]] || fail "$program is not a program"
+[[ -x "$program" && -f "$program" ]] || fail "$program is not a program"
+# The invocation runs in the scratch folder.
+[[ "$program" == /* ]] || program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/varno-overshoot.XXXXXX")"
 if [[ "$keep" == yes ]]; then

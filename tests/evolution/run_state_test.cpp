@@ -364,8 +364,9 @@ TEST(Budget, TimeRunningOutInAGenerationEndsTheRunWithTheOneBefore) {
     }
 }
 
-// The real clock: the run ends within a trial of its budget, its level lines
-// up to then earlier than it, the last (a part-level's) at or after it.
+// The real clock: the run goes on to its budget and no level past it; its
+// last level line is a part-level's at or after the budget, or, when the
+// time ran out in the first generation of a level, that level's start.
 TEST(Budget, RunTimeEndsTheRunOnceSpent) {
     const auto tp = testing::load_instance(VARNO_SOURCE_DIR, "P-n16-k8");
     AnnealingParams params;
@@ -378,15 +379,22 @@ TEST(Budget, RunTimeEndsTheRunOnceSpent) {
     RunResult r = DE(tp->problem, Technique::rand_1_bin, 1000000, params, "E7", 1,
                      RunOutputs{console, output, report, solution}, ctx, RunBudget{0, 1});
     EXPECT_FALSE(r.stopped);
+    const std::string text = output.take_text();
     std::vector<double> times;
     const std::regex level("temperature= [0-9.]+,best_solution=[0-9]+,time=([0-9.]+),");
-    for (const std::string& line : level_lines(output.take_text())) {
+    for (const std::string& line : level_lines(text)) {
         std::smatch m;
         if (std::regex_match(line, m, level)) times.push_back(std::stod(m[1].str()));
     }
     ASSERT_FALSE(times.empty());
-    EXPECT_GE(times.back(), 1.0);
     for (std::size_t k = 0; k + 1 < times.size(); ++k) EXPECT_LT(times[k], 1.0);
+    const bool part_level = (r.total_generation - 1) % 50 != 0;
+    if (part_level) {
+        EXPECT_GE(times.back(), 1.0);
+    }
+    std::smatch totals;
+    ASSERT_TRUE(std::regex_search(text, totals, std::regex("Total_Time :, ([0-9]+), ms")));
+    EXPECT_GE(std::stol(totals[1].str()), 1000);
     release_generation(r.last, ctx.pool);
 }
 
