@@ -81,7 +81,7 @@ fi
 bench_absolute_paths "$root" "$@"
 echo "Running $program ${bench_words[*]}" >&2
 bench_run "$scratch/run" "$program" "${bench_words[@]}"
-read -r wall peak < <(bench_time_figures "$scratch/run/time.txt")
+read -r wall _ < <(bench_time_figures "$scratch/run/time.txt")
 
 # The console holds, per run in order, its totals and its time:
 # "Total_generation : G", "avg once generation= A 秒", "every_time_spend[K]=S".
