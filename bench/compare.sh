@@ -35,6 +35,9 @@ source "$root/bench/lib.sh"
 # The x*-young cases, the speed targets of the local search's pruned scans on
 # the larger instances of bench/data, run only when named with --case (a
 # x1001-young run took about 150 s before them, and each invocation makes ten).
+# Each run makes its initial generation and one step: -G 2 ends it there
+# whether budgets end runs at a level's end (with -I 1, the first) or after
+# the generation that reaches them, so old and new revisions do the same work.
 default_cases=(a32-default a32-long m101-long m101 x200)
 case_names=("${default_cases[@]}" x303-young x502-young x1001-young)
 declare -A case_args=(
@@ -43,9 +46,9 @@ declare -A case_args=(
     [m101-long]="-j 1 -c 1 -f data/M-n101-k10.vrp -F data/M-n101-k10_Gurobi.txt -U 3 -I 110"
     [m101]="-j 1 -c 1 -f data/M-n101-k10.vrp -F data/M-n101-k10_Gurobi.txt -U 0 -I 2"
     [x200]="-j 1 -c 1 -f data/X-n200-k36.vrp -F data/X-n200-k36_Gurobi.txt -U 0 -I 1"
-    [x303-young]="-j 1 -c 1 -f bench/data/X-n303-k21.vrp -F bench/data/X-n303-k21_Gurobi.txt -U 0 -I 1 -G 1"
+    [x303-young]="-j 1 -c 1 -f bench/data/X-n303-k21.vrp -F bench/data/X-n303-k21_Gurobi.txt -U 0 -I 1 -G 2"
     [x502-young]="-j 1 -c 1 -f bench/data/X-n502-k39.vrp -F bench/data/X-n502-k39_Gurobi.txt -U 0 -I 1 -G 2"
-    [x1001-young]="-j 1 -c 3 -f bench/data/X-n1001-k43.vrp -F bench/data/X-n1001-k43_Gurobi.txt -U 0 -I 1 -G 1"
+    [x1001-young]="-j 1 -c 3 -f bench/data/X-n1001-k43.vrp -F bench/data/X-n1001-k43_Gurobi.txt -U 0 -I 1 -G 2"
 )
 
 usage() {

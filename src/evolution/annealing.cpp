@@ -33,8 +33,10 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx) {
 
 namespace {
 
+// Asked after every generation: a budget holds to the generation, not to the
+// level (on the large instances a level is hours).
 bool budget_spent(const RunBudget& budget, const RunState& st, long elapsed_ms) {
-    if (budget.generations > 0 && st.total_generation >= budget.generations) return true;
+    if (budget.generations > 0 && st.generations >= budget.generations) return true;
     return budget.seconds > 0 && elapsed_ms / 1000 >= budget.seconds;
 }
 
@@ -66,8 +68,13 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
         st.temperature = params.start_temperature;
         report.start(params, stall_limit, fixedfilename, run, current);
     }
+    // The initial generation is never given up for the time: a run ends with
+    // a generation.
+    if (budget.seconds > 0) ctx.deadline_ms = start + budget.seconds * 1000;
     const double cooling = params.coolingRate;
     const int iterations = params.maxIterations;
+    // The run's time, read only when a budget asks for it.
+    const auto timed_elapsed = [&]() { return budget.seconds > 0 ? clock_ms() - start : 0L; };
 
     RunLink* const link = ctx.link;
     RunState last_boundary;
@@ -97,42 +104,69 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
 
     boundary();
     if (ctx.stop_requested()) return stopped();
-    for (;;) {
-        // A level's generations count from its start.
-        if (st.step == 0) st.total_generation += iterations > 0 ? iterations : 0;
-        while (st.step < iterations) {
-            Generation next = new_generation(current, problem, technique, st.temperature, ctx);
-            if (next.best == nullptr) return stopped();
-            report.generation(next);
-            retire_generation(current, next, ctx);
-            current = std::move(next);
-            ++st.step;
-            ++st.generations;
-            if (st.step < iterations) boundary();
+    // Ended by a budget where no level line shows where the run stands.
+    bool part_level = false;
+    if (budget_spent(budget, st, timed_elapsed())) {
+        // -G 1, an initial generation longer than -L, or a resumed run whose
+        // budget was spent under a rule of level ends.
+        part_level = st.step > 0 || st.level == 0;
+    } else {
+        for (;;) {
+            // A level's generations count from its start.
+            if (st.step == 0) st.total_generation += iterations > 0 ? iterations : 0;
+            while (st.step < iterations) {
+                Generation next = new_generation(current, problem, technique, st.temperature, ctx);
+                if (next.best == nullptr) {
+                    if (ctx.stop_requested()) return stopped();
+                    // The time ran out before a trial: the run ends with the
+                    // generation before, numbered on as if this one had not begun.
+                    ctx.counter.next = current.number + 1;
+                    part_level = st.step > 0 || st.level == 0;
+                    break;
+                }
+                report.generation(next);
+                retire_generation(current, next, ctx);
+                current = std::move(next);
+                ++st.step;
+                ++st.generations;
+                if (st.step < iterations) {
+                    if (budget_spent(budget, st, timed_elapsed())) {
+                        part_level = true;
+                        break;
+                    }
+                    boundary();
+                }
+            }
+            if (st.step < iterations) break;  // a budget ended the level
+            const int g = current.best->cost;
+            if (g < st.level_best)
+                st.stall = 0;
+            else
+                ++st.stall;
+            st.temperature = st.temperature * cooling;
+            const long elapsed = clock_ms() - start;
+            report.level(st.temperature, g, seconds_of(elapsed));
+            if (g < st.level_best) st.level_best = g;
+            ++st.level;
+            st.step = 0;
+            if (st.stall > stall_limit || budget_spent(budget, st, elapsed)) break;
+            boundary();
         }
-        const int g = current.best->cost;
-        if (g < st.level_best)
-            st.stall = 0;
-        else
-            ++st.stall;
-        st.temperature = st.temperature * cooling;
-        const long elapsed = clock_ms() - start;
-        report.level(st.temperature, g, seconds_of(elapsed));
-        if (g < st.level_best) st.level_best = g;
-        ++st.level;
-        st.step = 0;
-        if (st.stall > stall_limit || budget_spent(budget, st, elapsed)) break;
-        boundary();
     }
+    // The level the run ended in, at the temperature it ran at: the level
+    // lines end at the run's best.
+    if (part_level) report.level(st.temperature, current.best->cost, seconds_of(clock_ms() - start));
 
+    // Budgets aside, the generations made are 1 + levels x maxIterations.
+    const int made = st.generations;
     // A run of exactly this many generations repeats its last block.
-    if (st.total_generation == 500000) report.last_generation_again(current);
+    if (made == 500000) report.last_generation_again(current);
 
     report.best(*current.best);
-    report.totals(clock_ms() - start, st.total_generation);
+    report.totals(clock_ms() - start, made);
 
     result.last = std::move(current);
-    result.total_generation = st.total_generation;
+    result.total_generation = made;
     return result;
 }
 

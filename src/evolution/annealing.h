@@ -18,11 +18,18 @@ struct RunResult {
     RunState state;
 };
 
-// Limits a run may be given on top of the stall rule, checked where that rule
-// is, at the end of a temperature level; 0 is no limit.
+// Limits a run may be given on top of the stall rule; 0 is no limit. Either
+// ends the run after a generation, wherever it falls in its temperature
+// level, as the stall rule ends it: best and totals written.
 struct RunBudget {
-    int generations = 0;  // the run ends at the first level end with at least this many
-    long seconds = 0;     // ... or with at least this much run time, over every session
+    // The run ends after the generation that brings its generations, the
+    // initial one included, to this many (1: after the initial generation).
+    int generations = 0;
+    // The run ends after the first generation that ends with at least this
+    // much run time, over every session; the clock is also asked before every
+    // trial, and a generation that the time runs out in is given up, the run
+    // ending with the one before, as a stopped run does.
+    long seconds = 0;
 };
 
 // The run's first generation: NP random constructions, each variant chosen by
@@ -32,14 +39,17 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx);
 
 // One run of the search: the initial generation, then temperature levels of
 // maxIterations generation steps each until the best cost has not improved
-// for more than stall_limit levels in a row (or a budget is spent). Writes
+// for more than stall_limit levels in a row (or a budget is spent: a run that
+// a budget ends in the middle of a level, or at its initial generation, ends
+// its level lines with one for that part of a level). Writes
 // the run's lines to outputs, which the caller opened and closes. With a link
 // in ctx, the run reports at every generation boundary. Asked to stop
 // (ctx.set_stop), it ends early: the files then end with the block of the
 // last complete generation (nothing at all when the initial one was not
 // complete), neither the run's best nor its totals are written, and the
 // result says where the run stood. Given a resume, the run goes on from
-// there (its records in ctx.pool) without writing its header lines again.
+// there (its records in ctx.pool) without writing its header lines again; a
+// resumed run that has spent its budget already ends at once.
 RunResult DE(const Problem& problem, Technique technique, int stall_limit, const AnnealingParams& params,
              const std::string& fixedfilename, int run, RunOutputs outputs, RunContext& ctx,
              const RunBudget& budget = {}, RunResume* resume = nullptr);

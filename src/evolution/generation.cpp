@@ -63,7 +63,7 @@ Generation new_generation(Generation& old, const Problem& problem, Technique tec
     SolutionPool& pool = run.pool;
     const DrawModulus members(NP);
     for (int i = 0; i < NP; ++i) {
-        if (run.stop_requested()) {
+        if (run.stop_requested() || run.past_deadline()) {
             abandon(old, next, i, run);
             return next;
         }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <limits>
 #include <vector>
 
+#include "common/clock.h"
 #include "evolution/operators.h"
 #include "evolution/run_link.h"
 #include "evolution/technique.h"
@@ -46,6 +48,14 @@ struct RunContext {
     // search. Null: the run goes to its end.
     void set_stop(const StopRequest* stop) { search.stop = stop; }
     bool stop_requested() const { return search.stop != nullptr && search.stop->requested(); }
+
+    // A run with a time budget: the clock reading (clock_ms) at which its time
+    // is spent. Asked before every trial, so that a run whose generations
+    // take a minute ends within a trial of its budget; without one, no trial
+    // reads the clock. The local search never asks: a trial is short.
+    static constexpr long no_deadline = std::numeric_limits<long>::max();
+    long deadline_ms = no_deadline;
+    bool past_deadline() const { return deadline_ms != no_deadline && clock_ms() >= deadline_ms; }
 };
 
 // One generation. Owns its population array, not the Solutions it refers to.
@@ -76,9 +86,9 @@ bool accept_trial(int member_cost, int trial_cost, double u, double T);
 // Makes the next generation from old at temperature T, marking with survives
 // the Solutions of old that the new generation still refers to.
 // NP is old.population.size(). When the run is asked to stop before it is
-// complete, the trials made so far are released and the result is an empty
-// generation (no population, no best); old keeps its members, to be released
-// by the caller.
+// complete, or its deadline passes before a trial, the trials made so far are
+// released and the result is an empty generation (no population, no best);
+// old keeps its members, to be released by the caller.
 Generation new_generation(Generation& old, const Problem& problem, Technique technique, double T, RunContext& run);
 
 // Dismantles old once next has been made from it: releases every member of

@@ -169,7 +169,7 @@ void ParallelRuns::run_all() {
     SignalWatch watch(stop_);
     std::unique_ptr<StatusLine> status;
     if (::isatty(STDERR_FILENO)) {
-        status = std::make_unique<StatusLine>(STDERR_FILENO, progress_, config_.stall_limit, parallel_);
+        status = std::make_unique<StatusLine>(STDERR_FILENO, progress_, config_.stall_limit, parallel_, config_.budget);
         // Only a console on the same kind of device can share its line.
         if (::isatty(STDOUT_FILENO)) console_.set_guard(status.get());
         status->start();

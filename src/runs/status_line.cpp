@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -54,7 +55,79 @@ std::optional<double> estimate_left(const std::vector<double>& done_seconds, con
     return work / lanes;
 }
 
+std::optional<double> estimate_left(const RunBudget& budget, const std::vector<double>& done_seconds,
+                                    const std::vector<RunPace>& active, int waiting, int parallel) {
+    const bool by_generations = budget.generations > 0;
+    const bool by_time = budget.seconds > 0;
+    if (!by_generations && !by_time) {
+        std::vector<double> seconds;
+        for (const RunPace& r : active) seconds.push_back(r.seconds);
+        return estimate_left(done_seconds, seconds, waiting, parallel);
+    }
+    if (parallel < 1) return std::nullopt;
+    // Seconds per generation over the active runs that have made one.
+    double paced_seconds = 0.0;
+    int paced_generations = 0;
+    for (const RunPace& r : active) {
+        if (r.generations <= 0) continue;
+        paced_seconds += r.seconds;
+        paced_generations += r.generations;
+    }
+    const std::optional<double> common_pace =
+        paced_generations > 0 ? std::optional<double>(paced_seconds / paced_generations) : std::nullopt;
+    // What a run has left after `seconds` and `generations`, as far as its
+    // budget tells.
+    const auto left_of = [&](double seconds, int generations, std::optional<double> pace) -> std::optional<double> {
+        std::optional<double> left;
+        if (by_time) left = std::max(0.0, static_cast<double>(budget.seconds) - seconds);
+        if (by_generations && pace) {
+            const double more = std::max(0, budget.generations - generations) * *pace;
+            left = left ? std::min(*left, more) : more;
+        }
+        return left;
+    };
+    double work = 0.0;
+    for (const RunPace& r : active) {
+        const std::optional<double> own =
+            r.generations > 0 ? std::optional<double>(r.seconds / r.generations) : common_pace;
+        const std::optional<double> left = left_of(r.seconds, r.generations, own);
+        if (!left) return std::nullopt;
+        work += *left;
+    }
+    if (waiting > 0) {
+        std::optional<double> whole;
+        if (!done_seconds.empty()) {
+            double mean = 0.0;
+            for (double s : done_seconds) mean += s;
+            whole = mean / static_cast<double>(done_seconds.size());
+        } else {
+            whole = left_of(0.0, 0, common_pace);
+        }
+        if (!whole) return std::nullopt;
+        work += static_cast<double>(waiting) * *whole;
+    }
+    const int lanes = std::max(1, std::min(parallel, static_cast<int>(active.size()) + waiting));
+    return work / lanes;
+}
+
 namespace {
+
+// How much of its budget a run has spent: "G 40/100", "L 61%", both, or
+// nothing without a budget.
+std::string budget_spent_text(const RunBudget& budget, const ActiveRun& r) {
+    std::string text;
+    char part[64];
+    if (budget.generations > 0) {
+        std::snprintf(part, sizeof part, "G %d/%d", r.generations, budget.generations);
+        text += part;
+    }
+    if (budget.seconds > 0) {
+        const long percent = static_cast<long>(100.0 * r.seconds / static_cast<double>(budget.seconds));
+        std::snprintf(part, sizeof part, "%sL %ld%%", text.empty() ? "" : " ", percent);
+        text += part;
+    }
+    return text;
+}
 
 std::string status_text_in(const StatusView& view, bool compact) {
     std::string text = view.active.size() == 1 ? "run " : "runs ";
@@ -68,14 +141,18 @@ std::string status_text_in(const StatusView& view, bool compact) {
     if (view.left_seconds) text += (compact ? ", ~" : ", about ") + clock_text(*view.left_seconds) + " left";
     char part[160];
     for (const ActiveRun& r : view.active) {
+        // The budget first: a line cut at the terminal's width keeps it.
+        std::string spent = budget_spent_text(view.budget, r);
+        if (!spent.empty()) spent += compact ? " " : ", ";
         if (!r.begun)
             std::snprintf(part, sizeof part, " | %d: starting", r.run);
         else if (compact)
-            std::snprintf(part, sizeof part, " | %d: L%d T%.3g best %d stall %d/%d %.0f/s", r.run, r.level,
-                          r.temperature, r.best_cost, r.stall, view.stall_limit, r.generations_per_second);
-        else
-            std::snprintf(part, sizeof part, " | %d: level %d, T %.4g, best %d, stalled %d of %d, %.0f gen/s", r.run,
+            std::snprintf(part, sizeof part, " | %d: %sL%d T%.3g best %d stall %d/%d %.0f/s", r.run, spent.c_str(),
                           r.level, r.temperature, r.best_cost, r.stall, view.stall_limit, r.generations_per_second);
+        else
+            std::snprintf(part, sizeof part, " | %d: %slevel %d, T %.4g, best %d, stalled %d of %d, %.0f gen/s", r.run,
+                          spent.c_str(), r.level, r.temperature, r.best_cost, r.stall, view.stall_limit,
+                          r.generations_per_second);
         text += part;
     }
     return text;
@@ -91,8 +168,9 @@ std::string status_text(const StatusView& view, std::size_t width) {
     return text;
 }
 
-StatusLine::StatusLine(int fd, const std::vector<RunProgress>& progress, int stall_limit, int parallel)
-    : fd_(fd), progress_(progress), stall_limit_(stall_limit), parallel_(parallel) {}
+StatusLine::StatusLine(int fd, const std::vector<RunProgress>& progress, int stall_limit, int parallel,
+                       const RunBudget& budget)
+    : fd_(fd), progress_(progress), stall_limit_(stall_limit), parallel_(parallel), budget_(budget) {}
 
 StatusLine::~StatusLine() { stop(); }
 
@@ -140,9 +218,10 @@ void StatusLine::draw() {
     StatusView view;
     view.run_count = static_cast<int>(progress_.size());
     view.stall_limit = stall_limit_;
+    view.budget = budget_;
     view.elapsed_seconds = static_cast<double>(now - started_ms_) / 1000.0;
     std::vector<double> done;
-    std::vector<double> active;
+    std::vector<RunPace> active;
     int waiting = 0;
     for (std::size_t i = 0; i < progress_.size(); ++i) {
         const RunProgress& p = progress_[i];
@@ -154,20 +233,22 @@ void StatusLine::draw() {
             done.push_back(static_cast<double>(p.finished_ms.load(std::memory_order_relaxed) - started) / 1000.0);
         } else {
             const double seconds = static_cast<double>(now - started) / 1000.0;
-            active.push_back(seconds);
+            const int generations = p.generations.load(std::memory_order_relaxed);
+            active.push_back(RunPace{seconds, generations});
             ActiveRun r;
             r.run = static_cast<int>(i) + 1;
-            const int generations = p.generations.load(std::memory_order_relaxed);
             r.begun = generations > 0;
             r.level = p.level.load(std::memory_order_relaxed);
             r.temperature = p.temperature.load(std::memory_order_relaxed);
             r.best_cost = p.best_cost.load(std::memory_order_relaxed);
             r.stall = p.stall.load(std::memory_order_relaxed);
             r.generations_per_second = seconds > 0 ? generations / seconds : 0.0;
+            r.generations = generations;
+            r.seconds = seconds;
             view.active.push_back(r);
         }
     }
-    view.left_seconds = estimate_left(done, active, waiting, parallel_);
+    view.left_seconds = estimate_left(budget_, done, active, waiting, parallel_);
     const std::string line = erase_line + status_text(view, terminal_width(fd_));
     std::lock_guard<std::mutex> hold(terminal_);
     write_all(fd_, line);

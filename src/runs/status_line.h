@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/output_file.h"
+#include "evolution/annealing.h"
 #include "runs/run_progress.h"
 
 namespace varno {
@@ -21,12 +22,15 @@ struct ActiveRun {
     int best_cost = 0;
     int stall = 0;
     double generations_per_second = 0.0;
+    int generations = 0;   // made so far, the initial one included
+    double seconds = 0.0;  // its run time so far, over every session
 };
 
 struct StatusView {
     std::vector<ActiveRun> active;
     int run_count = 0;
     int stall_limit = 0;
+    RunBudget budget;  // what each run may spend: shown as spent so far
     double elapsed_seconds = 0.0;
     std::optional<double> left_seconds;  // only once an estimate can be made
 };
@@ -38,6 +42,23 @@ struct StatusView {
 std::optional<double> estimate_left(const std::vector<double>& done_seconds, const std::vector<double>& active_seconds,
                                     int waiting, int parallel);
 
+// An active run as the estimate sees it.
+struct RunPace {
+    double seconds = 0.0;  // its run time so far
+    int generations = 0;   // made so far; 0 while its initial generation is made
+};
+
+// The time left with a budget (-G, -L; none: as estimate_left): each active
+// run is taken to run to its budget (-L: its seconds left; -G: its
+// generations left at the pace it has kept, or, before its first
+// generation, at the pace of the others), each waiting run as long as the
+// runs done took on average, or before any is done, a whole budget at that
+// pace; shared out over the runs that go side by side. A run that the stall
+// rule ends earlier makes the real time shorter. None when no run has a pace
+// yet and -L gives no bound.
+std::optional<double> estimate_left(const RunBudget& budget, const std::vector<double>& done_seconds,
+                                    const std::vector<RunPace>& active, int waiting, int parallel);
+
 // The status line's text in fewer than width characters: in words when
 // they fit, else in short, cut at the end if need be.
 std::string status_text(const StatusView& view, std::size_t width);
@@ -48,7 +69,8 @@ std::string status_text(const StatusView& view, std::size_t width);
 // sits in the middle of the console's lines; stop() erases it for good.
 class StatusLine final : public OutputFile::HandOverGuard {
 public:
-    StatusLine(int fd, const std::vector<RunProgress>& progress, int stall_limit, int parallel);
+    StatusLine(int fd, const std::vector<RunProgress>& progress, int stall_limit, int parallel,
+               const RunBudget& budget = {});
     ~StatusLine();
     StatusLine(const StatusLine&) = delete;
     StatusLine& operator=(const StatusLine&) = delete;
@@ -68,6 +90,7 @@ private:
     const std::vector<RunProgress>& progress_;
     int stall_limit_;
     int parallel_;
+    RunBudget budget_;
     long started_ms_ = 0;
 
     std::mutex terminal_;  // the terminal's line and shown_

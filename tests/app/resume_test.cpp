@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -20,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/run_blocks.h"
 #include "app/sample_runs.h"
 #include "app/scratch.h"
 #include "checkpoint/checkpoint_bytes.h"
@@ -154,6 +157,20 @@ TEST(StopAndResume, OnAnXInstance) {
          [](const Scratch& d, long long whole) { return size_of(d, "X-n101-k25_report.txt") > whole / 2; }},
     };
     for (const Moment& m : moments) stop_and_resume("X-n101-k25", settings, m);
+}
+
+// -G ends every run within a level (A-n32-k5 at 30 generations a level: the
+// hundredth generation is the tenth of the fourth level); stopped anywhere,
+// the invocation resumed ends with the bytes of one never stopped.
+TEST(StopAndResume, WithAGenerationBudgetEndsAsAnInvocationNeverStopped) {
+    const std::vector<std::string> settings = testing::with(a32_settings, {"-G", "100"});
+    const Moment moments[] = {
+        {"killed in the middle of a level", SIGKILL, "1", "2",
+         [](const Scratch& d, long long whole) { return size_of(d, "A-n32-k5_report.txt") > whole / 3; }},
+        {"SIGTERM", SIGTERM, "3", "1",
+         [](const Scratch& d, long long whole) { return size_of(d, "A-n32-k5_report.txt") > whole / 2; }},
+    };
+    for (const Moment& m : moments) stop_and_resume("A-n32-k5", settings, m);
 }
 
 // Short runs side by side, stopped and resumed: quick enough for the thread
@@ -343,6 +360,57 @@ TEST(Resume, AnOlderCheckpointResumesToTheSameBytes) {
         ASSERT_EQ(Scratch::wait_for(resumed), 0) << dir.read("second.out");
         EXPECT_TRUE(masked(written(dir)) == expected);
     }
+}
+
+// A checkpoint of runs that a program whose budgets ended runs at level ends
+// only had taken past -G (here: the stopped invocation's, its identity given
+// -G 2): resumed, each run past its budget ends at once where it stood, as a
+// run ended by its budget, a part-level line ending its level lines where it
+// stood inside a level; the runs not begun end after two generations, the
+// runs done stay as they were.
+TEST(Resume, RunsPastTheirGenerationBudgetEndAtOnce) {
+    const std::string checkpoint = "output/P-n16-k8.checkpoint";
+    const Files& stopped = stopped_invocation();
+    ASSERT_TRUE(stopped.count(checkpoint));
+    Checkpoint saved = decode_checkpoint(stopped.at(checkpoint));
+    ASSERT_EQ(saved.identity.generation_budget, 0);
+    saved.identity.generation_budget = 2;
+    int active = 0;
+    for (const RunRecord& r : saved.runs) active += r.kind == RunRecord::Kind::active && r.generations > 2;
+    ASSERT_GT(active, 0);
+
+    Scratch dir;
+    for (const auto& [path, content] : stopped) testing::write_file(dir.path() / path, content);
+    testing::write_file(dir.path() / checkpoint, encode_checkpoint(saved));
+    const pid_t pid = dir.start(with(sample_args("P-n16-k8", "1", p16_settings), {"-G", "2", "-r", "1"}), "second.out");
+    ASSERT_EQ(Scratch::wait_for(pid), 0) << dir.read("second.out");
+    EXPECT_FALSE(fs::exists(dir.path() / checkpoint));
+    const auto solution = testing::run_blocks(dir.read("P-n16-k8_solution.csv"));
+    const auto output = testing::run_blocks(dir.read("output/P-n16-k8_output_file.csv"));
+    ASSERT_EQ(solution.size(), 10u);
+    ASSERT_EQ(output.size(), 10u);
+    for (std::size_t k = 0; k < 10; ++k) {
+        SCOPED_TRACE("run " + std::to_string(k + 1));
+        const RunRecord& r = saved.runs[k];
+        const int generations = testing::generations_of(solution[k].back());
+        const std::size_t levels = testing::level_lines_of(output[k]).size();
+        switch (r.kind) {
+            case RunRecord::Kind::finished: EXPECT_EQ(generations, r.total_generation); break;
+            case RunRecord::Kind::active: {
+                EXPECT_EQ(generations, std::max(r.generations, 2));
+                const bool inside_a_level = r.level == 0 || (r.generations - 1) % 40 != 0;
+                if (r.generations >= 2) {
+                    EXPECT_EQ(levels, static_cast<std::size_t>(r.level) + (inside_a_level ? 1 : 0));
+                }
+                break;
+            }
+            case RunRecord::Kind::not_started:
+                EXPECT_EQ(generations, 2);
+                EXPECT_EQ(levels, 1u);
+                break;
+        }
+    }
+    EXPECT_EQ(testing::lines_of(dir.read("output/all_final_output.csv")).size(), 1u);
 }
 
 // Two invocations at once in one folder: the second keeps no checkpoint and

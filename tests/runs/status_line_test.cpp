@@ -44,6 +44,22 @@ TEST(StatusText, WordsWhenTheyFitShortFormOtherwiseNeverWider) {
     EXPECT_EQ(status_text(v, 200), "runs - of 10, 1:12 elapsed");
 }
 
+// With a budget, each begun run shows how much of it is spent, first, so
+// that a line cut at the terminal's width keeps it.
+TEST(StatusText, ShowsTheBudgetSpent) {
+    StatusView v = two_runs();
+    v.active[0].generations = 40;
+    v.active[0].seconds = 36.9;
+    v.budget = {100, 0};
+    EXPECT_EQ(status_text(v, 200),
+              "runs 3,4 of 10, 1:12 elapsed | 3: G 40/100, level 41, T 0.1285, best 784, stalled 7 of 100, 231 gen/s "
+              "| 4: starting");
+    v.budget = {0, 60};
+    EXPECT_EQ(status_text(v, 200).substr(0, 48), "runs 3,4 of 10, 1:12 elapsed | 3: L 61%, level 4");
+    v.budget = {100, 60};
+    EXPECT_EQ(status_text(v, 80), "runs 3,4 of 10, 1:12 | 3: G 40/100 L 61% L41 T0.129 best 784 stall 7/100 231/s ");
+}
+
 TEST(StatusText, TimeLeftOnlyOnceARunIsDone) {
     const struct {
         const char* name;
@@ -61,6 +77,50 @@ TEST(StatusText, TimeLeftOnlyOnceARunIsDone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(estimate_left(c.done, c.active, c.waiting, c.parallel), c.expected);
+    }
+}
+
+// With a budget the estimate needs no run done: the active runs go to their
+// budget, the waiting ones take a whole budget, or as long as the runs done.
+TEST(StatusText, TimeLeftFromTheBudget) {
+    const struct {
+        const char* name;
+        RunBudget budget;
+        std::vector<double> done;
+        std::vector<RunPace> active;
+        int waiting;
+        int parallel;
+        std::optional<double> expected;
+    } cases[] = {
+        {"-L, nothing done yet", {0, 60}, {}, {{20, 3}, {50, 9}}, 8, 2, (40.0 + 10.0 + 8 * 60.0) / 2},
+        {"-L, a run past its budget and one still making its initial generation",
+         {0, 60},
+         {},
+         {{61, 12}, {5, 0}},
+         0,
+         2,
+         55.0 / 2},
+        {"-L, waiting runs as long as the runs done", {0, 60}, {62, 64}, {{30, 4}}, 2, 1, 30.0 + 2 * 63.0},
+        {"-G at each run's pace", {100, 0}, {}, {{10, 20}, {40, 40}}, 0, 2, (40.0 + 60.0) / 2},
+        {"-G, a waiting run at the pace of the active ones",
+         {100, 0},
+         {},
+         {{10, 20}, {30, 20}},
+         1,
+         3,
+         (40.0 + 120.0 + 100.0) / 3},
+        {"-G, a run not begun at the others' pace", {100, 0}, {}, {{5, 0}, {10, 10}}, 0, 2, (100.0 + 90.0) / 2},
+        {"-G and -L, the nearer", {100, 60}, {}, {{10, 10}, {50, 90}}, 0, 2, (50.0 + 10.0 * 50.0 / 90.0) / 2},
+        {"-G, no run begun", {100, 0}, {}, {{3, 0}}, 9, 2, std::nullopt},
+        {"no budget: as without", {0, 0}, {10, 20}, {{5, 1}, {25, 1}}, 4, 2, (10.0 + 0.0 + 4 * 15.0) / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<double> left = estimate_left(c.budget, c.done, c.active, c.waiting, c.parallel);
+        ASSERT_EQ(left.has_value(), c.expected.has_value());
+        if (left) {
+            EXPECT_NEAR(*left, *c.expected, 1e-9);
+        }
     }
 }
 
@@ -103,6 +163,16 @@ TEST(StatusLine, ShownOnATerminalOnlyAndErasedAtTheEnd) {
     const std::string console = dir.read("console.out");
     EXPECT_EQ(console.find('\033'), std::string::npos);
     EXPECT_NE(console.find("every_time_cost[10]="), std::string::npos);
+
+    // With a budget, each run shows what it has spent of it, and the time
+    // left is estimated before any run is done.
+    Scratch budgeted;
+    const std::string with_budget =
+        on_terminal(budgeted, sample_args("P-n16-k8", "1", {"-I", "60", "-U", "3", "-j", "2", "-G", "150"}), code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(std::regex_search(with_budget, std::regex(" \\| [0-9]+: G [0-9]+/150 "))) << with_budget.substr(0, 300);
+    EXPECT_TRUE(std::regex_search(with_budget, std::regex("\r\033\\[Kruns? [-0-9,]+ of 10, [0-9:]+, ~[0-9:]+ left")))
+        << with_budget.substr(0, 300);
 
     // Standard error in a file: nothing at all.
     Scratch quiet;

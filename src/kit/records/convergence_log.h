@@ -7,11 +7,14 @@ namespace varno::kit {
 
 // One run's block of a FIXED_output_file.csv.
 struct RunLog {
-    long line = 0;                      // of its "filename:" line
-    std::string name;                   // as the "filename:" line gives it, "(SA)" left out
-    std::string parameters;             // its parameter line, as written
-    std::vector<long long> best_costs;  // the best cost at the end of each temperature level
-    bool complete = false;              // it has its totals line
+    long line = 0;           // of its "filename:" line
+    std::string name;        // as the "filename:" line gives it, "(SA)" left out
+    std::string parameters;  // its parameter line, as written
+    // The best cost at the end of each temperature level; a run that a budget
+    // ended inside a level ends with one more, for that part of a level (its
+    // line reads as a level's): the last of a complete run is its best.
+    std::vector<long long> best_costs;
+    bool complete = false;  // it has its totals line
 };
 
 // The runs of one invocation, in order.
