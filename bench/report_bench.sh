@@ -38,9 +38,8 @@ while (($#)); do
     esac
 done
 
+# The kit's libraries too, and GNU parallel for the campaign.
 bench_setup "$root"
-# The kit's libraries, and GNU parallel for the campaign.
-bash "$root/scripts/setup.sh" --kit >&2
 if ((!no_build)); then
     echo "Building varno and varno-kit in $build" >&2
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > /dev/null
