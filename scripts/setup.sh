@@ -25,14 +25,14 @@ kit=(libcli11-dev nlohmann-json3-dev libboost-math-dev parallel)
 # with the system's packages (pip install --no-build-isolation needs pip,
 # setuptools and wheel from Debian, no package index), with numpy, pandas and
 # tqdm as a user of the module has them.
-test=(libgtest-dev libxml2-utils slurm-wlm munge python3-scipy chromium texlive-latex-recommended
+test_tools=(libgtest-dev libxml2-utils slurm-wlm munge python3-scipy chromium texlive-latex-recommended
     pybind11-dev python3-pybind11 python3-dev python3-pytest python3-venv python3-pip python3-setuptools
     python3-wheel python3-numpy python3-pandas python3-tqdm)
 
 for option in "$@"; do
     case "$option" in
         --kit) packages+=("${kit[@]}") ;;
-        --test) packages+=("${kit[@]}" "${test[@]}") ;;
+        --test) packages+=("${kit[@]}" "${test_tools[@]}") ;;
         # GNU time reports the peak memory of the benchmarked invocations.
         --bench) packages+=(libbenchmark-dev time) ;;
         # The second compiler of scripts/check_compilers.sh, and the
