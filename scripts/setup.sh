@@ -16,16 +16,16 @@ packages=(g++ cmake make pkg-config libssl-dev libzstd-dev)
 # report's distributions; GNU parallel runs the jobs of a campaign.
 kit=(libcli11-dev nlohmann-json3-dev libboost-math-dev parallel)
 
-# The tests, on top of the kit: GoogleTest; xmllint checks the SVG files;
-# Slurm and munge make the one-node cluster of the campaign's Slurm tests
-# (scripts/slurm_cluster.sh); the report's tests check the figures against
-# scipy, open the page in a headless Chromium and compile results.tex
-# (pdflatex from texlive-latex-recommended). The Python module is built with
+# The tests, on top of the kit: GoogleTest and GoogleMock's matchers; xmllint
+# checks the SVG files; Slurm and munge make the one-node cluster of the
+# campaign's Slurm tests (scripts/slurm_cluster.sh); the report's tests check
+# the figures against scipy, open the page in a headless Chromium and compile
+# results.tex (pdflatex from texlive-latex-recommended). The Python module is built with
 # pybind11 against python3-dev and its tests run under pytest, in a venv made
 # with the system's packages (pip install --no-build-isolation needs pip,
 # setuptools and wheel from Debian, no package index), with numpy, pandas and
 # tqdm as a user of the module has them.
-test_tools=(libgtest-dev libxml2-utils slurm-wlm munge python3-scipy chromium texlive-latex-recommended
+test_tools=(libgtest-dev libgmock-dev libxml2-utils slurm-wlm munge python3-scipy chromium texlive-latex-recommended
     pybind11-dev python3-pybind11 python3-dev python3-pytest python3-venv python3-pip python3-setuptools
     python3-wheel python3-numpy python3-pandas python3-tqdm)
 
