@@ -3,12 +3,12 @@
 # from the working tree, timing one invocation in a scratch folder, and small
 # statistics. Source it; it defines functions only.
 
-# Installs the build tools and GNU time (for peak memory) when missing.
+# Installs the build tools and GNU time (for peak memory) when missing, and
+# the kit's libraries: the revisions before the solver could be configured
+# without them require them.
 bench_setup() {
     local root="$1"
-    if [[ ! -x /usr/bin/time ]] || ! command -v cmake > /dev/null || ! command -v g++ > /dev/null; then
-        bash "$root/scripts/setup.sh" --bench >&2
-    fi
+    bash "$root/scripts/setup.sh" --kit --bench >&2
 }
 
 # Builds the solver from the working tree in BUILD and prints the program's path.

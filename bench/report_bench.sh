@@ -38,6 +38,7 @@ while (($#)); do
     esac
 done
 
+# The kit's libraries too, and GNU parallel for the campaign.
 bench_setup "$root"
 if ((!no_build)); then
     echo "Building varno and varno-kit in $build" >&2

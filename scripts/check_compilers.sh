@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh --clang
+bash scripts/setup.sh --test --clang
 
 names=("$@")
 if ((${#names[@]} == 0)); then

@@ -1,27 +1,44 @@
 #!/usr/bin/env bash
-# Installs what building and testing need, on Debian or Ubuntu, and nothing
-# when everything is already there. The package lists are refreshed only when
-# something has to be installed.
+# Installs what building and running varno needs, on Debian or Ubuntu, and
+# with options what varno-kit and the tests need too; nothing when everything
+# is already there. The package lists are refreshed only when something has to
+# be installed.
+#
+# usage: scripts/setup.sh [--kit] [--test] [--bench] [--clang]
 set -euo pipefail
 
-# GNU parallel runs the jobs of varno-kit campaign (and its tests); OpenSSL's
-# libcrypto digests the checkpoints and libzstd compresses them (found through
-# pkg-config); Slurm and munge make the one-node cluster of the campaign's
-# Slurm tests (scripts/slurm_cluster.sh). varno-kit report writes stats.json
-# with nlohmann-json and takes its distributions from Boost.Math (both header
-# only); its tests check the figures against scipy (python3-scipy), open the
-# page in a headless Chromium (chromium) and compile results.tex (pdflatex from
-# texlive-latex-recommended).
-packages=(g++ cmake make libgtest-dev libcli11-dev libxml2-utils parallel libssl-dev libzstd-dev pkg-config
-    slurm-wlm munge nlohmann-json3-dev libboost-math-dev python3-scipy chromium texlive-latex-recommended)
+# The solver alone: the compiler and CMake; OpenSSL's libcrypto digests the
+# checkpoints and libzstd compresses them (found through pkg-config).
+packages=(g++ cmake make pkg-config libssl-dev libzstd-dev)
+
+# varno-kit: CLI11 reads its command line, nlohmann-json writes the study
+# report's stats.json and Boost.Math (all three header only) gives the
+# report's distributions; GNU parallel runs the jobs of a campaign.
+kit=(libcli11-dev nlohmann-json3-dev libboost-math-dev parallel)
+
+# The tests, on top of the kit: GoogleTest and GoogleMock's matchers; xmllint
+# checks the SVG files; Slurm and munge make the one-node cluster of the
+# campaign's Slurm tests (scripts/slurm_cluster.sh); the report's tests check
+# the figures against scipy, open the page in a headless Chromium and compile
+# results.tex (pdflatex from texlive-latex-recommended). The Python module is built with
+# pybind11 against python3-dev and its tests run under pytest, in a venv made
+# with the system's packages (pip install --no-build-isolation needs pip,
+# setuptools and wheel from Debian, no package index), with numpy, pandas and
+# tqdm as a user of the module has them.
+test_tools=(libgtest-dev libgmock-dev libxml2-utils slurm-wlm munge python3-scipy chromium texlive-latex-recommended
+    pybind11-dev python3-pybind11 python3-dev python3-pytest python3-venv python3-pip python3-setuptools
+    python3-wheel python3-numpy python3-pandas python3-tqdm)
+
 for option in "$@"; do
     case "$option" in
+        --kit) packages+=("${kit[@]}") ;;
+        --test) packages+=("${kit[@]}" "${test_tools[@]}") ;;
         # GNU time reports the peak memory of the benchmarked invocations.
         --bench) packages+=(libbenchmark-dev time) ;;
         # The second compiler of scripts/check_compilers.sh, and the
         # libFuzzer and sanitizer runtimes of fuzz/run.sh.
         --clang) packages+=(clang-14 libclang-rt-14-dev) ;;
-        *) echo "unknown option $option" >&2 && exit 2 ;;
+        *) echo "unknown option $option (options: --kit --test --bench --clang)" >&2 && exit 2 ;;
     esac
 done
 
@@ -36,6 +53,8 @@ if ((${#missing[@]} == 0)); then
     exit 0
 fi
 
+# An option given twice, or --kit with --test, names a package twice.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 echo "Installing: ${missing[*]}"
 as_root=()
 if [[ "$(id -u)" != 0 ]]; then

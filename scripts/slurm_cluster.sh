@@ -11,7 +11,7 @@
 #   slurm_cluster.sh stop DIR    cancels what still runs there and stops the
 #                                daemons by their pid files
 #
-# Needs root and the Debian packages slurm-wlm and munge (scripts/setup.sh).
+# Needs root and the Debian packages slurm-wlm and munge (scripts/setup.sh --test).
 set -euo pipefail
 
 usage() {
@@ -79,7 +79,7 @@ start() {
     }
     for program in munged slurmctld slurmd sinfo; do
         command -v "$program" > /dev/null || {
-            echo "slurm_cluster.sh: $program is missing: apt-get install slurm-wlm munge (or bash scripts/setup.sh)" >&2
+            echo "slurm_cluster.sh: $program is missing: apt-get install slurm-wlm munge (or bash scripts/setup.sh --test)" >&2
             exit 1
         }
     done

@@ -170,7 +170,7 @@ int run_locally(const CampaignOptions& options, const CampaignFolder& folder, co
     if (find_on_path("parallel").empty()) {
         std::fputs(
             "varno-kit: GNU parallel is not installed: install the Debian package 'parallel' "
-            "(apt-get install parallel, or bash scripts/setup.sh in the project folder)\n",
+            "(apt-get install parallel, or bash scripts/setup.sh --kit in the project folder)\n",
             stderr);
         return 1;
     }

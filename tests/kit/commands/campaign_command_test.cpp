@@ -392,7 +392,7 @@ TEST(Campaign, WithoutParallelSaysHowToInstallIt) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err,
               "varno-kit: GNU parallel is not installed: install the Debian package 'parallel' (apt-get install "
-              "parallel, or bash scripts/setup.sh in the project folder)\n");
+              "parallel, or bash scripts/setup.sh --kit in the project folder)\n");
 }
 
 TEST(Campaign, WithoutSbatchSaysHowToGetIt) {

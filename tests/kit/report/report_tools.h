@@ -3,8 +3,8 @@
 // The outside tools the report's tests check it with: scipy (Debian's
 // /usr/bin/python3; the python3 on PATH may lack it), Chromium and pdflatex.
 // A tool that is absent is a skip on a developer's machine; a tool whose
-// Debian package scripts/setup.sh installed but that does not run is a
-// failure, so that CI, which runs setup.sh, never skips these tests.
+// Debian package scripts/setup.sh --test installed but that does not run is a
+// failure, so that CI, which runs setup.sh --test, never skips these tests.
 
 #include <gtest/gtest.h>
 
@@ -37,13 +37,13 @@ inline ToolCheck check_tool(const std::string& probe, const std::string& package
 
 }  // namespace varno::testing
 
-// Skips the test when the tool is absent, fails it when setup.sh installed it
+// Skips the test when the tool is absent, fails it when setup.sh --test installed it
 // and it does not run.
 #define REQUIRE_TOOL(probe, package)                                                            \
     do {                                                                                        \
         const ::varno::testing::ToolCheck check = ::varno::testing::check_tool(probe, package); \
         if (!check.missing.empty()) {                                                           \
             if (check.installed) FAIL() << check.missing;                                       \
-            GTEST_SKIP() << check.missing << "; scripts/setup.sh installs it";                  \
+            GTEST_SKIP() << check.missing << "; scripts/setup.sh --test installs it";           \
         }                                                                                       \
     } while (false)
