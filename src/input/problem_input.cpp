@@ -33,9 +33,9 @@ void read_streams(std::FILE* instance, std::FILE* shared, ProblemInput& into) {
     into.shared = read_shared_routes(shared, into.instance.header.customers_num);
 }
 
-void append_line(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void append_format(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-void append_line(std::string& text, const char* format, ...) {
+void append_format(std::string& text, const char* format, ...) {
     char line[128];
     va_list args;
     va_start(args, format);
@@ -68,30 +68,30 @@ std::string instance_text(const std::string& name, const std::vector<std::pair<d
     text += "NAME : ";
     text += shown;
     text += '\n';
-    append_line(text, "COMMENT : (Made from values, No of trucks: %d, Optimal value: 0)\n", vehicles);
+    append_format(text, "COMMENT : (Made from values, No of trucks: %d, Optimal value: 0)\n", vehicles);
     text += "TYPE : CVRP\n";
-    append_line(text, "DIMENSION : %zu\n", coordinates.size());
+    append_format(text, "DIMENSION : %zu\n", coordinates.size());
     text += "EDGE_WEIGHT_TYPE : EUC_2D\n";
-    append_line(text, "CAPACITY : %d\n", capacity);
+    append_format(text, "CAPACITY : %d\n", capacity);
     text += "NODE_COORD_SECTION\n";
     // Seventeen digits give every double back exactly.
     for (std::size_t i = 0; i < coordinates.size(); ++i)
-        append_line(text, "%zu %.17g %.17g\n", i + 1, coordinates[i].first, coordinates[i].second);
+        append_format(text, "%zu %.17g %.17g\n", i + 1, coordinates[i].first, coordinates[i].second);
     text += "DEMAND_SECTION\n";
-    for (std::size_t i = 0; i < demands.size(); ++i) append_line(text, "%zu %d\n", i + 1, demands[i]);
+    for (std::size_t i = 0; i < demands.size(); ++i) append_format(text, "%zu %d\n", i + 1, demands[i]);
     text += "DEPOT_SECTION\n1\n-1\nEOF\n";
     return text;
 }
 
 std::string shared_routes_text(const std::vector<std::vector<int>>& shared_routes, const std::vector<int>& residuals) {
     std::string text;
-    append_line(text, "%zu\n", shared_routes.size());
+    append_format(text, "%zu\n", shared_routes.size());
     for (const std::vector<int>& route : shared_routes) {
         text += '0';
-        for (int c : route) append_line(text, " %d", c);
+        for (int c : route) append_format(text, " %d", c);
         text += " 0\n";
     }
-    for (int residual : residuals) append_line(text, "%d\n", residual);
+    for (int residual : residuals) append_format(text, "%d\n", residual);
     return text;
 }
 

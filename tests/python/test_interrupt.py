@@ -14,8 +14,8 @@ CHILD = f"""
 import sys, varno
 problem = varno.Problem.read(*{instance("X-n200-k36")!r})
 output_dir = sys.argv[1] or None
-print("solving", flush=True)
 try:
+    print("solving", flush=True)
     varno.solve(problem, 1, jobs=2, output_dir=output_dir)
 except KeyboardInterrupt:
     print("interrupted", flush=True)
@@ -30,7 +30,11 @@ def test_sigint_stops_the_runs_and_raises_keyboard_interrupt(tmp_path, with_outp
     work.mkdir()
     output_dir = tmp_path / "out" if with_output_dir else ""
     child = subprocess.Popen(
-        [sys.executable, "-c", CHILD, str(output_dir)], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True
+        [sys.executable, "-c", CHILD, str(output_dir)],
+        cwd=work,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
     )
     try:
         assert child.stdout.readline() == "solving\n"
@@ -53,7 +57,12 @@ def test_sigint_stops_the_runs_and_raises_keyboard_interrupt(tmp_path, with_outp
         written = files_of(output_dir)
         # The first run's files end with its last whole generation; no temporary, checkpoint or
         # lock file is left, and no summary line is written.
-        assert sorted(written) == ["X-n200-k36_report.txt", "X-n200-k36_solution.csv", "output/X-n200-k36_output_file.csv", "output/all_final_output.csv"]
+        assert sorted(written) == [
+            "X-n200-k36_report.txt",
+            "X-n200-k36_solution.csv",
+            "output/X-n200-k36_output_file.csv",
+            "output/all_final_output.csv",
+        ]
         assert written["output/all_final_output.csv"] == b""
         for path, data in written.items():
             assert data == b"" or data.endswith(b"\n"), path

@@ -74,9 +74,8 @@ def test_values_written_to_files_and_read_back_solve_to_the_same_results(tmp_pat
     instance_path.write_text("\n".join(lines) + "\n")
     shared_path = tmp_path / "rand-n21-k4_Gurobi.txt"
     residuals = [60 - sum(demands[c] for c in route) for route in routes]
-    shared_path.write_text(
-        f"{len(routes)}\n" + "".join(f"0 {' '.join(map(str, r))} 0\n" for r in routes) + "".join(f"{r}\n" for r in residuals)
-    )
+    route_lines = "".join(f"0 {' '.join(map(str, r))} 0\n" for r in routes)
+    shared_path.write_text(f"{len(routes)}\n" + route_lines + "".join(f"{r}\n" for r in residuals))
     read = varno.Problem.read(instance_path, shared_path)
 
     assert made.coordinates == read.coordinates
