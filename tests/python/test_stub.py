@@ -47,7 +47,7 @@ def module_parameters(function):
 def test_the_stub_names_what_the_module_has():
     tree = stub_tree()
     stub_names = {node.name for node in tree.body if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
-    assert stub_names == public(dir(_varno)) - {"annotations"}
+    assert stub_names == public(dir(_varno))
     assert set(varno.__all__) == stub_names
 
 
