@@ -2,7 +2,10 @@
 # Fails when a source folder includes a header of a folder above it in the
 # stack, or of a folder beside it. Each folder may use only the folders listed
 # before it; the two programs (app and kit) sit side by side on top, the
-# solver's command line on the runs' engine and its checkpoints.
+# solver's command line on the runs' engine and its checkpoints, and the
+# Python module on top, beside the command line rather than on it: it drives
+# the runs' engine and writes solutions and maps with the kit's records and
+# drawing.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
@@ -16,6 +19,7 @@ rank() {
         checkpoint) echo 5 ;;
         runs) echo 6 ;;
         app | kit) echo 7 ;;
+        python) echo 8 ;;
         *) echo -1 ;;
     esac
 }
@@ -33,7 +37,7 @@ for folder in */; do
         file="${hit%%:*}"
         used="$(sed -E 's/.*#include "([^/"]+)\/.*/\1/' <<< "$hit")"
         [[ "$used" == "$folder" ]] && continue
-        if (($(rank "$used") < 0 || $(rank "$used") >= own)); then
+        if (($(rank "$used") < 0 || $(rank "$used") >= own)) || [[ "$folder/$used" == python/app ]]; then
             echo "$file includes a header of $used/, which $folder/ may not use"
             status=1
         fi
@@ -71,4 +75,11 @@ while IFS= read -r file; do
         fi
     done < <(sed -nE 's/^#include "(kit\/[^"]+)".*/\1/p' "$file")
 done < <(find kit -name '*.cpp' -o -name '*.h' | sort)
+
+# The Python module links the kit's records and drawing only, not its
+# commands, campaign or reports.
+while IFS= read -r hit; do
+    echo "src/${hit%%:*} includes a part of kit the Python module may not use"
+    status=1
+done < <(grep -rnE '^#include "kit/' python 2>/dev/null | grep -vE '"kit/(records|draw)/' || true)
 exit "$status"

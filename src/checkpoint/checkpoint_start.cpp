@@ -20,12 +20,19 @@ namespace varno {
 
 namespace fs = std::filesystem;
 
-CheckpointSite::CheckpointSite(const std::string& fixedfilename)
-    : path("./output/" + fixedfilename + ".checkpoint"),
-      temporary_path("./output/." + fixedfilename + ".checkpoint.tmp"),
-      lock_path("./output/." + fixedfilename + ".checkpoint.lock"),
-      final_paths{"./output/" + fixedfilename + "_output_file.csv", fixedfilename + "_report.txt",
-                  fixedfilename + "_solution.csv"} {}
+CheckpointSite::CheckpointSite(const std::string& fixedfilename, const std::string& folder)
+    : path(output_folder(folder) + fixedfilename + ".checkpoint"),
+      temporary_path(output_folder(folder) + "." + fixedfilename + ".checkpoint.tmp"),
+      lock_path(output_folder(folder) + "." + fixedfilename + ".checkpoint.lock"),
+      final_paths{output_folder(folder) + fixedfilename + "_output_file.csv",
+                  in_folder(folder, fixedfilename + "_report.txt"),
+                  in_folder(folder, fixedfilename + "_solution.csv")} {}
+
+std::string in_folder(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+std::string output_folder(const std::string& folder) { return folder.empty() ? "./output/" : folder + "/output/"; }
 
 namespace {
 

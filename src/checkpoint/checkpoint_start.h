@@ -10,12 +10,21 @@
 
 namespace varno {
 
+// A file of the working folder as the program names it (name itself), or
+// the same file in folder, which stands for the working folder ("" for the
+// working folder itself).
+std::string in_folder(const std::string& folder, const std::string& name);
+// The working folder's ./output/, or folder's output/, with its final '/'.
+std::string output_folder(const std::string& folder);
+
 // The files of one checkpoint name (one shared-route file's name, FIXED):
 // the checkpoint ./output/FIXED.checkpoint, where it is written before it
 // replaces the old one, the lock file that says who holds the name, and the
-// three final run files it keeps account of.
+// three final run files it keeps account of. They lie in the working folder
+// as the program names them, or, given a folder, in that folder as they would
+// lie in a working folder there (FOLDER/output/FIXED.checkpoint).
 struct CheckpointSite {
-    explicit CheckpointSite(const std::string& fixedfilename);
+    explicit CheckpointSite(const std::string& fixedfilename, const std::string& folder = "");
 
     std::string path;
     std::string temporary_path;

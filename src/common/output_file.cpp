@@ -55,11 +55,18 @@ OutputFile OutputFile::memory() {
     return f;
 }
 
+OutputFile OutputFile::discard() {
+    OutputFile f = memory();
+    f.discards_ = true;
+    return f;
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       owns_fd_(std::exchange(other.owns_fd_, false)),
       guard_(std::exchange(other.guard_, nullptr)),
       in_memory_(std::exchange(other.in_memory_, false)),
+      discards_(std::exchange(other.discards_, false)),
       line_buffered_(other.line_buffered_),
       name_(std::move(other.name_)),
       buffer_(std::move(other.buffer_)),
@@ -73,6 +80,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
         owns_fd_ = std::exchange(other.owns_fd_, false);
         guard_ = std::exchange(other.guard_, nullptr);
         in_memory_ = std::exchange(other.in_memory_, false);
+        discards_ = std::exchange(other.discards_, false);
         line_buffered_ = other.line_buffered_;
         name_ = std::move(other.name_);
         buffer_ = std::move(other.buffer_);
@@ -96,6 +104,7 @@ void OutputFile::release() noexcept {
     fd_ = -1;
     owns_fd_ = false;
     in_memory_ = false;
+    discards_ = false;
     used_ = 0;
 }
 
@@ -129,6 +138,7 @@ void OutputFile::reserve(std::size_t needed) {
 
 void OutputFile::write(std::string_view text) {
     if (in_memory_) {
+        if (discards_) return;
         reserve(used_ + text.size());
         if (!text.empty()) std::memcpy(buffer_.get() + used_, text.data(), text.size());
         used_ += text.size();

@@ -16,7 +16,8 @@ namespace varno {
 // NAME being the file as the program's messages name it.
 //
 // A file can also be held in memory only, for text that is handed on later
-// (take_text); it never fails.
+// (take_text), or drop whatever is written to it, for text nobody asked
+// for; neither ever fails.
 class OutputFile {
 public:
     // Held around every hand-over to the system, by a file that shares its
@@ -41,6 +42,7 @@ public:
     // once, for a person watching a terminal.
     static OutputFile descriptor(int fd, std::string name, std::size_t capacity, bool line_buffered);
     static OutputFile memory();
+    static OutputFile discard();
 
     OutputFile() = default;
     OutputFile(OutputFile&& other) noexcept;
@@ -95,6 +97,7 @@ private:
     bool owns_fd_ = false;
     HandOverGuard* guard_ = nullptr;
     bool in_memory_ = false;
+    bool discards_ = false;  // a memory file that keeps nothing
     bool line_buffered_ = false;
     std::string name_;
     // Not zero-filled: every run opens its files with a buffer of a

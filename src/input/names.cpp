@@ -1,5 +1,7 @@
 #include "input/names.h"
 
+#include <cstring>
+
 namespace varno {
 
 namespace {
@@ -25,6 +27,17 @@ std::string derive_fixedfilename(const std::string& shared_path) {
     std::string name = after_last_slash(shared_path, had_slash);
     if (had_slash) name = name.substr(0, name.find("_Gurobi.txt"));
     return name;
+}
+
+std::string instance_name(std::FILE* in, const std::string& path) {
+    char line[512] = {};
+    char value[512] = {};
+    if (std::fgets(line, sizeof line, in) != nullptr && std::strncmp(line, "NAME", 4) == 0 &&
+        std::sscanf(line, "%*[^:]: %511s", value) == 1)
+        return value;
+    const std::size_t slash = path.rfind('/');
+    const std::string file = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    return file.substr(0, file.find('.'));
 }
 
 }  // namespace varno

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace varno {
@@ -11,5 +12,11 @@ namespace varno {
 // a path without any '/' is taken whole, uncut.
 std::string derive_filename(const std::string& instance_path);
 std::string derive_fixedfilename(const std::string& shared_path);
+
+// An instance's own name, for titles and tables: the value of the first line
+// when it is a NAME line ("NAME : X-n101-k25"), else the file's name without
+// its folder and its extension. Reads the first line of in, which stands at
+// the file's start.
+std::string instance_name(std::FILE* in, const std::string& path);
 
 }  // namespace varno

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
+#include <utility>
 
 #include "checkpoint/checkpoint_start.h"
 #include "checkpoint/checkpointer.h"
+#include "common/fatal_error.h"
 #include "input/shared_routes.h"
 #include "model/problem.h"
 #include "runs/parallel_runs.h"
@@ -47,6 +51,11 @@ bool summary_holds(const std::string& line) {
     return at != std::string::npos && (at == 0 || text[at - 1] == '\n');
 }
 
+int side_by_side(const RunConfig& config, const Problem& problem, int runs) {
+    return config.parallel_runs > 0 ? std::min(config.parallel_runs, runs)
+                                    : default_parallel_runs(read_machine_limits(), estimated_run_peak(problem), runs);
+}
+
 }  // namespace
 
 void run_driver(const RunConfig& config, const Instance& instance, InputFiles& files, OutputFile& summary,
@@ -55,9 +64,7 @@ void run_driver(const RunConfig& config, const Instance& instance, InputFiles& f
     const Problem problem(instance, shared);
     RunTally tally(problem);
 
-    const int parallel = config.parallel_runs > 0
-                             ? std::min(config.parallel_runs, run_count)
-                             : default_parallel_runs(read_machine_limits(), estimated_run_peak(problem), run_count);
+    const int parallel = side_by_side(config, problem, run_count);
 
     const CheckpointSite site(config.fixedfilename);
     std::string note;
@@ -81,7 +88,9 @@ void run_driver(const RunConfig& config, const Instance& instance, InputFiles& f
     }
 
     {
-        ParallelRuns runs(config, problem, tally, console, parallel, checkpointer.get(), &start);
+        RunsSetup setup;
+        setup.files = site.final_paths;
+        ParallelRuns runs(config, problem, tally, console, parallel, std::move(setup), checkpointer.get(), &start);
         listening.store(&runs);
         try {
             runs.run_all();
@@ -103,6 +112,54 @@ void run_driver(const RunConfig& config, const Instance& instance, InputFiles& f
         checkpointer->finish(line, append);
     else
         append();
+}
+
+void check_solve_request(const SolveRequest& request) {
+    const RunConfig& config = request.config;
+    if (!config.technique) throw FatalError("[ERROR]: Bad DE technique.\n");
+    if (config.parallel_runs < 0) throw FatalError("[ERROR]: Bad number of parallel runs.\n");
+    if (config.budget.generations < 0) throw FatalError("[ERROR]: Bad generation budget.\n");
+    if (config.budget.seconds < 0) throw FatalError("[ERROR]: Bad time budget.\n");
+    if (request.seeds.empty()) throw FatalError("[ERROR]: No seed to run.\n");
+}
+
+std::vector<RunOutcome> solve_runs(const Problem& problem, const SolveRequest& request) {
+    check_solve_request(request);
+
+    const int runs = static_cast<int>(request.seeds.size());
+    RunTally tally(problem, runs);
+    OutputFile console = OutputFile::discard();
+    std::vector<RunOutcome> outcomes(request.seeds.size());
+    RunsSetup setup;
+    setup.seeds = request.seeds;
+    setup.status_line = false;
+    setup.watch_signals = false;
+    setup.stop = request.stop;
+    setup.progress = request.progress;
+    setup.outcomes = &outcomes;
+    setup.written = request.folder.has_value();
+    const int parallel = side_by_side(request.config, problem, runs);
+    if (!request.folder) {
+        ParallelRuns(request.config, problem, tally, console, parallel, std::move(setup)).run_all();
+        return outcomes;
+    }
+
+    // In the order the program meets them: the summary file, the checkpoint
+    // name, the runs, the summary line.
+    // "out/" and "out" are one folder, and the messages name it once.
+    std::string folder = *request.folder;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::error_code ignored;
+    std::filesystem::create_directories(output_folder(folder), ignored);
+    OutputFile summary = OutputFile::append(output_folder(folder) + "all_final_output.csv");
+    const CheckpointSite site(request.config.fixedfilename, folder);
+    std::string note;
+    open_checkpoints(site, false, false, CheckpointIdentity{}, problem, note);
+    setup.files = site.final_paths;
+    ParallelRuns(request.config, problem, tally, console, parallel, std::move(setup)).run_all();
+    summary.write(tally.summary_line(request.config.fixedfilename));
+    summary.close();
+    return outcomes;
 }
 
 }  // namespace varno

@@ -27,8 +27,8 @@ struct ParallelRuns::Slot final : RunLink {
     // before this invocation started (a resumed one).
     enum Phase { waiting, running, finished, stopped, failed, committed };
 
-    Slot(ParallelRuns& owner_runs, int run_number, RunProgress& run_progress)
-        : owner(owner_runs), run(run_number), progress(run_progress) {}
+    Slot(ParallelRuns& owner_runs, int run_number, int run_seed, RunProgress& run_progress)
+        : owner(owner_runs), run(run_number), seed(run_seed), progress(run_progress) {}
 
     void between_generations(const RunStatus& status, const RunState& state, const Generation& current) override {
         progress.publish(status);
@@ -37,7 +37,8 @@ struct ParallelRuns::Slot final : RunLink {
     }
 
     ParallelRuns& owner;
-    const int run;
+    const int run;   // its place among the runs, from 1: names its temporary files and records
+    const int seed;  // what it draws from, and the run number its lines show
     RunProgress& progress;
     Phase phase = waiting;  // under the owner's mutex
     // What a resumed run goes on from; not_started: from its beginning.
@@ -81,20 +82,31 @@ std::shared_ptr<const std::string> saved(const Solution& s) {
 
 }  // namespace
 
+std::vector<int> RunsSetup::default_seeds() {
+    std::vector<int> seeds;
+    for (int run = 1; run <= run_count; ++run) seeds.push_back(run);
+    return seeds;
+}
+
 ParallelRuns::ParallelRuns(const RunConfig& config, const Problem& problem, RunTally& tally, OutputFile& console,
-                           int parallel, Checkpointer* checkpointer, CheckpointStart* resumed)
+                           int parallel, RunsSetup setup, Checkpointer* checkpointer, CheckpointStart* resumed)
     : config_(config),
       problem_(problem),
       tally_(tally),
       console_(console),
       parallel_(parallel),
-      output_path_("./output/" + config.fixedfilename + "_output_file.csv"),
+      setup_(std::move(setup)),
+      runs_(static_cast<int>(setup_.seeds.size())),
       checkpointer_(checkpointer),
       resumed_(resumed),
-      progress_(static_cast<std::size_t>(run_count)),
-      generations_before_(static_cast<std::size_t>(run_count) + 1, 0) {
-    for (int run = 1; run <= run_count; ++run)
-        slots_.push_back(std::make_unique<Slot>(*this, run, progress_[static_cast<std::size_t>(run - 1)]));
+      own_progress_(setup_.progress != nullptr ? 0 : setup_.seeds.size()),
+      progress_(setup_.progress != nullptr ? *setup_.progress : own_progress_),
+      generations_before_(setup_.seeds.size() + 1, 0),
+      stop_(setup_.stop != nullptr ? *setup_.stop : own_stop_) {
+    for (int run = 1; run <= runs_; ++run) {
+        const std::size_t k = static_cast<std::size_t>(run - 1);
+        slots_.push_back(std::make_unique<Slot>(*this, run, setup_.seeds[k], progress_[k]));
+    }
     if (resumed_ != nullptr && resumed_->resumed) resume_slots(*resumed_);
 }
 
@@ -122,6 +134,7 @@ void ParallelRuns::fail_from_outside(std::exception_ptr error) {
 }
 
 void ParallelRuns::resume_slots(CheckpointStart& start) {
+    // A checkpoint keeps the program's runs, seeded 1 to run_count.
     const std::vector<RunRecord>& records = start.content.runs;
     for (int run = 1; run <= run_count; ++run) {
         Slot& s = slot(run);
@@ -146,9 +159,9 @@ void ParallelRuns::resume_slots(CheckpointStart& start) {
             continue;
         }
         // Finished but not written out: its text waits in its temporary files.
-        s.output = std::make_unique<RunFile>(output_path_, run, false, checkpointer_);
-        s.solution = std::make_unique<RunFile>(config_.fixedfilename + "_solution.csv", run, false, checkpointer_);
-        s.report = std::make_unique<RunFile>(config_.fixedfilename + "_report.txt", run, true, checkpointer_);
+        s.output = run_file(s, output_index);
+        s.solution = run_file(s, solution_index);
+        s.report = run_file(s, report_index);
         const std::pair<RunFile*, int> files[] = {
             {s.output.get(), output_index}, {s.report.get(), report_index}, {s.solution.get(), solution_index}};
         for (const auto& [file, index] : files) {
@@ -166,9 +179,10 @@ void ParallelRuns::resume_slots(CheckpointStart& start) {
 }
 
 void ParallelRuns::run_all() {
-    SignalWatch watch(stop_);
+    std::optional<SignalWatch> watch;
+    if (setup_.watch_signals) watch.emplace(stop_);
     std::unique_ptr<StatusLine> status;
-    if (::isatty(STDERR_FILENO)) {
+    if (setup_.status_line && ::isatty(STDERR_FILENO)) {
         status = std::make_unique<StatusLine>(STDERR_FILENO, progress_, config_.stall_limit, parallel_, config_.budget);
         // Only a console on the same kind of device can share its line.
         if (::isatty(STDOUT_FILENO)) console_.set_guard(status.get());
@@ -194,22 +208,24 @@ void ParallelRuns::run_all() {
     }
     for (std::thread& t : workers) t.join();
 
+    if (watch) signal_ = SignalWatch::received();
     if (stopping()) {
         settle_head_after_stop();
-        if (!error_ && SignalWatch::received() != 0) write_last_checkpoint();
+        if (!error_ && signal_ != 0) write_last_checkpoint();
     }
     if (status) {
         status->stop();
         console_.set_guard(nullptr);
     }
     if (error_) std::rethrow_exception(error_);
-    if (const int signal_number = SignalWatch::received()) throw Interrupted(signal_number);
+    if (signal_ != 0) throw Interrupted(signal_);
+    if (stopping()) throw RunsStopped();
 }
 
 void ParallelRuns::worker() {
     while (!stopping()) {
         const int run = next_run_.fetch_add(1);
-        if (run > run_count) return;
+        if (run > runs_) return;
         Slot& s = slot(run);
         {
             std::lock_guard<std::mutex> hold(mutex_);
@@ -287,6 +303,12 @@ RunRecord ParallelRuns::active_record(Slot& s, const RunState& state, const Gene
     return r;
 }
 
+std::unique_ptr<RunFile> ParallelRuns::run_file(Slot& s, int index) {
+    if (!setup_.written) return RunFile::unwritten(index == output_index && setup_.outcomes != nullptr);
+    return std::make_unique<RunFile>(setup_.files[static_cast<std::size_t>(index)], s.run, index == report_index,
+                                     checkpointer_);
+}
+
 RunRecord ParallelRuns::finished_record(Slot& s) {
     RunRecord r;
     r.kind = RunRecord::Kind::finished;
@@ -310,7 +332,7 @@ void ParallelRuns::run_one(Slot& s) {
     if (checkpointer_ != nullptr) checkpointer_->started(s.run);
     // Generations count from 1 within the run; the report adds the runs
     // before once their number is known.
-    RunContext ctx(problem_, s.run, 1);
+    RunContext ctx(problem_, s.seed, 1);
     ctx.link = &s;
     ctx.set_stop(&stop_);
     std::optional<RunResume> resume;
@@ -321,18 +343,18 @@ void ParallelRuns::run_one(Slot& s) {
     // A resumed run's time goes on from what it had made.
     const long start = clock_ms() - (resume ? resume->state.elapsed_ms : 0);
     s.progress.start(start);
-    if (!resume) s.console.print("run=%d\n", s.run);
-    s.output = std::make_unique<RunFile>(output_path_, s.run, false, checkpointer_);
+    if (!resume) s.console.print("run=%d\n", s.seed);
+    s.output = run_file(s, output_index);
     open_run_file(s, *s.output, output_index);
     if (!resume) s.output->target().print("\nfilename: ,%s(SA),\n", config_.filename.c_str());
-    s.solution = std::make_unique<RunFile>(config_.fixedfilename + "_solution.csv", s.run, false, checkpointer_);
+    s.solution = run_file(s, solution_index);
     open_run_file(s, *s.solution, solution_index);
-    s.report = std::make_unique<RunFile>(config_.fixedfilename + "_report.txt", s.run, true, checkpointer_);
+    s.report = run_file(s, report_index);
     open_run_file(s, *s.report, report_index);
     at_boundary(s);
 
     RunResult result =
-        DE(problem_, *config_.technique, config_.stall_limit, config_.annealing, config_.fixedfilename, s.run,
+        DE(problem_, *config_.technique, config_.stall_limit, config_.annealing, config_.fixedfilename, s.seed,
            RunOutputs{s.console, s.output->target(), s.report->target(), s.solution->target(), &s.generation_offset},
            ctx, config_.budget, resume ? &*resume : nullptr);
     if (result.stopped) {
@@ -350,11 +372,13 @@ void ParallelRuns::run_one(Slot& s) {
     s.solution->close_target();
     s.console.write("完成 一世代\n");
     const long finish = clock_ms();
+    // The run's end is no generation boundary: its best is told here.
+    s.progress.best_cost.store(result.last.best->cost, std::memory_order_relaxed);
     s.progress.finish(finish);
 
     s.spend = seconds_of(finish - start);
-    s.console.print("every_time_spend[%d]=%lf\n", s.run, s.spend);
-    s.console.print(" every_time_cost[%d]=%d\n", s.run, result.last.best->cost);
+    s.console.print("every_time_spend[%d]=%lf\n", s.seed, s.spend);
+    s.console.print(" every_time_cost[%d]=%d\n", s.seed, result.last.best->cost);
     s.total_generation = result.total_generation;
     s.keeper = std::make_unique<SolutionPool>(problem_.customers_num, problem_.vehicles_num, *problem_.shared);
     s.best = copy_solution(*s.keeper, *result.last.best);
@@ -379,7 +403,7 @@ void ParallelRuns::run_finished(Slot& s) {
 void ParallelRuns::commit_ready(std::unique_lock<std::mutex>& hold) {
     while (!stopping()) {
         const int head = head_.load();
-        if (head > run_count || slot(head).phase != Slot::finished) break;
+        if (head > runs_ || slot(head).phase != Slot::finished) break;
         Slot& h = slot(head);
         hold.unlock();
         bool written = false;
@@ -410,6 +434,14 @@ bool ParallelRuns::commit(Slot& s) {
     for (RunFile* file : {s.output.get(), s.report.get(), s.solution.get()})
         if (!file->settle(offset, give_up)) return false;
     tally_.record(s.run, *s.best, s.spend);
+    if (setup_.outcomes != nullptr) {
+        RunOutcome& o = (*setup_.outcomes)[static_cast<std::size_t>(s.run - 1)];
+        o.seed = s.seed;
+        describe_best(*s.best, problem_.customers_num, o);
+        o.seconds = s.spend;
+        o.generations = s.total_generation;
+        o.output_text = s.output->written_text();
+    }
     if (checkpointer_ != nullptr) checkpointer_->update(s.run, finished_record(s));
     // Someone following a log sees every run as it is done.
     console_.flush();
@@ -423,7 +455,7 @@ bool ParallelRuns::commit(Slot& s) {
 
 void ParallelRuns::settle_head_after_stop() {
     const int head = head_.load();
-    if (head > run_count) return;
+    if (head > runs_) return;
     Slot& s = slot(head);
     if (s.phase == Slot::waiting) return;
     // What the head wrote so far goes where it would have gone one run at a

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "checkpoint/checkpoint_file.h"
+#include "common/fatal_error.h"
 #include "common/output_file.h"
 #include "common/stop_request.h"
 #include "model/problem.h"
 #include "runs/run_config.h"
+#include "runs/run_outcome.h"
 #include "runs/run_progress.h"
 #include "runs/run_tally.h"
 
@@ -23,6 +25,38 @@ class Checkpointer;
 struct CheckpointStart;
 struct RunState;
 struct Generation;
+
+// What the caller asks of the runs beyond the settings: the command line
+// asks for the defaults.
+struct RunsSetup {
+    // Run k (from 1) draws from seeds[k - 1]; its files and console lines
+    // name that seed where the program names its run number.
+    std::vector<int> seeds = default_seeds();
+    // The final run files, in the order output, report, solution (as
+    // CheckpointSite lists them); written: false for runs that write no file
+    // at all (their output blocks are kept for the outcomes, nothing else).
+    std::array<std::string, run_file_count> files;
+    bool written = true;
+    // The terminal's status line, when standard error is one, and the
+    // SIGINT/SIGTERM watch: the program's, not a host's that has its own.
+    bool status_line = true;
+    bool watch_signals = true;
+    // Set by the caller to stop the runs; set by the runs too when one fails.
+    // Null: the runs' own flag.
+    StopFlag* stop = nullptr;
+    // One per seed, for the caller to follow the runs; null: the runs' own.
+    std::vector<RunProgress>* progress = nullptr;
+    // One per seed, filled as each run is written out, in order; null: none.
+    std::vector<RunOutcome>* outcomes = nullptr;
+
+    static std::vector<int> default_seeds();
+};
+
+// The runs were stopped through RunsSetup::stop before they were all done.
+class RunsStopped : public FatalError {
+public:
+    RunsStopped() : FatalError("[ERROR]: Interrupted.\n") {}
+};
 
 // The runs of one invocation, up to `parallel` at a time, each on a thread of
 // its own, with files and console exactly as one run after the other would
@@ -36,8 +70,8 @@ struct Generation;
 // generation on. A finished run waits for its predecessors only in its
 // files: its thread takes the next run.
 //
-// An error in any run, or SIGINT/SIGTERM, stops all of them at their next
-// trial. The head's files then end with its last complete generation; the
+// An error in any run, SIGINT/SIGTERM or the caller's stop flag stops all of
+// them at their next trial. The head's files then end with its last complete generation; the
 // runs behind it leave nothing in the final files.
 //
 // With a checkpointer, every run hands in where it stands whenever a
@@ -49,13 +83,13 @@ struct Generation;
 class ParallelRuns {
 public:
     ParallelRuns(const RunConfig& config, const Problem& problem, RunTally& tally, OutputFile& console, int parallel,
-                 Checkpointer* checkpointer = nullptr, CheckpointStart* resumed = nullptr);
+                 RunsSetup setup, Checkpointer* checkpointer = nullptr, CheckpointStart* resumed = nullptr);
     ~ParallelRuns();
     ParallelRuns(const ParallelRuns&) = delete;
     ParallelRuns& operator=(const ParallelRuns&) = delete;
 
     // Makes all the runs and records them in the tally in order. Throws the
-    // error of the lowest run that failed, or Interrupted.
+    // error of the lowest run that failed, Interrupted, or RunsStopped.
     void run_all();
 
     // A failure outside the runs (writing a checkpoint): stops them all, and
@@ -75,6 +109,7 @@ private:
     std::array<FilePlace, run_file_count> places(Slot& slot);
     RunRecord active_record(Slot& slot, const RunState& state, const Generation& current);
     RunRecord finished_record(Slot& slot);
+    std::unique_ptr<RunFile> run_file(Slot& slot, int index);
     void resume_slots(CheckpointStart& start);
     void run_finished(Slot& slot);
     void commit_ready(std::unique_lock<std::mutex>& hold);
@@ -90,11 +125,13 @@ private:
     RunTally& tally_;
     OutputFile& console_;
     int parallel_;
-    std::string output_path_;
+    RunsSetup setup_;
+    int runs_;  // as many as seeds
     Checkpointer* checkpointer_;
     CheckpointStart* resumed_;
 
-    std::vector<RunProgress> progress_;
+    std::vector<RunProgress> own_progress_;
+    std::vector<RunProgress>& progress_;
     std::vector<std::unique_ptr<Slot>> slots_;
     // generations_before_[k - 1]: generations of the runs before run k, set
     // before run k becomes the head.
@@ -102,7 +139,9 @@ private:
 
     std::atomic<int> next_run_{1};
     std::atomic<int> head_{1};
-    StopFlag stop_;  // set by a failure or a signal
+    StopFlag own_stop_;
+    StopFlag& stop_;  // set by a failure, a signal or the caller
+    int signal_ = 0;  // the one received while the runs went, when watched
 
     std::mutex mutex_;  // the slots' phases, committing_, errors_
     bool committing_ = false;

@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 
 #include "common/durable_file.h"
+#include "common/fatal_error.h"
+#include "common/input_file.h"
 #include "common/line_copy.h"
 #include "evolution/run_report.h"
 
@@ -16,6 +19,15 @@ RunFile::RunFile(const std::string& final_path, int run, bool renumbered, Tempor
       renumbered_(renumbered),
       temporaries_(temporaries),
       final_(OutputFile::append(final_path)) {}
+
+RunFile::RunFile(bool keep_text)
+    : run_(0),
+      renumbered_(false),
+      temporaries_(nullptr),
+      target_(keep_text ? OutputFile::memory() : OutputFile::discard()),
+      streaming_(true) {}
+
+std::unique_ptr<RunFile> RunFile::unwritten(bool keep_text) { return std::unique_ptr<RunFile>(new RunFile(keep_text)); }
 
 RunFile::~RunFile() {
     target_ = OutputFile();
@@ -60,6 +72,7 @@ void RunFile::append_temporary(int generation_offset) {
 bool RunFile::try_stream(int generation_offset) {
     if (streaming_) return true;
     if (!final_.try_lock()) return false;
+    final_start_ = final_.size();
     append_temporary(generation_offset);
     target_ = std::move(final_);
     streaming_ = true;
@@ -74,6 +87,7 @@ void RunFile::close_target() {
 bool RunFile::settle(int generation_offset, const std::function<bool()>& give_up) {
     if (!final_.is_open()) return true;  // streamed: closing the target did it
     if (!final_.lock(give_up)) return false;
+    final_start_ = final_.size();
     append_temporary(generation_offset);
     final_length_ = final_.size();
     final_.close();
@@ -90,6 +104,20 @@ FilePlace RunFile::place() {
         p.length = target_.is_open() ? target_.size() : final_length_;
     }
     return p;
+}
+
+std::string RunFile::written_text() {
+    if (final_path_.empty()) return target_.take_text();
+    std::string text;
+    if (final_start_ < 0 || final_length_ <= final_start_) return text;
+    // Under the lock the run's text went in as one block, so it is still
+    // there as one: other writers only append behind it.
+    const InputFile in = open_for_reading(final_path_);
+    text.resize(static_cast<std::size_t>(final_length_ - final_start_));
+    if (!in || std::fseek(in.get(), static_cast<long>(final_start_), SEEK_SET) != 0 ||
+        std::fread(text.data(), 1, text.size(), in.get()) != text.size())
+        throw FatalError("[ERROR]: Cannot read " + final_path_ + ".\n");
+    return text;
 }
 
 void RunFile::let_temporary_go() noexcept {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "checkpoint/checkpoint_file.h"
@@ -29,6 +30,10 @@ public:
     // temporary file goes to temporaries when done with (removed at once when
     // there are none).
     RunFile(const std::string& final_path, int run, bool renumbered, TemporaryFiles* temporaries = nullptr);
+    // A run file that touches no disk: the run's text is kept in memory
+    // (keep_text) or dropped as it is written. It streams from the start and
+    // has nothing to settle.
+    static std::unique_ptr<RunFile> unwritten(bool keep_text);
     // Closes both files and lets the temporary file go.
     ~RunFile();
     RunFile(const RunFile&) = delete;
@@ -63,7 +68,13 @@ public:
     // file. Throws FatalError when a write fails.
     FilePlace place();
 
+    // After settle: the run's text as the final file holds it (read back
+    // from it), or as kept in memory. Throws FatalError when the final file
+    // cannot be read.
+    std::string written_text();
+
 private:
+    explicit RunFile(bool keep_text);
     void append_temporary(int generation_offset);
     void let_temporary_go() noexcept;
 
@@ -76,7 +87,9 @@ private:
     std::string temporary_path_;  // empty while there is none
     FileLease lease_;             // on the temporary file
     bool streaming_ = false;
-    // The final file's length at the end of this run's text, once closed.
+    // Where this run's text begins in the final file, once it goes in, and
+    // the final file's length at its end, once closed.
+    long long final_start_ = -1;
     long long final_length_ = -1;
 };
 

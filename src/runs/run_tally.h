@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "checkpoint/checkpoint_file.h"
 #include "model/problem.h"
@@ -12,7 +13,8 @@ namespace varno {
 // best cost and time, and copies of the best and the worst run result.
 class RunTally {
 public:
-    explicit RunTally(const Problem& problem);
+    // runs: how many runs the line condenses (the program's run_count).
+    explicit RunTally(const Problem& problem, int runs = run_count);
     RunTally(const RunTally&) = delete;
     RunTally& operator=(const RunTally&) = delete;
 
@@ -20,7 +22,8 @@ public:
     // is the lowest cost so far, or else the highest so far.
     void record(int run, const Solution& result, double seconds);
 
-    // The summary line of the recorded runs, with its line end.
+    // The summary line of the recorded runs, with its line end. Its means
+    // are taken over the runs.
     std::string summary_line(const std::string& fixedfilename) const;
 
 private:
@@ -29,8 +32,8 @@ private:
     SolutionPool keepers_;
     Solution* best_of_runs_ = nullptr;
     Solution* worst_of_runs_ = nullptr;
-    int every_time_cost_[run_count] = {};
-    double every_time_spend_[run_count] = {};
+    std::vector<int> every_time_cost_;
+    std::vector<double> every_time_spend_;
 };
 
 }  // namespace varno

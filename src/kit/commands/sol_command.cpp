@@ -47,12 +47,7 @@ std::string sol_text(const SolOptions& options) {
         throw InputError(options.summary, at,
                          "the line disagrees with the instance: it states cost " + std::to_string(*stated.cost) +
                              ", the instance prices its routes at " + std::to_string(pricing.cost));
-
-    std::vector<std::vector<int>> paths;
-    for (std::vector<int>& path : route_paths(record.solution()))
-        if (!path.empty()) paths.push_back(std::move(path));
-    return format_cvrplib_solution(paths, pricing.cost, transfer_customers_of(record.solution(), problem.customers_num),
-                                   pricing.transfer_cars);
+    return cvrplib_text(record, pricing, problem.customers_num);
 }
 
 }  // namespace

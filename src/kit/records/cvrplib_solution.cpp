@@ -88,4 +88,12 @@ std::string format_cvrplib_solution(const std::vector<std::vector<int>>& routes,
     return out;
 }
 
+std::string cvrplib_text(const SolutionRecord& record, const Pricing& pricing, int customers_num) {
+    std::vector<std::vector<int>> paths;
+    for (std::vector<int>& path : route_paths(record.solution()))
+        if (!path.empty()) paths.push_back(std::move(path));
+    return format_cvrplib_solution(paths, pricing.cost, transfer_customers_of(record.solution(), customers_num),
+                                   pricing.transfer_cars);
+}
+
 }  // namespace varno::kit

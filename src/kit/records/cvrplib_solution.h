@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/records/solution_record.h"
 #include "kit/records/stated_solution.h"
 
 namespace varno::kit {
@@ -24,5 +25,10 @@ StatedSolution parse_cvrplib_solution(const std::vector<std::string>& lines, con
 // written too: callers leave them out), cost and transfer lines.
 std::string format_cvrplib_solution(const std::vector<std::vector<int>>& routes, long long cost,
                                     const std::vector<int>& transfer_customers, int transfer_cars);
+
+// The CVRPLIB solution of a priced record as varno-kit sol writes it: the
+// vehicle routes with a non-empty path (transfer customers left out), the
+// computed cost, the transfer customers and the transfer cars.
+std::string cvrplib_text(const SolutionRecord& record, const Pricing& pricing, int customers_num);
 
 }  // namespace varno::kit

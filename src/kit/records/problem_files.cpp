@@ -7,6 +7,7 @@
 
 #include "common/fatal_error.h"
 #include "common/input_file.h"
+#include "input/names.h"
 #include "kit/records/input_error.h"
 
 namespace varno::kit {
@@ -46,27 +47,13 @@ long line_where_stopped(std::FILE* f) {
     return last == '\n' ? line_ends : line_ends + 1;
 }
 
-// The NAME line's value, as "NAME : X" gives it; empty when there is none.
-std::string name_line_value(std::FILE* f) {
-    char line[512] = {};
-    if (std::fgets(line, sizeof line, f) == nullptr) return {};
-    char value[512] = {};
-    if (std::strncmp(line, "NAME", 4) != 0 || std::sscanf(line, "%*[^:]: %511s", value) != 1) return {};
-    return value;
-}
-
 }  // namespace
 
 InstanceFile load_instance(const std::string& path) {
     InstanceFile file;
     file.path = path;
     InputFile f = open_input(path);
-    file.name = name_line_value(f.get());
-    if (file.name.empty()) {
-        const std::size_t slash = path.rfind('/');
-        file.name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-        file.name = file.name.substr(0, file.name.find('.'));
-    }
+    file.name = instance_name(f.get(), path);
     std::rewind(f.get());
     try {
         read_header(f.get(), file.instance.header, nullptr);

@@ -1,6 +1,7 @@
 #include "kit/records/solution_record.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "kit/records/input_error.h"
@@ -118,6 +119,26 @@ Pricing price(const Problem& problem, const SolutionRecord& record) {
     if (p.route_lengths + static_cast<long long>(p.transfer_cars) * p.car_price + p.overload_penalty != p.cost)
         throw std::logic_error("the cost breakdown does not add up to the evaluated cost");
     return p;
+}
+
+StatedSolution solution_of_values(const std::vector<std::vector<int>>& routes,
+                                  const std::vector<int>& transfer_customers, int vehicles, const std::string& label) {
+    StatedSolution stated;
+    stated.form = StatedSolution::Form::summary_line;
+    stated.path = label;
+    std::set<int> in_routes;
+    for (const std::vector<int>& route : routes) {
+        stated.routes.push_back(StatedRoute{route, 0});
+        in_routes.insert(route.begin(), route.end());
+    }
+    stated.transfer_customers = transfer_customers;
+    for (int c : transfer_customers) {
+        if (in_routes.count(c) != 0) continue;
+        while (static_cast<int>(stated.routes.size()) < vehicles) stated.routes.push_back(StatedRoute{});
+        stated.routes.back().customers.push_back(c);
+        in_routes.insert(c);
+    }
+    return stated;
 }
 
 std::vector<std::vector<int>> route_paths(const Solution& s) {

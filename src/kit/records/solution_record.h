@@ -71,6 +71,15 @@ struct Pricing {
 
 Pricing price(const Problem& problem, const SolutionRecord& record);
 
+// A solution given as values rather than read from a file, in the solver's
+// form (a summary line's): every vehicle route as the solver prints it and
+// the transfer customers. A transfer customer may stand in the route that
+// stores it, as the solver keeps it, or in no route, as a CVRPLIB solution
+// lists it apart; it then goes to the end of the last vehicle route, where
+// its place changes nothing. label names the solution in messages.
+StatedSolution solution_of_values(const std::vector<std::vector<int>>& routes,
+                                  const std::vector<int>& transfer_customers, int vehicles, const std::string& label);
+
 // The paths of the record's vehicle routes, empty ones included.
 std::vector<std::vector<int>> route_paths(const Solution& s);
 

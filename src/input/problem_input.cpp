@@ -1,0 +1,134 @@
+#include "input/problem_input.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+
+#include "common/fatal_error.h"
+#include "common/input_file.h"
+#include "input/names.h"
+
+namespace varno {
+
+namespace {
+
+InputFile open_named(const std::string& path) {
+    InputFile f = open_for_reading(path);
+    if (!f) throw FatalError("File " + path + " was not found.\nAborting...\n");
+    return f;
+}
+
+InputFile over_text(std::string& text) {
+    InputFile f(::fmemopen(text.data(), text.size(), "r"));
+    if (!f) throw std::bad_alloc();
+    return f;
+}
+
+// In the order the program takes them once both files are open.
+void read_streams(std::FILE* instance, std::FILE* shared, ProblemInput& into) {
+    read_header(instance, into.instance.header, nullptr);
+    read_sections(instance, into.instance);
+    build_distance_matrix(into.instance);
+    into.instance.transfer_cost_once = compute_transfer_cost_once(into.instance);
+    into.shared = read_shared_routes(shared, into.instance.header.customers_num);
+}
+
+void append_format(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+void append_format(std::string& text, const char* format, ...) {
+    char line[128];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n > 0)
+        text.append(line, static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
+}
+
+}  // namespace
+
+void read_problem(const std::string& instance_path, const std::string& shared_path, ProblemInput& into) {
+    InputFile instance = open_named(instance_path);
+    InputFile shared = open_named(shared_path);
+    into.name = instance_name(instance.get(), instance_path);
+    std::rewind(instance.get());
+    into.filename = derive_filename(instance_path);
+    into.fixedfilename = derive_fixedfilename(shared_path);
+    read_streams(instance.get(), shared.get(), into);
+}
+
+std::string instance_text(const std::string& name, const std::vector<std::pair<double, double>>& coordinates,
+                          const std::vector<int>& demands, int capacity, int vehicles) {
+    std::string text;
+    // The NAME line is never read back; a name with a line end must not
+    // move the header lines out of their places.
+    std::string shown = name;
+    for (char& ch : shown)
+        if (ch == '\n' || ch == '\r') ch = ' ';
+    text += "NAME : ";
+    text += shown;
+    text += '\n';
+    append_format(text, "COMMENT : (Made from values, No of trucks: %d, Optimal value: 0)\n", vehicles);
+    text += "TYPE : CVRP\n";
+    append_format(text, "DIMENSION : %zu\n", coordinates.size());
+    text += "EDGE_WEIGHT_TYPE : EUC_2D\n";
+    append_format(text, "CAPACITY : %d\n", capacity);
+    text += "NODE_COORD_SECTION\n";
+    // Seventeen digits give every double back exactly.
+    for (std::size_t i = 0; i < coordinates.size(); ++i)
+        append_format(text, "%zu %.17g %.17g\n", i + 1, coordinates[i].first, coordinates[i].second);
+    text += "DEMAND_SECTION\n";
+    for (std::size_t i = 0; i < demands.size(); ++i) append_format(text, "%zu %d\n", i + 1, demands[i]);
+    text += "DEPOT_SECTION\n1\n-1\nEOF\n";
+    return text;
+}
+
+std::string shared_routes_text(const std::vector<std::vector<int>>& shared_routes, const std::vector<int>& residuals) {
+    std::string text;
+    append_format(text, "%zu\n", shared_routes.size());
+    for (const std::vector<int>& route : shared_routes) {
+        text += '0';
+        for (int c : route) append_format(text, " %d", c);
+        text += " 0\n";
+    }
+    for (int residual : residuals) append_format(text, "%d\n", residual);
+    return text;
+}
+
+void make_problem(const std::string& name, const std::vector<std::pair<double, double>>& coordinates,
+                  const std::vector<int>& demands, int capacity, int vehicles,
+                  const std::vector<std::vector<int>>& shared_routes, const std::optional<std::vector<int>>& residuals,
+                  ProblemInput& into) {
+    // What has no place in a file: values beyond the nodes or the routes.
+    if (demands.size() > coordinates.size()) throw FatalError("[ERROR]: IO error.\n");
+    std::vector<int> kept;
+    if (residuals) {
+        kept = *residuals;
+        if (kept.size() > shared_routes.size()) {
+            char message[96];
+            std::snprintf(message, sizeof message, "[ERROR]: Bad shared-route file (line %zu).\n",
+                          2 + 2 * shared_routes.size());
+            throw FatalError(message);
+        }
+    } else {
+        for (const std::vector<int>& route : shared_routes) {
+            long long load = 0;
+            // A customer out of range refuses the route line before any
+            // residual is read.
+            for (int c : route)
+                if (c >= 0 && static_cast<std::size_t>(c) < demands.size())
+                    load += demands[static_cast<std::size_t>(c)];
+            kept.push_back(static_cast<int>(capacity - load));
+        }
+    }
+    std::string instance = instance_text(name, coordinates, demands, capacity, vehicles);
+    std::string shared = shared_routes_text(shared_routes, kept);
+    const InputFile instance_file = over_text(instance);
+    const InputFile shared_file = over_text(shared);
+    into.name = name;
+    into.filename = derive_filename(name);
+    into.fixedfilename = derive_fixedfilename(name);
+    read_streams(instance_file.get(), shared_file.get(), into);
+}
+
+}  // namespace varno

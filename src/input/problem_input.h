@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "input/instance.h"
+#include "input/shared_routes.h"
+
+namespace varno {
+
+// An instance with its shared routes, ready to be solved, and the names the
+// program gives its files and lines for them. Not movable once a Problem
+// refers into it.
+struct ProblemInput {
+    std::string name;           // the instance's own name (instance_name)
+    std::string filename;       // the output file's label (derive_filename)
+    std::string fixedfilename;  // the run files' and the summary line's name (derive_fixedfilename)
+    Instance instance;          // with its distances and the price of a transfer car
+    SharedRoutes shared;
+};
+
+// Reads the two files as the program does: both opened first, then the
+// instance, then the shared routes. Throws FatalError with the program's
+// message ("File PATH was not found.\nAborting...\n", "[ERROR]: Bad
+// instance.\n", ...).
+void read_problem(const std::string& instance_path, const std::string& shared_path, ProblemInput& into);
+
+// A problem given by its values, read by the same readers from the text of
+// the two files that hold them, so that it is refused with the same messages
+// and solves to the same bytes as those files would. Node 0 is the depot;
+// a shared route lists its customers without the depot at its ends, and its
+// residual capacity is the capacity less its customers' demand unless
+// residuals are given. name labels the files as a shared-route file's name
+// would. Throws FatalError as read_problem; "[ERROR]: IO error.\n" when the
+// demands and the coordinates differ in number, and "[ERROR]: Bad
+// shared-route file (line N).\n" when the residuals and the routes do, N
+// being the line the first missing or extra residual would stand on.
+void make_problem(const std::string& name, const std::vector<std::pair<double, double>>& coordinates,
+                  const std::vector<int>& demands, int capacity, int vehicles,
+                  const std::vector<std::vector<int>>& shared_routes, const std::optional<std::vector<int>>& residuals,
+                  ProblemInput& into);
+
+// The text of the instance file and of the shared-route file that
+// make_problem reads.
+std::string instance_text(const std::string& name, const std::vector<std::pair<double, double>>& coordinates,
+                          const std::vector<int>& demands, int capacity, int vehicles);
+std::string shared_routes_text(const std::vector<std::vector<int>>& shared_routes, const std::vector<int>& residuals);
+
+}  // namespace varno

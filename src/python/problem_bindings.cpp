@@ -1,0 +1,125 @@
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "python/bindings.h"
+
+namespace varno::python {
+
+namespace {
+
+ProblemPointer made(const std::function<void(ProblemInput&)>& fill) {
+    auto loaded = std::make_shared<LoadedProblem>();
+    fill(loaded->input);
+    loaded->problem = Problem(loaded->input.instance, loaded->input.shared);
+    return loaded;
+}
+
+int node_index(const LoadedProblem& p, int node) {
+    if (node < 0 || node >= p.problem.customers_num)
+        throw py::index_error("node " + std::to_string(node) + " is outside 0.." +
+                              std::to_string(p.problem.customers_num - 1));
+    return node;
+}
+
+}  // namespace
+
+void bind_problem(py::module_& m) {
+    py::class_<LoadedProblem, std::shared_ptr<LoadedProblem>>(m, "Problem", R"(A CVRP instance with its shared routes.
+
+Made by Problem.read (the program's files) or Problem.from_data (Python values); read-only
+afterwards. Node 0 is the depot, nodes 1 to dimension - 1 are the customers.)")
+        .def_static(
+            "read",
+            [](const std::filesystem::path& instance_path, const std::filesystem::path& shared_routes_path) {
+                return made([&](ProblemInput& input) {
+                    read_problem(instance_path.string(), shared_routes_path.string(), input);
+                });
+            },
+            py::arg("instance_path"), py::arg("shared_routes_path"),
+            R"(Read an instance file (CVRPLIB, CVRP, EUC_2D) and its shared-route file with the program's own
+readers. A file the program refuses raises InputError with the program's message. Run files
+written with output_dir are named after the shared-route file, as the program names them.)")
+        .def_static(
+            "from_data",
+            [](const std::string& name, const std::vector<std::pair<double, double>>& coordinates,
+               const std::vector<int>& demands, int capacity, int vehicles,
+               const std::vector<std::vector<int>>& shared_routes, const std::optional<std::vector<int>>& residuals) {
+                return made([&](ProblemInput& input) {
+                    make_problem(name, coordinates, demands, capacity, vehicles, shared_routes, residuals, input);
+                });
+            },
+            py::arg("name"), py::arg("coordinates"), py::arg("demands"), py::arg("capacity"), py::arg("vehicles"),
+            py::arg("shared_routes"), py::kw_only(), py::arg("residuals") = py::none(),
+            R"(The problem of the given values, as the program would read it from its two files.
+
+coordinates: one (x, y) pair per node, the depot first (a list of pairs or an (n, 2) numpy
+array); demands: one whole number per node, the depot's included; shared_routes: the customers
+of each shared route, without the depot at its ends; residuals: the residual capacity of each
+shared route, by default the capacity less the route's demand (as the bundled shared-route files
+have it). Distances are rounded as the instance reader rounds them, so the problem solves to the
+same bytes as the files holding these values. The reader's refusals raise InputError with its
+messages ("[ERROR]: Bad instance.", "[ERROR]: Bad shared-route file (line N)." with N the line
+the route would stand on). Run files written with output_dir are named after name.)")
+        .def_property_readonly(
+            "name", [](const LoadedProblem& p) { return p.input.name; },
+            "The instance's name: its NAME line, or the name given to from_data.")
+        .def_property_readonly(
+            "dimension", [](const LoadedProblem& p) { return p.problem.customers_num; },
+            "The number of nodes, the depot included.")
+        .def_property_readonly(
+            "capacity", [](const LoadedProblem& p) { return p.problem.capacity; },
+            "The capacity of every vehicle and of every transfer car.")
+        .def_property_readonly(
+            "vehicles", [](const LoadedProblem& p) { return p.problem.vehicles_num; },
+            "The number of vehicle routes of every solution.")
+        .def_property_readonly(
+            "demands",
+            [](const LoadedProblem& p) {
+                std::vector<int> out;
+                for (const Customer& c : p.input.instance.customers) out.push_back(c.demand);
+                return out;
+            },
+            "The demand of every node, the depot's first.")
+        .def_property_readonly(
+            "coordinates",
+            [](const LoadedProblem& p) {
+                std::vector<std::pair<double, double>> out;
+                for (const Customer& c : p.input.instance.customers) out.emplace_back(c.x, c.y);
+                return out;
+            },
+            "The (x, y) pair of every node, the depot's first.")
+        .def_property_readonly(
+            "shared_routes",
+            [](const LoadedProblem& p) {
+                const SharedRoutes& s = p.input.shared;
+                std::vector<std::vector<int>> out;
+                for (int r = 0; r < s.route_count; ++r) out.emplace_back(s.route(r), s.route(r) + s.route_len[r]);
+                return out;
+            },
+            "The customers of every shared route, in the shared-route file's order.")
+        .def_property_readonly(
+            "shared_residuals", [](const LoadedProblem& p) { return p.input.shared.route_residual; },
+            "The residual capacity of every shared route.")
+        .def_property_readonly(
+            "transfer_car_cost", [](const LoadedProblem& p) { return p.problem.transfer_cost_once; },
+            "The price of one transfer car: half the longest distance, rounded up.")
+        .def(
+            "distance",
+            [](const LoadedProblem& p, int i, int j) { return p.problem.distance(node_index(p, i), node_index(p, j)); },
+            py::arg("i"), py::arg("j"), "The distance between nodes i and j, rounded as the instance reader rounds it.")
+        .def("__repr__", [](const LoadedProblem& p) {
+            return "Problem(" + std::string(py::repr(py::str(p.input.name))) +
+                   ", dimension=" + std::to_string(p.problem.customers_num) +
+                   ", vehicles=" + std::to_string(p.problem.vehicles_num) +
+                   ", capacity=" + std::to_string(p.problem.capacity) + ")";
+        });
+}
+
+}  // namespace varno::python

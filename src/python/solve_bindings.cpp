@@ -1,0 +1,327 @@
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/stop_request.h"
+#include "kit/draw/solution_map.h"
+#include "kit/records/cvrplib_solution.h"
+#include "kit/records/solution_record.h"
+#include "python/bindings.h"
+#include "runs/driver.h"
+
+namespace varno::python {
+
+namespace {
+
+struct Run {
+    ProblemPointer problem;
+    RunOutcome outcome;
+    std::vector<int> levels;
+
+    // The run's best as the companion program reads a summary line.
+    std::unique_ptr<kit::SolutionRecord> record() const {
+        return std::make_unique<kit::SolutionRecord>(
+            problem->problem,
+            kit::solution_of_values(outcome.routes, outcome.transfer_customers, problem->problem.vehicles_num, "run"));
+    }
+};
+
+using RunPointer = std::shared_ptr<Run>;
+
+struct Result {
+    ProblemPointer problem;
+    int technique = 0;
+    std::vector<RunPointer> runs;
+
+    // The lowest cost, the first run on a tie, as the summary line's best.
+    RunPointer best() const {
+        RunPointer best;
+        for (const RunPointer& run : runs)
+            if (!best || run->outcome.cost < best->outcome.cost) best = run;
+        return best;
+    }
+};
+
+// The runs on a thread of their own, so that the calling thread can hold the
+// GIL in short slices between them: to see Ctrl-C and to show progress.
+class Job {
+public:
+    Job(const Problem& problem, const SolveRequest& request, StopFlag& stop)
+        : stop_(stop), thread_([this, &problem, &request] { work(problem, request); }) {}
+
+    // Never leaves the runs behind: a Python error on its way out stops them
+    // first. They never touch Python, so the GIL need not be held meanwhile.
+    ~Job() {
+        if (!thread_.joinable()) return;
+        stop_.set();
+        py::gil_scoped_release nogil;
+        thread_.join();
+    }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    bool wait_for(std::chrono::milliseconds slice) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        return done_signal_.wait_for(hold, slice, [this] { return done_; });
+    }
+
+    // After wait_for said done: the outcomes, or the runs' error.
+    std::vector<RunOutcome> take() {
+        thread_.join();
+        if (error_) std::rethrow_exception(error_);
+        return std::move(outcomes_);
+    }
+
+private:
+    void work(const Problem& problem, const SolveRequest& request) {
+        try {
+            outcomes_ = solve_runs(problem, request);
+        } catch (...) {
+            error_ = std::current_exception();
+        }
+        std::lock_guard<std::mutex> hold(mutex_);
+        done_ = true;
+        done_signal_.notify_all();
+    }
+
+    StopFlag& stop_;
+    std::vector<RunOutcome> outcomes_;
+    std::exception_ptr error_;
+    std::mutex mutex_;
+    std::condition_variable done_signal_;
+    bool done_ = false;
+    std::thread thread_;  // last: it starts once everything above is made
+};
+
+// How often the calling thread looks at Python: Ctrl-C is seen within this.
+constexpr std::chrono::milliseconds slice{50};
+
+py::list progress_snapshot(const std::vector<RunProgress>& states) {
+    py::list out;
+    for (const RunProgress& p : states) {
+        const int phase = p.phase.load(std::memory_order_acquire);
+        const char* name = phase == RunProgress::waiting ? "waiting" : phase == RunProgress::done ? "done" : "running";
+        out.append(py::make_tuple(name, p.level.load(std::memory_order_relaxed),
+                                  p.best_cost.load(std::memory_order_relaxed),
+                                  p.stall.load(std::memory_order_relaxed)));
+    }
+    return out;
+}
+
+// The progress display of varno._progress, closed however the runs end.
+class Display {
+public:
+    Display(bool wanted, const std::vector<int>& seeds, int stall_limit) {
+        if (wanted) display_ = py::module_::import("varno._progress").attr("display")(seeds, stall_limit);
+    }
+    ~Display() {
+        if (!display_) return;
+        // On the way out of an error: the error is what the caller sees.
+        py::error_scope keep;
+        try {
+            display_.attr("close")();
+        } catch (const py::error_already_set&) {
+        }
+    }
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    void show(const std::vector<RunProgress>& states) {
+        if (display_) display_.attr("update")(progress_snapshot(states));
+    }
+
+private:
+    py::object display_;
+};
+
+RunPointer run_of(const ProblemPointer& problem, RunOutcome outcome) {
+    auto run = std::make_shared<Run>();
+    run->problem = problem;
+    run->levels = level_costs(outcome.output_text);
+    run->outcome = std::move(outcome);
+    return run;
+}
+
+std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, const std::vector<int>& seeds, int jobs,
+                              double start_temperature, double cooling_rate, int iterations, int stall_limit,
+                              int max_generations, long max_seconds, bool progress,
+                              const std::optional<std::filesystem::path>& output_dir) {
+    SolveRequest request;
+    RunConfig& config = request.config;
+    config.technique = technique_of_choice(technique);
+    config.filename = problem->input.filename;
+    config.fixedfilename = problem->input.fixedfilename;
+    config.has_shared_file = true;
+    config.stall_limit = stall_limit;
+    config.parallel_runs = jobs;
+    config.annealing.start_temperature = start_temperature;
+    config.annealing.coolingRate = cooling_rate;
+    config.annealing.maxIterations = iterations;
+    config.budget.generations = max_generations;
+    config.budget.seconds = max_seconds;
+    request.seeds = seeds;
+    if (output_dir) request.folder = output_dir->string();
+    check_solve_request(request);
+
+    std::vector<RunProgress> states(seeds.size());
+    request.progress = &states;
+    StopFlag stop;
+    request.stop = &stop;
+    Display display(progress, seeds, stall_limit);
+    std::vector<RunOutcome> outcomes;
+    {
+        Job job(problem->problem, request, stop);
+        for (;;) {
+            bool done = false;
+            {
+                py::gil_scoped_release nogil;
+                done = job.wait_for(slice);
+            }
+            // KeyboardInterrupt, or whatever a signal handler raises: the
+            // runs stop (the Job on its way out) and the error goes on.
+            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+            display.show(states);
+            if (done) break;
+        }
+        outcomes = job.take();
+    }
+
+    auto result = std::make_shared<Result>();
+    result->problem = problem;
+    result->technique = technique;
+    for (RunOutcome& outcome : outcomes) result->runs.push_back(run_of(problem, std::move(outcome)));
+    return result;
+}
+
+}  // namespace
+
+void bind_solve(py::module_& m) {
+    py::class_<Run, RunPointer>(m, "Run", "One seeded run: its best solution, its time and its levels.")
+        .def_property_readonly(
+            "seed", [](const Run& r) { return r.outcome.seed; }, "The seed the run drew from.")
+        .def_property_readonly(
+            "cost", [](const Run& r) { return r.outcome.cost; }, "The cost of the run's best solution.")
+        .def_property_readonly(
+            "feasible", [](const Run& r) { return r.outcome.feasible; }, "Whether no route of the best is overloaded.")
+        .def_property_readonly(
+            "routes", [](const Run& r) { return r.outcome.routes; },
+            "Every vehicle route of the best as the program prints it, empty ones included; a transfer\n"
+            "customer keeps its place in the route that stores it.")
+        .def_property_readonly(
+            "transfer_customers", [](const Run& r) { return r.outcome.transfer_customers; },
+            "The transfer customers of the best, ascending.")
+        .def_property_readonly(
+            "transfer_cars", [](const Run& r) { return r.outcome.transfer_cars; },
+            "The number of transfer cars of the best.")
+        .def_property_readonly(
+            "seconds", [](const Run& r) { return r.outcome.seconds; },
+            "The run's wall-clock time in seconds (every_time_spend): longer when more runs than cores go.")
+        .def_property_readonly(
+            "generations", [](const Run& r) { return r.outcome.generations; },
+            "The generations the run made (Total_generation).")
+        .def_property_readonly(
+            "levels", [](const Run& r) { return r.levels; },
+            "The best cost at the end of each temperature level, as the run's output file has them.")
+        .def(
+            "to_sol",
+            [](const Run& r) {
+                const std::unique_ptr<kit::SolutionRecord> record = r.record();
+                return kit::cvrplib_text(*record, kit::price(r.problem->problem, *record),
+                                         r.problem->problem.customers_num);
+            },
+            "The best solution as a CVRPLIB solution, as varno-kit sol writes it: the routes with a\n"
+            "non-empty path (transfer customers left out), the cost and the transfer lines.")
+        .def(
+            "plot",
+            [](const Run& r, const std::optional<std::filesystem::path>& path) {
+                const std::unique_ptr<kit::SolutionRecord> record = r.record();
+                const std::string svg = kit::draw_solution_map(r.problem->problem, r.problem->input.name, *record,
+                                                               kit::price(r.problem->problem, *record));
+                if (path) {
+                    py::object file =
+                        py::module_::import("builtins")
+                            .attr("open")(*path, "w", py::arg("encoding") = "utf-8", py::arg("newline") = "");
+                    file.attr("write")(svg);
+                    file.attr("close")();
+                }
+                return svg;
+            },
+            py::arg("path") = py::none(),
+            "The SVG map of the best solution, as varno-kit plot draws it; written to path when given.\n"
+            "Returns the SVG text.")
+        .def("__repr__", [](const Run& r) {
+            return "Run(seed=" + std::to_string(r.outcome.seed) + ", cost=" + std::to_string(r.outcome.cost) +
+                   ", feasible=" + (r.outcome.feasible ? "True" : "False") + ")";
+        });
+
+    py::class_<Result, std::shared_ptr<Result>>(m, "Result", "The runs of one solve, one per seed, in order.")
+        .def_property_readonly(
+            "runs", [](const Result& r) { return r.runs; }, "One Run per seed, in the order of the seeds.")
+        .def_property_readonly("best", &Result::best, "The run of the lowest cost (the first on a tie).")
+        .def(
+            "to_dataframe",
+            [](const Result& r) {
+                py::module_ pandas = py::module_::import("pandas");
+                py::list instance, technique, run, cost, seconds, generations, feasible;
+                for (const RunPointer& one : r.runs) {
+                    instance.append(r.problem->input.name);
+                    technique.append(r.technique);
+                    run.append(one->outcome.seed);
+                    cost.append(one->outcome.cost);
+                    seconds.append(one->outcome.seconds);
+                    generations.append(one->outcome.generations);
+                    feasible.append(one->outcome.feasible);
+                }
+                py::dict columns;
+                columns["instance"] = instance;
+                columns["technique"] = technique;
+                columns["run"] = run;
+                columns["cost"] = cost;
+                columns["seconds"] = seconds;
+                columns["generations"] = generations;
+                columns["feasible"] = feasible;
+                return pandas.attr("DataFrame")(columns);
+            },
+            "A pandas DataFrame with one row per run and the columns of varno-kit's runs.csv: instance,\n"
+            "technique, run (the seed), cost, seconds, generations, feasible. Needs pandas.")
+        .def("__repr__", [](const Result& r) {
+            const RunPointer best = r.best();
+            return "Result(runs=" + std::to_string(r.runs.size()) +
+                   ", best_cost=" + std::to_string(best ? best->outcome.cost : 0) + ")";
+        });
+
+    m.def("solve", &solve, py::arg("problem").none(false), py::arg("technique"), py::kw_only(),
+          py::arg("seeds") = py::module_::import("builtins").attr("range")(1, 11), py::arg("jobs") = 0,
+          py::arg("start_temperature") = 1.0, py::arg("cooling_rate") = 0.95, py::arg("iterations") = 110,
+          py::arg("stall_limit") = 100, py::arg("max_generations") = 0, py::arg("max_seconds") = 0,
+          py::arg("progress") = false, py::arg("output_dir") = py::none(),
+          R"(Run the program's runs of problem, one per seed, and return their Result.
+
+technique: 1 DE/rand/1/bin, 2 DE/rand/1/exp, 3 DE/best/1/bin, 4 DE/best/1/exp (-c). Every run is
+the run of the command line with the same options: start_temperature (-T, taken as given),
+cooling_rate (-C), iterations (-I, generations per temperature level), stall_limit (-U),
+max_generations (-G) and max_seconds (-L, 0: no limit). Up to jobs runs go side by side, each on
+a thread of its own (0: as many as the program's -j would pick); the results are the same for
+every jobs. The GIL is released while the runs go.
+
+output_dir: the run files and the summary line are written there exactly as the program writes
+them in its working folder (output/NAME_output_file.csv, NAME_report.txt, NAME_solution.csv,
+output/all_final_output.csv, appended to; an old checkpoint of the same name is replaced, as with
+-K 0); the summary line's means are taken over the seeds. Without it nothing is written anywhere.
+
+progress: one line per run on standard error, updated at level ends (a tqdm bar when tqdm is
+installed). Ctrl-C stops the runs within moments and raises KeyboardInterrupt; bad settings
+raise InputError with the program's message.)");
+}
+
+}  // namespace varno::python

@@ -1,0 +1,16 @@
+"""varno from Python: the CVRP solver with transfer customers, the same runs as the command line.
+
+    import varno
+    problem = varno.Problem.read("data/A-n32-k5.vrp", "data/A-n32-k5_Gurobi.txt")
+    result = varno.solve(problem, 1, iterations=20, stall_limit=3)
+    print([run.cost for run in result.runs])
+
+Problem.read and Problem.from_data make a problem; solve makes the seeded runs of the program
+and returns a Result (its runs, its best, a pandas DataFrame); evaluate prices any solution with
+the program's own objective. Bad input raises InputError, a ValueError, with the program's
+message.
+"""
+
+from ._varno import Evaluation, InputError, Problem, Result, Run, evaluate, solve
+
+__all__ = ["Evaluation", "InputError", "Problem", "Result", "Run", "evaluate", "solve"]
