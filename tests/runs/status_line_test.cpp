@@ -165,12 +165,15 @@ TEST(StatusLine, ShownOnATerminalOnlyAndErasedAtTheEnd) {
     EXPECT_NE(console.find("every_time_cost[10]="), std::string::npos);
 
     // With a budget, each run shows what it has spent of it, and the time
-    // left is estimated before any run is done.
+    // left is estimated before any run is done. The budget, not the stall
+    // rule, ends these runs, and late enough for the line to be drawn a few
+    // times on a fast machine.
     Scratch budgeted;
     const std::string with_budget =
-        on_terminal(budgeted, sample_args("P-n16-k8", "1", {"-I", "60", "-U", "3", "-j", "2", "-G", "150"}), code);
+        on_terminal(budgeted, sample_args("P-n16-k8", "1", {"-I", "60", "-U", "1000", "-j", "2", "-G", "1500"}), code);
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(std::regex_search(with_budget, std::regex(" \\| [0-9]+: G [0-9]+/150 "))) << with_budget.substr(0, 300);
+    EXPECT_TRUE(std::regex_search(with_budget, std::regex(" \\| [0-9]+: G [0-9]+/1500 ")))
+        << with_budget.substr(0, 300);
     EXPECT_TRUE(std::regex_search(with_budget, std::regex("\r\033\\[Kruns? [-0-9,]+ of 10, [0-9:]+, ~[0-9:]+ left")))
         << with_budget.substr(0, 300);
 
