@@ -46,4 +46,6 @@ SignalWatch::~SignalWatch() {
 
 int SignalWatch::received() { return first_signal.load(std::memory_order_relaxed); }
 
+bool SignalWatch::alive() { return watch_flag.load() != nullptr; }
+
 }  // namespace varno

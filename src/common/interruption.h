@@ -30,6 +30,9 @@ public:
 
     // The first of the two signals received since the watch began; 0 when none.
     static int received();
+    // Whether a watch is alive now: work started under one leaves it to the
+    // watch's owner rather than make a second.
+    static bool alive();
 };
 
 }  // namespace varno

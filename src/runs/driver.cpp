@@ -11,6 +11,7 @@
 #include "checkpoint/checkpoint_start.h"
 #include "checkpoint/checkpointer.h"
 #include "common/fatal_error.h"
+#include "common/interruption.h"
 #include "input/shared_routes.h"
 #include "model/problem.h"
 #include "runs/parallel_runs.h"
@@ -66,6 +67,12 @@ void run_driver(const RunConfig& config, const Instance& instance, InputFiles& f
 
     const int parallel = side_by_side(config, problem, run_count);
 
+    // A signal from here on stops the invocation at a checkpoint, even one
+    // that comes while the checkpoint is being opened or resumed: the runs
+    // then stop before their first trial and the last checkpoint is written.
+    StopFlag stop;
+    SignalWatch watch(stop);
+
     const CheckpointSite site(config.fixedfilename);
     std::string note;
     CheckpointStart start =
@@ -90,6 +97,7 @@ void run_driver(const RunConfig& config, const Instance& instance, InputFiles& f
     {
         RunsSetup setup;
         setup.files = site.final_paths;
+        setup.stop = &stop;
         ParallelRuns runs(config, problem, tally, console, parallel, std::move(setup), checkpointer.get(), &start);
         listening.store(&runs);
         try {

@@ -179,8 +179,10 @@ void ParallelRuns::resume_slots(CheckpointStart& start) {
 }
 
 void ParallelRuns::run_all() {
+    // The program watches from before its checkpoint is opened, so that a
+    // signal at any moment from then on ends in a checkpoint, not in death.
     std::optional<SignalWatch> watch;
-    if (setup_.watch_signals) watch.emplace(stop_);
+    if (setup_.watch_signals && !SignalWatch::alive()) watch.emplace(stop_);
     std::unique_ptr<StatusLine> status;
     if (setup_.status_line && ::isatty(STDERR_FILENO)) {
         status = std::make_unique<StatusLine>(STDERR_FILENO, progress_, config_.stall_limit, parallel_, config_.budget);
@@ -208,7 +210,7 @@ void ParallelRuns::run_all() {
     }
     for (std::thread& t : workers) t.join();
 
-    if (watch) signal_ = SignalWatch::received();
+    if (setup_.watch_signals) signal_ = SignalWatch::received();
     if (stopping()) {
         settle_head_after_stop();
         if (!error_ && signal_ != 0) write_last_checkpoint();

@@ -38,7 +38,8 @@ struct RunsSetup {
     std::array<std::string, run_file_count> files;
     bool written = true;
     // The terminal's status line, when standard error is one, and the
-    // SIGINT/SIGTERM watch: the program's, not a host's that has its own.
+    // SIGINT/SIGTERM watch (the runs' own, unless one is alive already, as the
+    // program's is): the program's, not a host's that has its own.
     bool status_line = true;
     bool watch_signals = true;
     // Set by the caller to stop the runs; set by the runs too when one fails.
