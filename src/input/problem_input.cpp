@@ -1,11 +1,11 @@
 #include "input/problem_input.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <new>
 
 #include "common/fatal_error.h"
 #include "common/input_file.h"
+#include "common/text_format.h"
 #include "input/names.h"
 
 namespace varno {
@@ -31,18 +31,6 @@ void read_streams(std::FILE* instance, std::FILE* shared, ProblemInput& into) {
     build_distance_matrix(into.instance);
     into.instance.transfer_cost_once = compute_transfer_cost_once(into.instance);
     into.shared = read_shared_routes(shared, into.instance.header.customers_num);
-}
-
-void append_format(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void append_format(std::string& text, const char* format, ...) {
-    char line[128];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (n > 0)
-        text.append(line, static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
 }
 
 }  // namespace

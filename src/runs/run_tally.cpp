@@ -1,38 +1,8 @@
 #include "runs/run_tally.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include "common/text_format.h"
 
 namespace varno {
-
-namespace {
-
-void append_format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void append_format(std::string& out, const char* format, ...) {
-    char small[256];
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    if (n < 0) {
-        va_end(again);
-        return;
-    }
-    if (static_cast<std::size_t>(n) < sizeof small) {
-        out.append(small, static_cast<std::size_t>(n));
-    } else {
-        const std::size_t at = out.size();
-        out.resize(at + static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(out.data() + at, static_cast<std::size_t>(n) + 1, format, again);
-        out.resize(at + static_cast<std::size_t>(n));
-    }
-    va_end(again);
-}
-
-}  // namespace
 
 RunTally::RunTally(const Problem& problem, int runs)
     : customers_num_(problem.customers_num),
