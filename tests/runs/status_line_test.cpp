@@ -170,10 +170,9 @@ TEST(StatusLine, ShownOnATerminalOnlyAndErasedAtTheEnd) {
     // times on a fast machine.
     Scratch budgeted;
     const std::string with_budget =
-        on_terminal(budgeted, sample_args("P-n16-k8", "1", {"-I", "60", "-U", "1000", "-j", "2", "-G", "1500"}), code);
+        on_terminal(budgeted, sample_args("P-n16-k8", "1", {"-I", "60", "-U", "1000", "-j", "2", "-G", "800"}), code);
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(std::regex_search(with_budget, std::regex(" \\| [0-9]+: G [0-9]+/1500 ")))
-        << with_budget.substr(0, 300);
+    EXPECT_TRUE(std::regex_search(with_budget, std::regex(" \\| [0-9]+: G [0-9]+/800 "))) << with_budget.substr(0, 300);
     EXPECT_TRUE(std::regex_search(with_budget, std::regex("\r\033\\[Kruns? [-0-9,]+ of 10, [0-9:]+, ~[0-9:]+ left")))
         << with_budget.substr(0, 300);
 
