@@ -95,7 +95,10 @@ time_case() {
     argv=("${bench_words[@]}")
     for ((i = 1; i <= runs; i++)); do
         echo "$name: round $i/$runs, varno" >&2
-        bench_run "$scratch/$name-$i-program" "$build/varno" -j 1 "${argv[@]}"
+        # -K 0: the module keeps no checkpoint, and the program's (written and
+        # synced at the start and the end) costs a few tenths of a second on
+        # short cases, which is not the work being compared.
+        bench_run "$scratch/$name-$i-program" "$build/varno" -j 1 -K 0 "${argv[@]}"
         read -r seconds peak < <(bench_time_figures "$scratch/$name-$i-program/time.txt")
         t_program+=("$seconds")
         reference="$(program_costs "$scratch/$name-$i-program")"
