@@ -89,7 +89,7 @@ time_case() {
     local name="$1"
     local -a argv
     local -a t_program=() t_files=() t_none=() r_files=() r_none=()
-    local same=yes i seconds peak costs reference
+    local same=yes i seconds costs reference
     read -r -a argv <<< "${case_args[$name]}"
     bench_absolute_paths "$root" "${argv[@]}"
     argv=("${bench_words[@]}")
@@ -99,14 +99,14 @@ time_case() {
         # synced at the start and the end) costs a few tenths of a second on
         # short cases, which is not the work being compared.
         bench_run "$scratch/$name-$i-program" "$build/varno" -j 1 -K 0 "${argv[@]}"
-        read -r seconds peak < <(bench_time_figures "$scratch/$name-$i-program/time.txt")
+        read -r seconds _ < <(bench_time_figures "$scratch/$name-$i-program/time.txt")
         t_program+=("$seconds")
         reference="$(program_costs "$scratch/$name-$i-program")"
         for mode in files none; do
             echo "$name: round $i/$runs, varno.solve ($mode)" >&2
             local dir="$scratch/$name-$i-$mode"
             bench_run "$dir" "$python" -c "$solver" "$mode" "${argv[@]}"
-            read -r seconds peak < <(bench_time_figures "$dir/time.txt")
+            read -r seconds _ < <(bench_time_figures "$dir/time.txt")
             costs="$(cat "$dir/console.txt")"
             [[ "$costs" == "$reference" ]] || same=no
             if [[ "$mode" == files ]]; then
