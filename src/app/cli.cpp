@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/fatal_error.h"
+#include "common/input_file.h"
 
 namespace varno {
 
@@ -24,7 +25,7 @@ const char* const banner =
 
 [[noreturn]] void fail(const std::string& message) { throw FatalError(message); }
 
-[[noreturn]] void file_not_found(const std::string& path) { fail("File " + path + " was not found.\nAborting...\n"); }
+[[noreturn]] void file_not_found(const std::string& path) { fail(file_not_found_message(path)); }
 
 // Opens path for reading in place of whatever slot held before: an option
 // given twice reads the later file.
@@ -104,7 +105,7 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng
         switch (word[1]) {
             case 'c': {
                 const auto chosen = technique_of_choice(std::atoi(value));
-                if (!chosen) fail("[ERROR]: Bad DE technique.\n");
+                if (!chosen) fail(bad_technique_message);
                 config.technique = chosen;
                 break;
             }
@@ -129,7 +130,7 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng
             case 'I': config.annealing.maxIterations = std::atoi(value); break;
             case 'U': config.stall_limit = std::atoi(value); break;
             case 'j':
-                config.parallel_runs = whole_number_of(value, 1, "[ERROR]: Bad number of parallel runs.\n");
+                config.parallel_runs = whole_number_of(value, 1, bad_parallel_runs_message);
                 break;
             case 'K':
                 config.checkpoint_seconds = whole_number_of(value, 0, "[ERROR]: Bad checkpoint interval.\n");
@@ -140,8 +141,8 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng
                 config.resume = choice == 1;
                 break;
             }
-            case 'G': config.budget.generations = whole_number_of(value, 0, "[ERROR]: Bad generation budget.\n"); break;
-            case 'L': config.budget.seconds = whole_number_of(value, 0, "[ERROR]: Bad time budget.\n"); break;
+            case 'G': config.budget.generations = whole_number_of(value, 0, bad_generation_budget_message); break;
+            case 'L': config.budget.seconds = whole_number_of(value, 0, bad_time_budget_message); break;
             default: break;  // unknown letters are skipped with their value
         }
     }

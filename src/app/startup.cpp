@@ -20,7 +20,7 @@ constexpr std::size_t summary_capacity = std::size_t{1} << 16;
 
 void print_parameter_block(OutputFile& console, const RunConfig& config, int NP) {
     console.write("\nVARNO Parameters:\n- Technique: ");
-    if (!config.technique) throw FatalError("[ERROR]: Bad DE technique.\n");
+    if (!config.technique) throw FatalError(bad_technique_message);
     console.print("%s\n", technique_name(*config.technique));
     console.print("- NP: %d\n- F: %.1f\n- CR: %.1f\n- Penalty: %.2f\n- Seed: %d\n\n", NP, mutation_scale,
                   crossover_rate, static_cast<double>(overload_penalty), config.seed);

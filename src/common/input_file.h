@@ -17,4 +17,9 @@ using InputFile = std::unique_ptr<std::FILE, CloseInputFile>;
 // Opens path for reading; empty when it cannot be opened.
 inline InputFile open_for_reading(const std::string& path) { return InputFile(std::fopen(path.c_str(), "r")); }
 
+// The program's message for an input file it cannot open.
+inline std::string file_not_found_message(const std::string& path) {
+    return "File " + path + " was not found.\nAborting...\n";
+}
+
 }  // namespace varno

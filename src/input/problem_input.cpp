@@ -14,7 +14,7 @@ namespace {
 
 InputFile open_named(const std::string& path) {
     InputFile f = open_for_reading(path);
-    if (!f) throw FatalError("File " + path + " was not found.\nAborting...\n");
+    if (!f) throw FatalError(file_not_found_message(path));
     return f;
 }
 

@@ -23,11 +23,8 @@ Evaluation evaluate(const ProblemPointer& problem, const std::vector<std::vector
     const Problem& p = problem->problem;
     const kit::SolutionRecord record(p,
                                      kit::solution_of_values(routes, transfer_customers, p.vehicles_num, "solution"));
-    const std::vector<std::string>& problems = record.coverage_problems();
-    if (!problems.empty()) {
-        const std::string more = problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : "";
-        throw kit::InputError("solution", 0, problems.front() + more);
-    }
+    if (const std::string coverage = record.coverage_summary(); !coverage.empty())
+        throw kit::InputError("solution", 0, coverage);
     const kit::Pricing pricing = kit::price(p, record);
     Evaluation e;
     e.cost = pricing.cost;

@@ -9,13 +9,16 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "common/stop_request.h"
 #include "kit/draw/solution_map.h"
+#include "kit/records/convergence_log.h"
 #include "kit/records/cvrplib_solution.h"
 #include "kit/records/solution_record.h"
+#include "kit/records/text_lines.h"
 #include "python/bindings.h"
 #include "runs/driver.h"
 
@@ -143,6 +146,17 @@ public:
 private:
     py::object display_;
 };
+
+// The best cost at the end of each level, read from the run's output block
+// as varno-kit convergence reads the output file.
+std::vector<int> level_costs(const std::string& output_text) {
+    std::vector<std::string> lines;
+    for (std::string_view line : kit::split_fields(output_text, '\n')) lines.emplace_back(line);
+    const std::vector<kit::InvocationLog> invocations = kit::parse_convergence_log(lines, "the run's output block");
+    std::vector<int> costs;
+    for (long long cost : invocations.at(0).runs.at(0).best_costs) costs.push_back(static_cast<int>(cost));
+    return costs;
+}
 
 RunPointer run_of(const ProblemPointer& problem, RunOutcome outcome) {
     auto run = std::make_shared<Run>();

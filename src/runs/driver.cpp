@@ -124,10 +124,10 @@ void run_driver(const RunConfig& config, const Instance& instance, InputFiles& f
 
 void check_solve_request(const SolveRequest& request) {
     const RunConfig& config = request.config;
-    if (!config.technique) throw FatalError("[ERROR]: Bad DE technique.\n");
-    if (config.parallel_runs < 0) throw FatalError("[ERROR]: Bad number of parallel runs.\n");
-    if (config.budget.generations < 0) throw FatalError("[ERROR]: Bad generation budget.\n");
-    if (config.budget.seconds < 0) throw FatalError("[ERROR]: Bad time budget.\n");
+    if (!config.technique) throw FatalError(bad_technique_message);
+    if (config.parallel_runs < 0) throw FatalError(bad_parallel_runs_message);
+    if (config.budget.generations < 0) throw FatalError(bad_generation_budget_message);
+    if (config.budget.seconds < 0) throw FatalError(bad_time_budget_message);
     if (request.seeds.empty()) throw FatalError("[ERROR]: No seed to run.\n");
 }
 

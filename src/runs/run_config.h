@@ -29,6 +29,13 @@ struct RunConfig {
     bool resume = false;            // -r 1: go on from the checkpoint, when there is one
 };
 
+// The program's refusals of settings, the same whoever gives them (the
+// command line, the dialogue, the Python module).
+inline constexpr const char* bad_technique_message = "[ERROR]: Bad DE technique.\n";
+inline constexpr const char* bad_parallel_runs_message = "[ERROR]: Bad number of parallel runs.\n";
+inline constexpr const char* bad_generation_budget_message = "[ERROR]: Bad generation budget.\n";
+inline constexpr const char* bad_time_budget_message = "[ERROR]: Bad time budget.\n";
+
 // The input files, opened while the options are read, so that a file that
 // cannot be opened stops the program before later options are looked at.
 struct InputFiles {

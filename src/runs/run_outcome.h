@@ -28,8 +28,4 @@ struct RunOutcome {
 // The routes, transfer customers and scalars of a run's best.
 void describe_best(const Solution& best, int customers_num, RunOutcome& outcome);
 
-// The best cost at the end of each temperature level, from the level lines
-// of a run's output block ("temperature= T,best_solution=N,time=S,").
-std::vector<int> level_costs(const std::string& output_text);
-
 }  // namespace varno

@@ -1,5 +1,7 @@
 #include "kit/campaign/slurm_call.h"
 
+#include "kit/records/text_lines.h"
+
 namespace varno::kit {
 
 const char* const batch_script =
@@ -56,14 +58,11 @@ std::optional<std::string> varno_option_value(const std::vector<std::string>& va
     return value;
 }
 
-long long whole_number(const std::string& value) {
-    if (value.empty() || value.size() > 10) return -1;
-    long long n = 0;
-    for (char ch : value) {
-        if (ch < '0' || ch > '9') return -1;
-        n = n * 10 + (ch - '0');
-    }
-    return n <= 2147483647 ? n : -1;
+long long whole_number(std::string_view value) {
+    // Digits alone: varno takes no sign.
+    int n = 0;
+    if (value.find_first_not_of("0123456789") != std::string_view::npos || !parse_int(value, n)) return -1;
+    return n;
 }
 
 int runs_side_by_side(const std::vector<std::string>& varno_options) {

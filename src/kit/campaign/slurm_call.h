@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varno::kit {
@@ -49,7 +50,7 @@ std::optional<std::string> varno_option_value(const std::vector<std::string>& va
 
 // A value varno takes for -j, -L and the like: decimal digits only, up to
 // INT_MAX; -1 otherwise.
-long long whole_number(const std::string& value);
+long long whole_number(std::string_view value);
 
 // The value of the last -j in varno's options, or 1 without one; 0 when that
 // value is no positive number.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/campaign/slurm_call.h"
 #include "kit/records/text_lines.h"
 
 namespace varno::kit {
@@ -36,13 +37,9 @@ constexpr long long signal_resolution = 60;
 
 // Decimal digits only, and at most nine of them: no field of a time needs more.
 bool read_field(std::string_view text, long long& value) {
-    if (text.empty() || text.size() > 9) return false;
-    value = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9') return false;
-        value = value * 10 + (ch - '0');
-    }
-    return true;
+    if (text.size() > 9) return false;
+    value = whole_number(text);
+    return value >= 0;
 }
 
 // The fields of text between colons: one to three of them.

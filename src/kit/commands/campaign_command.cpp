@@ -256,8 +256,9 @@ void limit_time_by_budget(SlurmCall& call, long long budget, const std::vector<C
     BudgetTask task;
     task.budget_seconds = budget;
     task.runs_side_by_side = runs_side_by_side(call.varno_options);
-    const std::optional<std::string> cpus = last_sbatch_value(call.sbatch_words, "--cpus-per-task", 'c');
-    task.cpus = cpus && whole_number(*cpus) >= 1 ? static_cast<int>(whole_number(*cpus)) : call.cpus_per_task;
+    const std::optional<std::string> cpus_word = last_sbatch_value(call.sbatch_words, "--cpus-per-task", 'c');
+    const long long cpus = cpus_word ? whole_number(*cpus_word) : -1;
+    task.cpus = cpus >= 1 ? static_cast<int>(cpus) : call.cpus_per_task;
     task.signal_lead = signal_lead(call.sbatch_words);
     // One limit for the whole array: the largest instance's. An instance
     // that cannot be read fails its job at once, with varno's message.

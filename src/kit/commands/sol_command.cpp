@@ -37,11 +37,8 @@ std::string sol_text(const SolOptions& options) {
                          "the line has " + std::to_string(stated.routes.size()) + " routes, the instance " +
                              std::to_string(problem.vehicles_num) + " vehicles");
     const SolutionRecord record(problem, stated);
-    const std::vector<std::string>& problems = record.coverage_problems();
-    if (!problems.empty()) {
-        std::string more = problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : "";
-        throw InputError(options.summary, at, "the line disagrees with the instance: " + problems.front() + more);
-    }
+    if (const std::string coverage = record.coverage_summary(); !coverage.empty())
+        throw InputError(options.summary, at, "the line disagrees with the instance: " + coverage);
     const Pricing pricing = price(problem, record);
     if (*stated.cost != pricing.cost)
         throw InputError(options.summary, at,

@@ -83,6 +83,12 @@ SolutionRecord::SolutionRecord(const Problem& problem, const StatedSolution& sta
     evaluate(s, problem);
 }
 
+std::string SolutionRecord::coverage_summary() const {
+    if (coverage_problems_.empty()) return {};
+    const std::size_t more = coverage_problems_.size() - 1;
+    return coverage_problems_.front() + (more > 0 ? " (and " + std::to_string(more) + " more)" : "");
+}
+
 Pricing price(const Problem& problem, const SolutionRecord& record) {
     const Solution& s = record.solution();
     Pricing p;

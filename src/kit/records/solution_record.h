@@ -33,6 +33,9 @@ public:
     const Solution& solution() const { return *solution_; }
     // One sentence per customer not served exactly once, by customer number.
     const std::vector<std::string>& coverage_problems() const { return coverage_problems_; }
+    // The first of them, and how many more there are, as one sentence for a
+    // message; empty when every customer is served once.
+    std::string coverage_summary() const;
 
 private:
     SolutionPool pool_;
