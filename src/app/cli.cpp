@@ -129,9 +129,7 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng
             case 'C': config.annealing.coolingRate = std::atof(value); break;
             case 'I': config.annealing.maxIterations = std::atoi(value); break;
             case 'U': config.stall_limit = std::atoi(value); break;
-            case 'j':
-                config.parallel_runs = whole_number_of(value, 1, bad_parallel_runs_message);
-                break;
+            case 'j': config.parallel_runs = whole_number_of(value, 1, bad_parallel_runs_message); break;
             case 'K':
                 config.checkpoint_seconds = whole_number_of(value, 0, "[ERROR]: Bad checkpoint interval.\n");
                 break;
