@@ -13,7 +13,7 @@ author = "the varno developers"
 copyright = "the varno developers"
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "_ext"))
-extensions = ["myst_parser", "nbsphinx", "sphinx.ext.autodoc", "stub_signatures"]
+extensions = ["myst_parser", "nbsphinx", "sphinx.ext.autodoc", "stub_signatures", "furo_classic_script"]
 source_suffix = {".md": "markdown"}
 root_doc = "index"
 exclude_patterns = ["_build", "**.ipynb_checkpoints", "*.png.txt"]
@@ -22,7 +22,6 @@ exclude_patterns = ["_build", "**.ipynb_checkpoints", "*.png.txt"]
 # a page of the API reference that cannot import it is an error, not a blank.
 autodoc_typehints = "signature"
 autodoc_member_order = "bysource"
-autodoc_class_signature = "separated"
 
 # Headings down to ### get anchors, so that pages can link to each other's sections.
 myst_heading_anchors = 3
@@ -39,8 +38,8 @@ nbsphinx_widgets_path = ""
 # The notebooks open files of the project folder (data/) by relative paths.
 nbsphinx_execute_arguments = ["--InlineBackend.figure_formats={'svg'}"]
 
-# MathJax would be fetched from a CDN by default; Debian's copy (libjs-mathjax) is loaded instead
-# by a page with a formula, and no page has one (a test checks that none loads it).
+# MathJax would be fetched from a CDN by default; a page with a formula would load Debian's copy
+# (libjs-mathjax) instead, and no page has one (a test checks that none loads it).
 mathjax_path = "file:///usr/share/javascript/mathjax/MathJax.js?config=TeX-AMS-MML_HTMLorMML"
 
 html_theme = "furo"

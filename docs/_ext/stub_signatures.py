@@ -48,6 +48,9 @@ def setup(app):
         return text
 
     def process(app, what, name, obj, options, signature, return_annotation):
+        # The classes are made by the module's functions, never called: no constructor to show.
+        if what in ("class", "exception"):
+            return "", None
         short = name[len("varno."):] if name.startswith("varno.") else name
         if short not in signatures or what not in ("function", "method", "property"):
             return None
@@ -67,6 +70,18 @@ def setup(app):
             if short in signatures and signatures[short][1]:
                 self.add_line("   :type: " + respell(signatures[short][1]), self.get_sourcename())
 
+    def literal_examples(app, what, name, obj, options, lines):
+        # A docstring shows its examples as an indented block after a paragraph, as help() reads
+        # well; reStructuredText wants a double colon before it to keep it as code.
+        at = 1
+        while at < len(lines) - 1:
+            if not lines[at].strip() and lines[at + 1].startswith("    ") and lines[at - 1].strip() \
+                    and not lines[at - 1].startswith(" ") and not lines[at - 1].endswith("::"):
+                lines[at:at] = ["", "::"]
+                at += 2
+            at += 1
+
     app.connect("autodoc-process-signature", process)
+    app.connect("autodoc-process-docstring", literal_examples)
     app.add_autodocumenter(StubPropertyDocumenter, override=True)
     return {"parallel_read_safe": True, "parallel_write_safe": True}
