@@ -1,0 +1,115 @@
+"""The examples of the README and the pages run as written, and print what the pages show.
+
+A page's ```sh block whose every line starts with ./build/ is run, line by line, in a scratch
+folder where data/ is the project's and build/ the build under test. A plain ``` block that
+follows such a block, with only prose between, is what it printed: the file named by its last
+line's -o, or else the file the prose names first (`study/results.csv`), or else its standard
+output. The README's ```python blocks run too, with the build's module.
+"""
+
+import csv
+import io
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+from conftest import BUILD, DOCS, ROOT
+
+FENCE = re.compile(r"^```(\S*)\n(.*?)^```\n", re.S | re.M)
+
+
+def examples(page):
+    """(command lines, python source, expected text, where it is, prose before) of each example."""
+    text = page.read_text()
+    found, last_end, last_run = [], 0, None
+    for block in FENCE.finditer(text):
+        language, body = block.group(1), block.group(2)
+        prose = text[last_end:block.start()]
+        lines = [line for line in body.splitlines() if line.strip()]
+        if language == "sh" and lines and all(line.startswith("./build/") for line in lines):
+            last_run = {"commands": lines, "expected": None, "prose": prose, "line": text[:block.start()].count("\n") + 1}
+            found.append(last_run)
+        elif language == "python" and page.name == "README.md":
+            found.append({"python": body, "line": text[:block.start()].count("\n") + 1})
+            last_run = None
+        elif language == "" and last_run is not None and "```" not in prose and not prose.lstrip().startswith("#"):
+            last_run["expected"], last_run["expected_prose"] = body, prose
+            last_run = None
+        else:
+            last_run = None
+        last_end = block.end()
+    return found
+
+
+def without_times(text):
+    """A campaign's results.csv without its mean_run_seconds column, which the machine decides."""
+    rows = list(csv.reader(io.StringIO(text)))
+    if not rows or "mean_run_seconds" not in rows[0]:
+        return text
+    at = rows[0].index("mean_run_seconds")
+    return "\n".join(",".join(row[:at] + row[at + 1:]) for row in rows) + "\n"
+
+
+def run_pages(pages, folder):
+    (folder / "data").symlink_to(ROOT / "data")
+    (folder / "build").symlink_to(BUILD)
+    env = {**os.environ, "PYTHONPATH": str(BUILD / "python"), "HOME": str(folder)}
+    ran = 0
+    for page in pages:
+        for example in examples(page):
+            where = f"{page.relative_to(ROOT)}:{example['line']}"
+            if "python" in example:
+                done = subprocess.run([sys.executable, "-c", example["python"]], cwd=folder, env=env,
+                                      capture_output=True, text=True, stdin=subprocess.DEVNULL)
+                assert done.returncode == 0, f"{where}: {done.stderr}"
+                ran += 1
+                continue
+            for command in example["commands"]:
+                done = subprocess.run(["bash", "-c", command], cwd=folder, env=env, capture_output=True, text=True,
+                                      stdin=subprocess.DEVNULL)
+                # varno-kit check exits with 1 when the solution is wrong: that is a failure here too.
+                assert done.returncode == 0, f"{where}: {command}\n{done.stdout}\n{done.stderr}"
+                ran += 1
+            expected = example["expected"]
+            if expected is None:
+                continue
+            words = shlex.split(example["commands"][-1])
+            named = re.search(r"`([\w./-]+\.\w+)`", example["expected_prose"])
+            if "-o" in words:
+                shown = (folder / words[words.index("-o") + 1]).read_text()
+            elif named and (folder / named.group(1)).is_file():
+                shown = (folder / named.group(1)).read_text()
+            else:
+                shown = done.stdout
+            assert without_times(shown) == without_times(expected), f"{where}: the page shows other output"
+    return ran
+
+
+@pytest.mark.parametrize("pages", [
+    ["README.md"],
+    ["docs/kit.md"],
+    # The report is made from the campaign folder that the campaign's example leaves.
+    ["docs/campaigns.md", "docs/reports.md"],
+], ids=lambda pages: "+".join(pages))
+def test_the_examples_run_as_the_pages_show(tmp_path, pages):
+    if any("campaign" in line for page in pages for e in examples(ROOT / page) for line in e.get("commands", [])) \
+            and shutil.which("parallel") is None:
+        pytest.skip("GNU parallel is not installed (bash scripts/setup.sh --kit)")
+    assert run_pages([ROOT / page for page in pages], tmp_path) > 0
+
+
+def test_the_readme_quick_start_is_the_getting_started_page_s():
+    # The README keeps the two commands so that a newcomer finds them at once; the page holds
+    # their times and what they install. Both must say the same commands.
+    def commands(text):
+        return [body for language, body in FENCE.findall(text) if language == "sh" and "scripts/setup.sh" in body]
+
+    readme = (ROOT / "README.md").read_text().split("\n## Quick start\n", 1)[1].split("\n## ", 1)[0]
+    page = (DOCS / "getting-started.md").read_text().split("\n## The two commands\n", 1)[1].split("\n## ", 1)[0]
+    assert len(commands(page)) == 2
+    assert commands(readme) == commands(page)
