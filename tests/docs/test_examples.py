@@ -1,10 +1,12 @@
 """The examples of the README and the pages run as written, and print what the pages show.
 
 A page's ```sh block whose every line starts with ./build/ is run, line by line, in a scratch
-folder where data/ is the project's and build/ the build under test. A plain ``` block that
+folder where data/ is the project's and build/ the build under test. Each plain ``` block that
 follows such a block, with only prose between, is what it printed: the file named by its last
 line's -o, or else the file the prose names first (`study/results.csv`), or else its standard
-output. The README's ```python blocks run too, with the build's module.
+output; the whole of it, or its beginning when the prose says the file "begins" with it. The
+measured times are masked on both sides. The README's ```python blocks run too, with the
+build's module.
 """
 
 import csv
@@ -32,22 +34,35 @@ def examples(page):
         prose = text[last_end:block.start()]
         lines = [line for line in body.splitlines() if line.strip()]
         if language == "sh" and lines and all(line.startswith("./build/") for line in lines):
-            last_run = {"commands": lines, "expected": None, "prose": prose, "line": text[:block.start()].count("\n") + 1}
+            last_run = {"commands": lines, "expected": [], "line": text[:block.start()].count("\n") + 1}
             found.append(last_run)
         elif language == "python" and page.name == "README.md":
             found.append({"python": body, "line": text[:block.start()].count("\n") + 1})
             last_run = None
-        elif language == "" and last_run is not None and "```" not in prose and not prose.lstrip().startswith("#"):
-            last_run["expected"], last_run["expected_prose"] = body, prose
-            last_run = None
+        elif language == "" and last_run is not None and "\n#" not in "\n" + prose:
+            last_run["expected"].append((body, prose))
         else:
             last_run = None
         last_end = block.end()
     return found
 
 
+TIMES = [
+    (r"time=[0-9.]+,", "time=<t>,"),
+    (r"Total_Time :, [0-9]+, ms,Total_Time :, [0-9.]+, s,", "Total_Time :, <t>, ms,Total_Time :, <t>, s,"),
+    (r"avg once generation=(,?) [0-9.]+", r"avg once generation=\1 <t>"),
+    (r"(?m)^Total_Time = [0-9.]+ ", "Total_Time = <t> "),
+    (r"every_time_spend\[([0-9]+)\]=[0-9.]+", r"every_time_spend[\1]=<t>"),
+    (r"(?m)^([^,\n]*\(SA\),[^,\n]*,[^,\n]*,[^,\n]*,)[0-9.]+,", r"\1<t>,"),
+]
+
+
 def without_times(text):
-    """A campaign's results.csv without its mean_run_seconds column, which the machine decides."""
+    """The text with every measured time masked, and no blank at a line's end (a page keeps none);
+    a campaign's results.csv without its mean_run_seconds column."""
+    for pattern, replacement in TIMES:
+        text = re.sub(pattern, replacement, text)
+    text = "\n".join(line.rstrip() for line in text.split("\n"))
     rows = list(csv.reader(io.StringIO(text)))
     if not rows or "mean_run_seconds" not in rows[0]:
         return text
@@ -75,23 +90,25 @@ def run_pages(pages, folder):
                 # varno-kit check exits with 1 when the solution is wrong: that is a failure here too.
                 assert done.returncode == 0, f"{where}: {command}\n{done.stdout}\n{done.stderr}"
                 ran += 1
-            expected = example["expected"]
-            if expected is None:
-                continue
             words = shlex.split(example["commands"][-1])
-            named = re.search(r"`([\w./-]+\.\w+)`", example["expected_prose"])
-            if "-o" in words:
-                shown = (folder / words[words.index("-o") + 1]).read_text()
-            elif named and (folder / named.group(1)).is_file():
-                shown = (folder / named.group(1)).read_text()
-            else:
-                shown = done.stdout
-            assert without_times(shown) == without_times(expected), f"{where}: the page shows other output"
+            for expected, prose in example["expected"]:
+                named = re.search(r"`([\w./-]+\.\w+)`", prose)
+                if "-o" in words:
+                    shown, what = (folder / words[words.index("-o") + 1]).read_text(), words[words.index("-o") + 1]
+                elif named and (folder / named.group(1)).is_file():
+                    shown, what = (folder / named.group(1)).read_text(), named.group(1)
+                else:
+                    shown, what = done.stdout, "standard output"
+                shown, expected = without_times(shown), without_times(expected)
+                if "begins" in prose:
+                    shown = shown[:len(expected)]
+                assert shown == expected, f"{where}: the page shows another {what}"
     return ran
 
 
 @pytest.mark.parametrize("pages", [
     ["README.md"],
+    ["docs/files.md"],
     ["docs/kit.md"],
     # The report is made from the campaign folder that the campaign's example leaves.
     ["docs/campaigns.md", "docs/reports.md"],
