@@ -91,9 +91,9 @@ def test_no_page_loads_anything_from_the_network():
         found = parsed(page)
         outside = [load for load in found.loads if not local(load) and not load.startswith("data:")]
         assert not outside, f"{page.relative_to(HTML)} loads {outside}"
-        # No formula on any page, so no MathJax either, not even Debian's copy on this machine.
-        assert not [s for s in found.scripts if "mathjax" in s.lower()], page
-        assert "require.js" not in page.read_text(), page
+        # No formula and no widget on any page, so neither MathJax (not even Debian's copy on
+        # this machine) nor require.js.
+        assert not [s for s in found.scripts if "mathjax" in s.lower() or "require" in s.lower()], page
 
 
 def stub_api():
