@@ -1,8 +1,9 @@
 """The progress display of varno.solve(progress=True): one line per run, updated at level ends.
 
 It draws with what works where the output goes:
-- in a notebook (an IPython kernel): an ipywidgets HTML widget updated in place; without a
-  usable ipywidgets, an output that IPython's display(..., display_id=True) updates in place;
+- in a notebook (an IPython kernel): an ipywidgets HTML widget updated in place; without an
+  ipywidgets whose widgets a notebook draws (7 on), an output that IPython's
+  display(..., display_id=True) updates in place;
 - on a terminal (standard error a tty): the lines redrawn in place;
 - anywhere else (a pipe, a log file): each run's line once, when the run is done.
 A display that fails is dropped for the plain lines of the last case, written to standard error;
@@ -163,14 +164,25 @@ def _kernel_display():
     return display
 
 
-def _notebook(seeds, stall_limit, display):
+def _drawable_widgets():
+    """ipywidgets when its widgets speak the protocol today's front ends draw (2, ipywidgets 7 on),
+    else None: those of ipywidgets 6 are met with "Widget Javascript not detected"."""
     try:
         import ipywidgets
+    except ImportError:
+        return None
+    protocol = getattr(ipywidgets, "__protocol_version__", "")
+    return ipywidgets if protocol.split(".")[0].isdigit() and int(protocol.split(".")[0]) >= 2 else None
 
-        return _Widget(seeds, stall_limit, ipywidgets, display)
+
+def _notebook(seeds, stall_limit, display):
+    try:
+        widgets = _drawable_widgets()
+        if widgets is not None:
+            return _Widget(seeds, stall_limit, widgets, display)
     except Exception:
-        # Missing, too old or broken: the plain output does without it.
-        return _Output(seeds, stall_limit, display)
+        pass  # a broken ipywidgets: the plain output does without it
+    return _Output(seeds, stall_limit, display)
 
 
 class _Guarded:
