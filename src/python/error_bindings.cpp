@@ -19,7 +19,7 @@ std::string message_of(const std::exception& error) {
     std::string text = error.what();
     while (!text.empty() && text.back() == '\n') text.pop_back();
     constexpr std::string_view stop_line = "\nAborting...";
-    if (text.size() >= stop_line.size() && text.compare(text.size() - stop_line.size(), stop_line.size(), stop_line) == 0)
+    if (text.size() >= stop_line.size() && std::string_view(text).substr(text.size() - stop_line.size()) == stop_line)
         text.resize(text.size() - stop_line.size());
     return text;
 }

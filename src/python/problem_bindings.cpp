@@ -62,8 +62,9 @@ afterwards. Node 0 is the depot, nodes 1 to dimension - 1 are the customers.)")
             },
             py::arg("instance_path"), py::arg("shared_routes_path"),
             R"(Read an instance file (CVRPLIB, CVRP, EUC_2D) and its shared-route file with the program's own
-readers. A file the program refuses raises InputError with the program's message. Run files
-written with output_dir are named after the shared-route file, as the program names them.)")
+readers. A file the program refuses raises InputError with the program's message; one that does
+not exist raises FileNotFoundError as open does (a MissingFileError, also an InputError). Run
+files written with output_dir are named after the shared-route file, as the program names them.)")
         .def_static(
             "from_data",
             [](const std::string& name, const std::vector<std::pair<double, double>>& coordinates,

@@ -47,7 +47,9 @@ using RunPointer = std::shared_ptr<Run>;
 // the single-precision 0.0529999...): the program divides its millisecond
 // count in single precision, which keeps that count as the nearest
 // millisecond for any run under four hours.
-double seconds_of(const RunOutcome& outcome) { return static_cast<double>(std::llround(outcome.seconds * 1000.0)) / 1000.0; }
+double seconds_of(const RunOutcome& outcome) {
+    return static_cast<double>(std::llround(outcome.seconds * 1000.0)) / 1000.0;
+}
 
 struct Result {
     ProblemPointer problem;
@@ -346,9 +348,12 @@ them in its working folder (output/NAME_output_file.csv, NAME_report.txt, NAME_s
 output/all_final_output.csv, appended to; an old checkpoint of the same name is replaced, as with
 -K 0); the summary line's means are taken over the seeds. Without it nothing is written anywhere.
 
-progress: one line per run on standard error, updated at level ends (a tqdm bar when tqdm is
-installed). Ctrl-C stops the runs within moments and raises KeyboardInterrupt; bad settings
-raise InputError with the program's message.)");
+progress: one line per run, updated at level ends: in a notebook one output updated in place (an
+ipywidgets widget with ipywidgets 7 or later), on a terminal the lines redrawn on standard error,
+elsewhere each run's line on standard error once it is done. A display that fails gives way to
+those plain lines; it never stops the runs. Ctrl-C stops the runs within moments and raises
+KeyboardInterrupt; bad settings raise InputError with the program's message, a technique outside
+1 to 4 with one that names the techniques.)");
 }
 
 }  // namespace varno::python

@@ -152,7 +152,9 @@ FAILING_STREAMS = [
 ]
 
 
-@pytest.mark.parametrize("tty,refuse,left", FAILING_STREAMS, ids=[f"{'tty' if c[0] else 'pipe'}_{c[1]}" for c in FAILING_STREAMS])
+@pytest.mark.parametrize(
+    "tty,refuse,left", FAILING_STREAMS, ids=[f"{'tty' if c[0] else 'pipe'}_{c[1]}" for c in FAILING_STREAMS]
+)
 def test_a_display_that_fails_falls_back_to_plain_lines_and_the_runs_go_on(monkeypatch, tty, refuse, left):
     costs = expected_costs()
     stream = _Stream(tty, refuse)
