@@ -3,12 +3,15 @@ one output updated in place, on a terminal the lines redrawn, into a pipe each r
 it is done; a display that fails falls back to those plain lines and never fails the runs. Without
 progress nothing is printed, not even the program's status line."""
 
+import fcntl
 import importlib.util
 import json
 import os
 import pty
+import struct
 import subprocess
 import sys
+import termios
 from pathlib import Path
 
 import pytest
@@ -83,8 +86,14 @@ def test_into_a_pipe_one_line_per_run_when_it_is_done(preamble):
     assert "\x1b" not in stderr and "\r" not in stderr
 
 
-def test_on_a_terminal_the_lines_are_redrawn_in_place():
+# (the terminal's height, 0 for untold; whether the three lines are redrawn in it)
+TERMINALS = [(0, True), (24, True), (3, False)]
+
+
+@pytest.mark.parametrize("rows,redrawn", TERMINALS, ids=["untold_height", "tall", "too_short"])
+def test_on_a_terminal_the_lines_are_redrawn_in_place_when_they_fit(rows, redrawn):
     leader, follower = pty.openpty()
+    fcntl.ioctl(follower, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80 if rows else 0, 0, 0))
     child = subprocess.Popen(
         [sys.executable, "-c", SOLVE.format(progress=True)], stdout=subprocess.PIPE, stderr=follower, text=True
     )
@@ -102,6 +111,9 @@ def test_on_a_terminal_the_lines_are_redrawn_in_place():
     costs = eval(child.stdout.read())
     assert child.wait() == 0
     text = screen.decode().replace("\r\n", "\n")
+    if not redrawn:
+        assert text.splitlines() == done_lines(costs)
+        return
     # How often the lines are redrawn depends on the machine; each drawing is the three lines, and
     # the last one is the end.
     drawings = text.split("\x1b[3F")

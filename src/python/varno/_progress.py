@@ -4,13 +4,14 @@ It draws with what works where the output goes:
 - in a notebook (an IPython kernel): an ipywidgets HTML widget updated in place; without an
   ipywidgets whose widgets a notebook draws (7 on), an output that IPython's
   display(..., display_id=True) updates in place;
-- on a terminal (standard error a tty): the lines redrawn in place;
+- on a terminal (standard error a tty): the lines redrawn in place, when they fit in its height;
 - anywhere else (a pipe, a log file): each run's line once, when the run is done.
 A display that fails is dropped for the plain lines of the last case, written to standard error;
 should those fail too, nothing more is shown. The runs never see any of it.
 """
 
 import html
+import os
 import sys
 import time
 
@@ -150,6 +151,16 @@ class _Output(_InPlace):
             self._handle.update(_bundle(lines), raw=True)
 
 
+def _rows(stream):
+    """The terminal's height: the lines redrawn must fit in it, or the cursor cannot reach the first.
+    Unknown (0 or no such call) counts as tall enough."""
+    try:
+        rows = os.get_terminal_size(stream.fileno()).lines
+    except (AttributeError, ValueError, OSError):
+        return sys.maxsize
+    return rows if rows > 0 else sys.maxsize
+
+
 def _kernel_display():
     """IPython's display function when this runs in a notebook's kernel, else None. IPython is
     not imported for it: a kernel has it loaded."""
@@ -201,7 +212,7 @@ class _Guarded:
         display = _kernel_display()
         if display is not None:
             return _notebook(self._seeds, self._stall_limit, display)
-        if sys.stderr is not None and sys.stderr.isatty():
+        if sys.stderr is not None and sys.stderr.isatty() and len(self._seeds) < _rows(sys.stderr):
             return _Redrawn(self._seeds, self._stall_limit, sys.stderr)
         return _Finished(self._seeds, self._stall_limit, sys.stderr)
 
