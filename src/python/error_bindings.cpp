@@ -48,8 +48,7 @@ void bind_errors(py::module_& m) {
         "a customer twice, a technique outside 1-4, negative budgets. The message is the program's, without\n"
         "its closing \"Aborting...\".";
     // FileNotFoundError first, so that its constructor and str() are the ones
-    // an instance gets.
-    // Never released, as the built-in exceptions are not.
+    // an instance gets. Never released, as the built-in exceptions are not.
     static PyObject* const missing_file_error = PyErr_NewExceptionWithDoc(
         "varno._varno.MissingFileError",
         "A file to read that does not exist: a FileNotFoundError (errno, strerror and filename as open\n"

@@ -350,10 +350,10 @@ output/all_final_output.csv, appended to; an old checkpoint of the same name is 
 
 progress: one line per run, updated at level ends: in a notebook one output updated in place (an
 ipywidgets widget with ipywidgets 7 or later), on a terminal the lines redrawn on standard error
-when they fit in its height, elsewhere each run's line on standard error once it is done. A display that fails gives way to
-those plain lines; it never stops the runs. Ctrl-C stops the runs within moments and raises
-KeyboardInterrupt; bad settings raise InputError with the program's message, a technique outside
-1 to 4 with one that names the techniques.)");
+when they fit in its height, elsewhere each run's line on standard error once it is done. A
+display that fails gives way to those plain lines; it never stops the runs. Ctrl-C stops the
+runs within moments and raises KeyboardInterrupt; bad settings raise InputError with the
+program's message, a technique outside 1 to 4 with one that names the techniques.)");
 }
 
 }  // namespace varno::python
