@@ -4,6 +4,7 @@ it is done; a display that fails falls back to those plain lines and never fails
 progress nothing is printed, not even the program's status line."""
 
 import fcntl
+import importlib.metadata
 import importlib.util
 import json
 import os
@@ -273,15 +274,19 @@ def run_notebook(tmp_path, code, hidden=(), widgets=None):
     return notebook.cells[0].outputs
 
 
-def debian_widgets():
-    """Whether an ipywidgets is installed: the kernel is run once with it and once without."""
-    return importlib.util.find_spec("ipywidgets") is not None
+def installed_widgets():
+    """What the kernel shows with the installed ipywidgets: a widget from ipywidgets 7 on, the
+    updated output with Debian's 6; None when there is none to run the kernel with."""
+    if importlib.util.find_spec("ipywidgets") is None:
+        return None
+    major = importlib.metadata.version("ipywidgets").split(".")[0]
+    return "real_widget" if major.isdigit() and int(major) >= 7 else "updated"
 
 
 # (the modules hidden, the stand-in ipywidgets, what the runs' output is)
 NOTEBOOK_CASES = [
     ("without_ipywidgets", ["ipywidgets"], None, "updated"),
-    ("ipywidgets_as_installed", [], None, "updated"),
+    ("ipywidgets_as_installed", [], None, "as_installed"),
     ("widget_not_made", [], "unmakeable", "updated"),
     ("widget", [], "drawing", "widget"),
     ("widget_failing", [], "failing", "lines"),
@@ -290,8 +295,10 @@ NOTEBOOK_CASES = [
 
 @pytest.mark.parametrize("hidden,widgets,shown", [c[1:] for c in NOTEBOOK_CASES], ids=[c[0] for c in NOTEBOOK_CASES])
 def test_in_a_notebook_one_output_updated_in_place(tmp_path, hidden, widgets, shown):
-    if not hidden and widgets is None and not debian_widgets():
-        pytest.skip("ipywidgets is not installed (python3-ipywidgets)")
+    if shown == "as_installed":
+        shown = installed_widgets()
+        if shown is None:
+            pytest.skip("ipywidgets is not installed (python3-ipywidgets)")
     outputs = run_notebook(tmp_path, SOLVE.format(progress=True), hidden=hidden, widgets=widgets)
     printed = [o for o in outputs if o["output_type"] == "stream" and o["name"] == "stdout"]
     assert len(printed) == 1
@@ -304,6 +311,9 @@ def test_in_a_notebook_one_output_updated_in_place(tmp_path, hidden, widgets, sh
         assert len(drawn) == 1
         assert drawn[0]["data"]["text/plain"] == "\n".join(lines)
         assert drawn[0]["data"]["text/html"] == "<pre>" + "\n".join(lines) + "</pre>"
+    elif shown == "real_widget":
+        assert errors == []
+        assert len(drawn) == 1 and "application/vnd.jupyter.widget-view+json" in drawn[0]["data"]
     elif shown == "widget":
         assert errors == []
         assert len(drawn) == 1
