@@ -23,6 +23,9 @@ exclude_patterns = ["_build", "**.ipynb_checkpoints", "*.png.txt"]
 autodoc_typehints = "signature"
 autodoc_member_order = "bysource"
 
+# A block without a language is shown as the program prints it, not guessed at and coloured.
+highlight_language = "none"
+
 # Headings down to ### get anchors, so that pages can link to each other's sections.
 myst_heading_anchors = 3
 
