@@ -82,7 +82,7 @@ TEST_F(ReportTest, RunsAndStatisticsAgreeWithScipy) {
     EXPECT_NE(done.out.find("6 of 6 jobs finished"), std::string::npos) << done.out;
     const std::vector<std::string> rows = lines_of(read_file(study / "runs.csv"));
     ASSERT_EQ(rows.size(), 61u);
-    EXPECT_EQ(rows[0], "instance,technique,run,cost,seconds,generations,feasible");
+    EXPECT_EQ(rows[0], "instance,technique,run,cost,seconds,generations,feasible,primal_integral");
     EXPECT_EQ(rows[1].substr(0, 15), "P-n16-k8,1,1,45");
     EXPECT_EQ(rows[60].substr(0, 15), "A-n32-k5,3,10,7");
     int code = -1;

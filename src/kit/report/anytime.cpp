@@ -1,0 +1,87 @@
+#include "kit/report/anytime.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace varno::kit {
+
+namespace {
+
+std::optional<double> number_in(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+double anytime_value(const std::vector<TraceRow>& rows, double reference, double t) {
+    double value = 1.1 * reference;
+    for (const TraceRow& row : rows) {
+        if (row.seconds > t) break;
+        if (row.feasible) value = std::min(value, static_cast<double>(row.cost));
+    }
+    return value;
+}
+
+double primal_integral(const std::vector<TraceRow>& rows, double reference, double horizon) {
+    if (horizon <= 0) return 100.0 * (anytime_value(rows, reference, 0) / reference - 1.0);
+    double value = 1.1 * reference;
+    double from = 0;
+    double area = 0;
+    for (const TraceRow& row : rows) {
+        if (row.seconds >= horizon) break;
+        area += value * (row.seconds - from);
+        from = row.seconds;
+        if (row.feasible) value = std::min(value, static_cast<double>(row.cost));
+    }
+    area += value * (horizon - from);
+    return 100.0 * (area / (horizon * reference) - 1.0);
+}
+
+const TracedJob* Anytime::find(const FinishedJob& job) const {
+    for (const InstanceAnytime& instance : instances)
+        for (const TracedJob& traced : instance.jobs)
+            if (traced.job == &job) return &traced;
+    return nullptr;
+}
+
+Anytime anytime(const Study& study) {
+    Anytime out;
+    for (const FinishedJob& job : study.finished)
+        if (!job.traced()) out.untraced.push_back(job.job.key());
+    for (const std::string& name : study.instances) {
+        InstanceAnytime instance;
+        instance.instance = name;
+        std::vector<const FinishedJob*> traced;
+        for (const int technique : study.techniques)
+            for (const FinishedJob& job : study.finished)
+                if (job.job.name == name && job.job.technique == technique && job.traced()) traced.push_back(&job);
+        if (traced.empty()) continue;
+        std::optional<double> reference = number_in(traced.front()->row.bks);
+        double longest = 0;
+        for (const FinishedJob* job : traced)
+            for (const RunTrace& run : job->traces) {
+                longest = std::max(longest, run.end_seconds());
+                for (const TraceRow& row : run.rows)
+                    if (row.feasible) reference = std::min(reference.value_or(row.cost), static_cast<double>(row.cost));
+            }
+        instance.horizon_is_limit = study.time_limit > 0;
+        instance.horizon = instance.horizon_is_limit ? static_cast<double>(study.time_limit) : longest;
+        if (reference && *reference > 0) {
+            instance.reference = reference;
+            for (const FinishedJob* job : traced) {
+                TracedJob measured{job, {}};
+                for (const RunTrace& run : job->traces)
+                    measured.primal_integrals.push_back(primal_integral(run.rows, *reference, instance.horizon));
+                instance.jobs.push_back(std::move(measured));
+            }
+        }
+        out.instances.push_back(std::move(instance));
+    }
+    return out;
+}
+
+}  // namespace varno::kit
