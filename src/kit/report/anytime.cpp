@@ -1,6 +1,7 @@
 #include "kit/report/anytime.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace varno::kit {
@@ -13,6 +14,14 @@ std::optional<double> number_in(const std::string& text) {
     const double value = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size()) return std::nullopt;
     return value;
+}
+
+// The value as runs.csv prints it, so that its statistics are those a
+// reader computes from the file: two runs a rounding apart tie there too.
+double as_printed(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    return std::strtod(text, nullptr);
 }
 
 }  // namespace
@@ -75,7 +84,8 @@ Anytime anytime(const Study& study) {
             for (const FinishedJob* job : traced) {
                 TracedJob measured{job, {}};
                 for (const RunTrace& run : job->traces)
-                    measured.primal_integrals.push_back(primal_integral(run.rows, *reference, instance.horizon));
+                    measured.primal_integrals.push_back(
+                        as_printed(primal_integral(run.rows, *reference, instance.horizon)));
                 instance.jobs.push_back(std::move(measured));
             }
         }

@@ -24,7 +24,7 @@ double primal_integral(const std::vector<TraceRow>& rows, double reference, doub
 // measured against, and each run's primal integral.
 struct TracedJob {
     const FinishedJob* job = nullptr;
-    std::vector<double> primal_integrals;  // runs 1 to 10
+    std::vector<double> primal_integrals;  // runs 1 to 10, to the 1e-6 runs.csv prints
 };
 
 struct InstanceAnytime {

@@ -10,6 +10,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "kit/kit_run.h"
+#include "kit/records/run_file.h"
 #include "kit/report/report_tools.h"
 #include "support/text.h"
 
@@ -48,6 +51,57 @@ fs::path shared_campaign() {
     return dir;
 }
 
+// What -A 1 writes, for a campaign of a varno without it: each run's trace
+// from its temperature levels in NAME_output_file.csv (the first level's
+// best as the initial row, each lower best as an improvement, the run file's
+// best and time as its end row), the first run's initial row infeasible.
+void add_traces(const fs::path& campaign) {
+    for (const fs::directory_entry& job : fs::directory_iterator(campaign / "jobs")) {
+        if (!job.is_directory()) continue;
+        for (const fs::directory_entry& file : fs::directory_iterator(job.path() / "output")) {
+            const std::string name = file.path().filename().string();
+            const std::size_t at = name.rfind("_output_file.csv");
+            if (at == std::string::npos) continue;
+            const fs::path trace = job.path() / "output" / (name.substr(0, at) + "_trace.csv");
+            if (fs::exists(trace)) continue;
+            const std::vector<kit::RunResult> runs =
+                kit::read_run_file((job.path() / (name.substr(0, at) + "_solution.csv")).string());
+            std::string text = "run,generation,seconds,cost,feasible,event\n";
+            int run = 0;
+            long long best = 0;
+            double last = 0;
+            const auto end_run = [&] {
+                const kit::RunResult& r = runs[static_cast<std::size_t>(run - 1)];
+                char row[128];
+                std::snprintf(row, sizeof row, "%d,%lld,%.3f,%lld,1,end\n", run, r.generations,
+                              std::max(last, std::stod(r.seconds)), r.cost);
+                text += row;
+            };
+            for (const std::string& line : lines_of(read_file(file.path()))) {
+                if (line.rfind("filename:", 0) == 0) {
+                    if (run > 0) end_run();
+                    ++run;
+                    best = 0;
+                    continue;
+                }
+                const std::size_t cost_at = line.find("best_solution=");
+                if (cost_at == std::string::npos) continue;
+                const long long level_best =
+                    std::max(std::stoll(line.substr(cost_at + 14)), runs[static_cast<std::size_t>(run - 1)].cost);
+                last = std::stod(line.substr(line.find("time=") + 5));
+                if (best != 0 && level_best >= best) continue;
+                char row[128];
+                std::snprintf(row, sizeof row, "%d,%d,%.3f,%lld,%d,%s\n", run, best == 0 ? 1 : 2, last, level_best,
+                              best == 0 && run == 1 ? 0 : 1, best == 0 ? "initial" : "improved");
+                text += row;
+                best = level_best;
+            }
+            end_run();
+            write_file(trace, text);
+        }
+    }
+}
+
 // A copy of the campaign in a scratch folder, to report on or to break.
 class ReportTest : public ::testing::Test {
 protected:
@@ -57,6 +111,7 @@ protected:
         study = scratch.path() / "study";
         fs::copy(source, study, fs::copy_options::recursive);
         fs::remove(study / "made");
+        add_traces(study);
     }
 
     KitResult report(const std::vector<std::string>& more = {}) const {
@@ -85,6 +140,7 @@ TEST_F(ReportTest, RunsAndStatisticsAgreeWithScipy) {
     EXPECT_EQ(rows[0], "instance,technique,run,cost,seconds,generations,feasible,primal_integral");
     EXPECT_EQ(rows[1].substr(0, 15), "P-n16-k8,1,1,45");
     EXPECT_EQ(rows[60].substr(0, 15), "A-n32-k5,3,10,7");
+    for (const std::string& row : rows) EXPECT_NE(row.back(), ',') << "no primal integral: " << row;
     int code = -1;
     std::string differences = scipy_differences(code);
     EXPECT_EQ(code, 0) << differences;
@@ -92,7 +148,9 @@ TEST_F(ReportTest, RunsAndStatisticsAgreeWithScipy) {
     // One job not finished: the instance's tests cover the two techniques it
     // has, the comparison the one instance every technique finished, and the
     // job is named as not started.
+    // A job without a trace: left out of the anytime part, and named.
     fs::remove_all(study / "jobs" / "A-n32-k5-c3");
+    fs::remove(study / "jobs" / "P-n16-k8-c2" / "output" / "P-n16-k8_trace.csv");
     const KitResult partial = report();
     ASSERT_EQ(partial.exit_code, 0) << partial.err;
     EXPECT_NE(partial.out.find("A-n32-k5-c3: not started"), std::string::npos) << partial.out;
@@ -100,6 +158,11 @@ TEST_F(ReportTest, RunsAndStatisticsAgreeWithScipy) {
     EXPECT_EQ(code, 0) << differences;
     const std::string json = read_file(study / "stats.json");
     EXPECT_NE(json.find("\"state\": \"not started\""), std::string::npos);
+    EXPECT_NE(json.find("\"jobs_without_trace\": [\n      \"P-n16-k8-c2\"\n    ]"), std::string::npos) << json;
+    const std::vector<std::string> partial_rows = lines_of(read_file(study / "runs.csv"));
+    ASSERT_EQ(partial_rows.size(), 51u);
+    EXPECT_EQ(partial_rows[11].substr(0, 11), "P-n16-k8,2,");
+    EXPECT_EQ(partial_rows[11].back(), ',');
     EXPECT_NE(read_file(study / "report.html").find("A-n32-k5-c3: not started"), std::string::npos);
 }
 

@@ -107,7 +107,7 @@ TEST(Anytime, MeasuresEachInstanceAgainstItsReferenceAndHorizon) {
     EXPECT_EQ(a.jobs[0].job, &study.finished[0]);
     EXPECT_EQ(a.jobs[1].job, &study.finished[1]);
     // Run 1: 104 on [0, 4), 100 on [4, 8).
-    EXPECT_NEAR(a.jobs[0].primal_integrals[0], 100 * ((104 * 4 + 100 * 4) / (8.0 * 95) - 1), 1e-12);
+    EXPECT_NEAR(a.jobs[0].primal_integrals[0], 100 * ((104 * 4 + 100 * 4) / (8.0 * 95) - 1), 5e-7);
     // Run 2: 104.5 (1.1 R) on [0, 8): the 95 comes at T.
     EXPECT_NEAR(a.jobs[0].primal_integrals[1], 10.0, 1e-12);
     const kit::InstanceAnytime& b = measured.instances[1];
