@@ -1,8 +1,11 @@
 #include "kit/report/anytime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "kit/draw/box_plot.h"
 
 namespace varno::kit {
 
@@ -92,6 +95,89 @@ Anytime anytime(const Study& study) {
         out.instances.push_back(std::move(instance));
     }
     return out;
+}
+
+}  // namespace varno::kit
+
+namespace varno::kit {
+
+GapQuartiles gap_quartiles(const FinishedJob& job, double reference, double horizon) {
+    std::vector<double> times = {0};
+    for (const RunTrace& run : job.traces)
+        for (const TraceRow& row : run.rows)
+            if (row.seconds < horizon) times.push_back(row.seconds);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    GapQuartiles out;
+    std::vector<double> gaps;
+    for (const double t : times) {
+        gaps.clear();
+        for (const RunTrace& run : job.traces) gaps.push_back(gap_percent(anytime_value(run.rows, reference, t), reference));
+        std::sort(gaps.begin(), gaps.end());
+        const double lower = quantile(gaps, 0.25), median = quantile(gaps, 0.5), upper = quantile(gaps, 0.75);
+        // A time where none of the three moves adds no step.
+        if (!out.median.x.empty() && out.lower.value.back() == lower && out.median.value.back() == median &&
+            out.upper.value.back() == upper)
+            continue;
+        for (auto [steps, value] : {std::pair{&out.lower, lower}, std::pair{&out.median, median}, std::pair{&out.upper, upper}}) {
+            steps->x.push_back(t);
+            steps->value.push_back(value);
+        }
+    }
+    return out;
+}
+
+Steps targets_reached(const Anytime& measured, int technique, const std::vector<std::string>& instances) {
+    std::vector<double> reached;
+    std::size_t triples = 0;
+    for (const InstanceAnytime& instance : measured.instances) {
+        if (std::find(instances.begin(), instances.end(), instance.instance) == instances.end()) continue;
+        for (const TracedJob& job : instance.jobs) {
+            if (job.job->job.technique != technique) continue;
+            for (const RunTrace& run : job.job->traces)
+                for (const double target : ecdf_targets) {
+                    ++triples;
+                    const double bound = (1 + target / 100) * *instance.reference;
+                    for (const TraceRow& row : run.rows) {
+                        if (row.seconds > instance.horizon) break;
+                        if (row.feasible && static_cast<double>(row.cost) <= bound) {
+                            reached.push_back(row.seconds);
+                            break;
+                        }
+                    }
+                }
+        }
+    }
+    std::sort(reached.begin(), reached.end());
+    Steps steps;
+    steps.x.push_back(0);
+    steps.value.push_back(0);
+    for (std::size_t k = 0; k < reached.size(); ++k) {
+        const double share = static_cast<double>(k + 1) / static_cast<double>(triples);
+        if (steps.x.back() == reached[k])
+            steps.value.back() = share;
+        else
+            steps.x.push_back(reached[k]), steps.value.push_back(share);
+    }
+    return steps;
+}
+
+Steps performance_profile(const std::vector<std::vector<double>>& means, std::size_t technique) {
+    std::vector<double> ratios;
+    for (const std::vector<double>& row : means)
+        ratios.push_back(row[technique] / *std::min_element(row.begin(), row.end()));
+    std::sort(ratios.begin(), ratios.end());
+    Steps steps;
+    steps.x.push_back(1);
+    steps.value.push_back(0);
+    for (std::size_t k = 0; k < ratios.size(); ++k) {
+        const double share = static_cast<double>(k + 1) / static_cast<double>(ratios.size());
+        if (steps.x.back() == ratios[k])
+            steps.value.back() = share;
+        else
+            steps.x.push_back(ratios[k]), steps.value.push_back(share);
+    }
+    return steps;
 }
 
 }  // namespace varno::kit

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/draw/step_plot.h"
 #include "kit/records/trace_file.h"
 #include "kit/report/study.h"
 
@@ -48,5 +49,27 @@ Anytime anytime(const Study& study);
 
 // The gap to R of v(t), percent.
 inline double gap_percent(double value, double reference) { return 100.0 * (value - reference) / reference; }
+
+// Over a job's runs, the quartiles and the median of the gap to R of v(t)
+// at 0 and at every time before the horizon where a run's row stands.
+struct GapQuartiles {
+    Steps lower, median, upper;
+};
+GapQuartiles gap_quartiles(const FinishedJob& job, double reference, double horizon);
+
+// The targets of the ECDF: a run reaches target x once v(t) <= (1 + x / 100) R.
+inline constexpr double ecdf_targets[] = {0.5, 1, 2, 5};
+
+// The share of a technique's (instance, run, target) triples reached by
+// time t, over the given instances (those where every technique is in the
+// anytime part), a target reached within the instance's horizon; a step
+// from 0 at time 0 to each time one is reached.
+Steps targets_reached(const Anytime& measured, int technique, const std::vector<std::string>& instances);
+
+// A Dolan-More profile: means[i][j] the mean cost of technique j on
+// instance i (every technique present, all positive); the share of
+// instances where technique j's ratio to the lowest mean is at most tau,
+// as a step function of tau from 1.
+Steps performance_profile(const std::vector<std::vector<double>>& means, std::size_t technique);
 
 }  // namespace varno::kit
