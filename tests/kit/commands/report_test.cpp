@@ -163,7 +163,9 @@ TEST_F(ReportTest, RunsAndStatisticsAgreeWithScipy) {
     ASSERT_EQ(partial_rows.size(), 51u);
     EXPECT_EQ(partial_rows[11].substr(0, 11), "P-n16-k8,2,");
     EXPECT_EQ(partial_rows[11].back(), ',');
-    EXPECT_NE(read_file(study / "report.html").find("A-n32-k5-c3: not started"), std::string::npos);
+    const std::string page = read_file(study / "report.html");
+    EXPECT_NE(page.find("A-n32-k5-c3: not started"), std::string::npos);
+    EXPECT_NE(page.find("<ul id=\"untraced\">\n<li>P-n16-k8-c2</li>\n</ul>"), std::string::npos);
 }
 
 TEST_F(ReportTest, PageRendersInChromiumWithoutFetchingAnything) {
@@ -206,8 +208,17 @@ TEST_F(ReportTest, PageRendersInChromiumWithoutFetchingAnything) {
     };
     EXPECT_EQ(count("<section class=\"instance\""), 2u);
     EXPECT_EQ(count("<a href=\"#instance-"), 2u);
-    EXPECT_EQ(count("<svg"), 7u);  // per instance a box plot, a map and a convergence chart; the diagram
-    EXPECT_NE(dom.find("id=\"critical-difference\""), std::string::npos);
+    // Per instance a box plot, an anytime chart, a map and a convergence
+    // chart; the two critical-difference diagrams, the ECDF and the profile.
+    EXPECT_EQ(count("<svg"), 12u);
+    for (const char* id : {"critical-difference", "critical-difference-pi", "ecdf", "performance-profile", "anytime"})
+        EXPECT_NE(dom.find("id=\"" + std::string(id) + "\""), std::string::npos) << id;
+    // One median and one quartile band per technique on each instance's anytime chart.
+    EXPECT_EQ(count("class=\"band\""), 6u);
+    EXPECT_EQ(count("class=\"median\""), 6u);
+    EXPECT_EQ(count("class=\"ecdf\""), 3u);
+    EXPECT_EQ(count("class=\"profile\""), 3u);
+    EXPECT_NE(dom.find("Every finished job has a trace."), std::string::npos);
     EXPECT_EQ(count("class=\"box\""), 6u);
     for (const char* err : {"dom.err", "shot.err"}) {
         const std::string log = read_file(scratch.path() / err);

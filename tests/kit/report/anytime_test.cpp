@@ -130,5 +130,47 @@ TEST(Anytime, MeasuresEachInstanceAgainstItsReferenceAndHorizon) {
     EXPECT_EQ(rows[5], "C,1,1,300,1.000,10,yes,");
 }
 
+TEST(Anytime, GapQuartilesTargetsReachedAndProfile) {
+    // Four runs against R = 100, T = 10: the gap at each row time before T.
+    const kit::FinishedJob four = job("A", 1, "100",
+                                      {{{0, 108, true}, {2, 104, true}, {6, 100, true}},
+                                       {{0, 120, true}, {4, 102, true}, {9, 102, true}},
+                                       {{1, 101, true}, {3, 101, true}},
+                                       {{0, 90, false}, {12, 100, true}}});
+    const kit::GapQuartiles q = kit::gap_quartiles(four, 100, 10);
+    // Times 0, 1, 2, 4, 6 (3 and 9 change nothing; 12 is past T). At 0 the
+    // gaps are 8, 10, 10, 10; at 1: 1, 8, 10, 10; at 2: 1, 4, 10, 10; at 4:
+    // 1, 2, 4, 10; at 6: 0, 1, 2, 10.
+    EXPECT_EQ(q.median.x, (std::vector<double>{0, 1, 2, 4, 6}));
+    const std::vector<double> medians = {10, 9, 7, 3, 1.5};
+    const std::vector<double> lowers = {9.5, 6.25, 3.25, 1.75, 0.75};
+    const std::vector<double> uppers = {10, 10, 10, 5.5, 4};
+    for (std::size_t k = 0; k < medians.size(); ++k) {
+        EXPECT_NEAR(q.median.value[k], medians[k], 1e-9) << k;
+        EXPECT_NEAR(q.lower.value[k], lowers[k], 1e-9) << k;
+        EXPECT_NEAR(q.upper.value[k], uppers[k], 1e-9) << k;
+    }
+
+    // The ECDF: 4 runs x 4 targets (100.5, 101, 102, 105 at R = 100).
+    kit::Study study;
+    study.instances = {"A"};
+    study.techniques = {1};
+    study.finished.push_back(four);
+    const kit::Anytime measured = kit::anytime(study);
+    ASSERT_EQ(measured.instances[0].horizon, 12.0);
+    // Run 1 reaches 5 % at 2 s, the rest at 6 s; run 2 reaches 5 and 2 % at
+    // 4 s, never 1 or 0.5 %; run 3 all but 0.5 % at 1 s; run 4 all four at
+    // 12 s, on T: 13 of the 16 triples.
+    const kit::Steps reached = kit::targets_reached(measured, 1, {"A"});
+    EXPECT_EQ(reached.x, (std::vector<double>{0, 1, 2, 4, 6, 12}));
+    EXPECT_EQ(reached.value, (std::vector<double>{0, 3 / 16., 4 / 16., 6 / 16., 9 / 16., 13 / 16.}));
+    EXPECT_EQ(kit::targets_reached(measured, 1, {"B"}).value, (std::vector<double>{0}));
+
+    // The profile: ratios 1 and 200 / 190 for the first technique.
+    const kit::Steps profile = kit::performance_profile({{100, 110}, {200, 190}}, 0);
+    EXPECT_EQ(profile.x, (std::vector<double>{1, 200.0 / 190}));
+    EXPECT_EQ(profile.value, (std::vector<double>{0.5, 1}));
+}
+
 }  // namespace
 }  // namespace varno::testing
