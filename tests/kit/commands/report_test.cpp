@@ -242,6 +242,17 @@ TEST_F(ReportTest, LatexTableCompiles) {
     EXPECT_NE(tex.find("\\toprule"), std::string::npos);
     EXPECT_NE(tex.find("P-n16-k8 & 450 & \\textbf{450} & \\textbf{450.0}"), std::string::npos) << tex;
     EXPECT_NE(tex.find("Friedman test over 2 instances"), std::string::npos) << tex;
+    // The mean primal integrals (their values follow the machine's speed):
+    // a row per instance, the lowest of each in bold.
+    const std::size_t pi_table = tex.find("Instance & PI 1 & PI 2 & PI 3 \\\\\n\\midrule\n");
+    ASSERT_NE(pi_table, std::string::npos) << tex;
+    const std::vector<std::string> pi_rows = lines_of(tex.substr(pi_table));
+    for (const std::size_t k : {2, 3}) {
+        EXPECT_EQ(pi_rows[k].substr(0, 11), k == 2 ? "P-n16-k8 & " : "A-n32-k5 & ");
+        EXPECT_NE(pi_rows[k].find("\\textbf{"), std::string::npos) << pi_rows[k];
+    }
+    EXPECT_EQ(pi_rows[4], "\\bottomrule");
+    EXPECT_NE(tex.find("Friedman test on the primal integral over 2 instances"), std::string::npos) << tex;
     write_file(study / "paper.tex",
                "\\documentclass{article}\n\\usepackage{booktabs}\n\\begin{document}\n\\input{results.tex}\n"
                "\\end{document}\n");
