@@ -85,7 +85,7 @@ SvgWriter start_step_plot(const StepPlot& plot) {
     } else {
         const double step = nice_fraction_step(plot.x_high - plot.x_low, 8);
         for (double v = std::ceil(plot.x_low / step - 1e-9) * step; v <= plot.x_high + step * 1e-9; v += step)
-            x_ticks.push_back(v);
+            x_ticks.push_back(std::fabs(v) < step * 1e-9 ? 0 : v);
     }
     std::vector<double> y_ticks;
     const double y_step = nice_fraction_step(plot.y_high - plot.y_low, 5);

@@ -1,6 +1,7 @@
 #include "kit/records/trace_file.h"
 
 #include <algorithm>
+#include <fstream>
 #include <cstdlib>
 #include <map>
 #include <string_view>
@@ -100,5 +101,17 @@ std::vector<RunTrace> parse_trace_file(const std::vector<std::string>& lines, co
 }
 
 std::vector<RunTrace> read_trace_file(const std::string& path) { return parse_trace_file(read_lines(path), path); }
+
+void refuse_trace_file(const std::string& path) {
+    std::ifstream file(path);
+    std::string first;
+    if (!file || !std::getline(file, first)) return;  // the reader names what is wrong
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    if (trimmed(first) == trace_header)
+        throw InputError(path, 1,
+                         "a trace file (varno -A 1) holds each run's best cost over time and no solution: take the "
+                         "solution from the summary line (--summary output/all_final_output.csv) or a CVRPLIB "
+                         "solution");
+}
 
 }  // namespace varno::kit

@@ -41,4 +41,9 @@ std::vector<RunTrace> parse_trace_file(const std::vector<std::string>& lines, co
 
 std::vector<RunTrace> read_trace_file(const std::string& path);
 
+// Throws InputError when the file at path is a trace file, for the readers
+// that take a solution from a file: a trace holds costs over time and no
+// solution, and its rows would otherwise be read as broken summary lines.
+void refuse_trace_file(const std::string& path);
+
 }  // namespace varno::kit
