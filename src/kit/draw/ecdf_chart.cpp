@@ -27,9 +27,9 @@ std::string draw_ecdf_chart(const std::vector<StepSeries>& series, double horizo
     std::vector<std::string> labels;
     std::vector<int> colours;
     for (const StepSeries& s : series) {
-        svg.leaf("polyline", {{"class", "ecdf"},
-                              {"points", staircase(plot, s.steps, horizon)},
-                              {"stroke", series_colour(s.colour)}});
+        svg.leaf(
+            "polyline",
+            {{"class", "ecdf"}, {"points", staircase(plot, s.steps, horizon)}, {"stroke", series_colour(s.colour)}});
         labels.push_back(s.label);
         colours.push_back(s.colour);
     }

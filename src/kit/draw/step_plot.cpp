@@ -119,10 +119,12 @@ SvgWriter start_step_plot(const StepPlot& plot) {
         svg.text_element("text", {{"x", number(left - 6)}, {"y", number(plot.py(v) + 4)}, {"text-anchor", "end"}},
                          tick_text(v));
     svg.close();
-    svg.text_element(
-        "text",
-        {{"id", "x-label"}, {"x", number(left + plot_width / 2)}, {"y", number(height - 14)}, {"text-anchor", "middle"}},
-        plot.x_label);
+    svg.text_element("text",
+                     {{"id", "x-label"},
+                      {"x", number(left + plot_width / 2)},
+                      {"y", number(height - 14)},
+                      {"text-anchor", "middle"}},
+                     plot.x_label);
     svg.text_element("text",
                      {{"id", "y-label"},
                       {"x", "18"},

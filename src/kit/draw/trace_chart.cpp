@@ -50,9 +50,9 @@ std::string draw_trace_chart(const std::vector<RunTrace>& runs, const std::strin
         }
         const std::string colour = series_colour(static_cast<int>(k));
         if (feasible > 0) {
-            const Steps infeasible{std::vector<double>(steps.x.begin(), steps.x.begin() + static_cast<long>(feasible)),
-                                   std::vector<double>(steps.value.begin(),
-                                                       steps.value.begin() + static_cast<long>(feasible))};
+            const Steps infeasible{
+                std::vector<double>(steps.x.begin(), steps.x.begin() + static_cast<long>(feasible)),
+                std::vector<double>(steps.value.begin(), steps.value.begin() + static_cast<long>(feasible))};
             const double until = feasible < steps.x.size() ? steps.x[feasible] : run.end_seconds();
             svg.leaf("polyline", {{"class", "infeasible"},
                                   {"points", staircase(plot, infeasible, until)},

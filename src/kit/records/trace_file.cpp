@@ -1,8 +1,8 @@
 #include "kit/records/trace_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string_view>
 
@@ -66,7 +66,8 @@ std::vector<RunTrace> parse_trace_file(const std::vector<std::string>& lines, co
         if (line.empty()) continue;
         if (!header) {
             if (line != trace_header)
-                throw InputError(path, number, "the first line is not the trace header '" + std::string(trace_header) + "'");
+                throw InputError(path, number,
+                                 "the first line is not the trace header '" + std::string(trace_header) + "'");
             header = true;
             continue;
         }
@@ -81,8 +82,8 @@ std::vector<RunTrace> parse_trace_file(const std::vector<std::string>& lines, co
         if (open.run == 0)
             throw InputError(path, number, "a row of run " + std::to_string(run) + " before its initial row");
         if (run != open.run)
-            throw InputError(path, number, "a row of run " + std::to_string(run) + " inside run " +
-                                               std::to_string(open.run));
+            throw InputError(path, number,
+                             "a row of run " + std::to_string(run) + " inside run " + std::to_string(open.run));
         if (row.seconds < open.rows.back().seconds)
             throw InputError(path, number, "the time goes back from " + open.rows.back().seconds_text + " s");
         open.rows.push_back(row);

@@ -112,14 +112,16 @@ GapQuartiles gap_quartiles(const FinishedJob& job, double reference, double hori
     std::vector<double> gaps;
     for (const double t : times) {
         gaps.clear();
-        for (const RunTrace& run : job.traces) gaps.push_back(gap_percent(anytime_value(run.rows, reference, t), reference));
+        for (const RunTrace& run : job.traces)
+            gaps.push_back(gap_percent(anytime_value(run.rows, reference, t), reference));
         std::sort(gaps.begin(), gaps.end());
         const double lower = quantile(gaps, 0.25), median = quantile(gaps, 0.5), upper = quantile(gaps, 0.75);
         // A time where none of the three moves adds no step.
         if (!out.median.x.empty() && out.lower.value.back() == lower && out.median.value.back() == median &&
             out.upper.value.back() == upper)
             continue;
-        for (auto [steps, value] : {std::pair{&out.lower, lower}, std::pair{&out.median, median}, std::pair{&out.upper, upper}}) {
+        for (auto [steps, value] :
+             {std::pair{&out.lower, lower}, std::pair{&out.median, median}, std::pair{&out.upper, upper}}) {
             steps->x.push_back(t);
             steps->value.push_back(value);
         }

@@ -33,9 +33,9 @@ struct InstanceAnytime {
     // R: the lower of the best-known value and the lowest feasible cost a
     // traced run found; none when neither exists (or it is not positive).
     std::optional<double> reference;
-    double horizon = 0;               // T: the campaign's -L, else the longest traced run
+    double horizon = 0;  // T: the campaign's -L, else the longest traced run
     bool horizon_is_limit = false;
-    std::vector<TracedJob> jobs;      // the traced jobs, in the study's technique order; empty without R
+    std::vector<TracedJob> jobs;  // the traced jobs, in the study's technique order; empty without R
 };
 
 struct Anytime {

@@ -176,8 +176,9 @@ std::string anytime_section(const Study& study, const StudyStats& stats) {
     if (stats.anytime.untraced.empty()) {
         html += "<p>Every finished job has a trace.</p>\n";
     } else {
-        html += "<p>Jobs without a trace (a varno without <code>-A</code>, or run with <code>-A 0</code>), left out "
-                "of the anytime part:</p>\n<ul id=\"untraced\">\n";
+        html +=
+            "<p>Jobs without a trace (a varno without <code>-A</code>, or run with <code>-A 0</code>), left out "
+            "of the anytime part:</p>\n<ul id=\"untraced\">\n";
         for (const std::string& key : stats.anytime.untraced) html += "<li>" + esc(key) + "</li>\n";
         html += "</ul>\n";
     }
@@ -245,8 +246,8 @@ std::string anytime_section(const Study& study, const StudyStats& stats) {
         }
         std::vector<StepSeries> profiles;
         for (std::size_t j = 0; j < study.techniques.size(); ++j)
-            profiles.push_back({technique_name(study.techniques[j]), study.techniques[j] - 1,
-                                performance_profile(means, j)});
+            profiles.push_back(
+                {technique_name(study.techniques[j]), study.techniques[j] - 1, performance_profile(means, j)});
         html += "<figure id=\"performance-profile\">" +
                 inline_svg(draw_performance_profile(profiles, "Performance profile of the mean final cost")) +
                 "<figcaption>Dolan&ndash;Mor&eacute; profile over the " + std::to_string(costs.instances.size()) +
@@ -263,10 +264,11 @@ std::string instance_anytime(const StudyStats& stats, const InstanceStats& insta
     if (measured == nullptr) return "<h3>Anytime</h3>\n<p class=\"note\">No traced job on this instance.</p>\n";
     std::string html = "<h3>Anytime</h3>\n";
     if (!measured->reference)
-        return html + "<p class=\"note\">No reference value: no best-known value and no feasible cost in the "
-                      "traces.</p>\n";
-    html += "<p><i>R</i> = " + fixed(*measured->reference, 0) + ", <i>T</i> = " + fixed(measured->horizon, 3) +
-            " s (" + (measured->horizon_is_limit ? "the campaign's -L" : "the longest traced run") + ").</p>\n";
+        return html +
+               "<p class=\"note\">No reference value: no best-known value and no feasible cost in the "
+               "traces.</p>\n";
+    html += "<p><i>R</i> = " + fixed(*measured->reference, 0) + ", <i>T</i> = " + fixed(measured->horizon, 3) + " s (" +
+            (measured->horizon_is_limit ? "the campaign's -L" : "the longest traced run") + ").</p>\n";
     const InstanceValues* values = nullptr;
     for (const InstanceValues& v : stats.primal_integral.instances)
         if (v.instance == instance.instance) values = &v;
@@ -292,7 +294,8 @@ std::string instance_anytime(const StudyStats& stats, const InstanceStats& insta
     std::vector<GapSeries> series;
     for (const TracedJob& job : measured->jobs) {
         const GapQuartiles q = gap_quartiles(*job.job, *measured->reference, measured->horizon);
-        series.push_back({technique_name(job.job->job.technique), job.job->job.technique - 1, q.lower, q.median, q.upper});
+        series.push_back(
+            {technique_name(job.job->job.technique), job.job->job.technique - 1, q.lower, q.median, q.upper});
     }
     return html + "<figure class=\"anytime\">" +
            inline_svg(draw_anytime_chart(series, measured->horizon,
@@ -367,7 +370,8 @@ std::string html_page(const CampaignFolder& folder, const Study& study, const St
         html +=
             "<li><a href=\"#instance-" + std::to_string(k) + "\">" + esc(stats.instances[k].instance) + "</a></li>\n";
     html += "</ol></nav>\n";
-    for (std::size_t k = 0; k < stats.instances.size(); ++k) html += instance_section(folder, stats, stats.instances[k], k);
+    for (std::size_t k = 0; k < stats.instances.size(); ++k)
+        html += instance_section(folder, stats, stats.instances[k], k);
     return html + "</body>\n</html>\n";
 }
 

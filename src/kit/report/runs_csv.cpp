@@ -21,8 +21,7 @@ std::string runs_csv(const Study& study, const Anytime& measured) {
             }
             text += csv_field(done.job.name) + ',' + std::to_string(done.job.technique) + ',' + std::to_string(k + 1) +
                     ',' + std::to_string(result.cost) + ',' + result.seconds + ',' +
-                    std::to_string(result.generations) + ',' + (result.feasible ? "yes" : "no") + ',' + integral +
-                    '\n';
+                    std::to_string(result.generations) + ',' + (result.feasible ? "yes" : "no") + ',' + integral + '\n';
         }
     }
     return text;

@@ -8,8 +8,7 @@
 namespace varno::kit {
 
 // The columns of runs.csv, in order.
-inline constexpr const char* runs_header =
-    "instance,technique,run,cost,seconds,generations,feasible,primal_integral";
+inline constexpr const char* runs_header = "instance,technique,run,cost,seconds,generations,feasible,primal_integral";
 
 // One row per run of every finished job, in job order, runs 1 to 10: the
 // run's best cost, its time and generation count as varno wrote them, and

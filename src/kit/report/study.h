@@ -21,8 +21,8 @@ struct FinishedJob {
     std::string summary_line;  // as varno wrote it
     std::string run_file;      // the path of its FIXED_solution.csv
     std::vector<RunResult> runs;
-    std::string trace_file;         // the path of its FIXED_trace.csv, read when it exists
-    std::vector<RunTrace> traces;   // runs 1 to 10; empty without a trace file
+    std::string trace_file;        // the path of its FIXED_trace.csv, read when it exists
+    std::vector<RunTrace> traces;  // runs 1 to 10; empty without a trace file
     bool traced() const { return !traces.empty(); }
 };
 

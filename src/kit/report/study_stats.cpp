@@ -340,10 +340,11 @@ std::string stats_json(const StudyStats& stats, const Study& study) {
         {"comparison",
          {{"instances", pc.instances},
           {"techniques", pi_summaries},
-          {"friedman", pc.friedman.made() ? json{{"chi_square", pc.friedman.statistic}, {"p_value", pc.friedman.p_value}}
-                                          : json{{"not_made", pc.friedman.why_not}}},
-          {"nemenyi_critical_difference", pc.critical_difference ? json(*pc.critical_difference)
-                                                                 : json{{"not_made", pc.why_no_critical_difference}}},
+          {"friedman", pc.friedman.made()
+                           ? json{{"chi_square", pc.friedman.statistic}, {"p_value", pc.friedman.p_value}}
+                           : json{{"not_made", pc.friedman.why_not}}},
+          {"nemenyi_critical_difference",
+           pc.critical_difference ? json(*pc.critical_difference) : json{{"not_made", pc.why_no_critical_difference}}},
           {"wilcoxon_signed_rank", pi_wilcoxon}}}};
     json unfinished = json::array();
     for (const UnfinishedJob& job : study.unfinished)

@@ -125,8 +125,8 @@ TEST(Campaign, AddsATraceWhereVarnoHasOne) {
                                       "  -G N     a generation budget\\n" +
                                       (c.lists_a ? "  -A N     1: a trace of each run\\n" : "") + "'\n");
         fs::permissions(fake, fs::perms::owner_all);
-        std::vector<std::string> args = {"campaign", "--dir", "c", "--dry-run", "--varno", fake.string(),
-                                         testing::data_path("P-n16-k8.vrp")};
+        std::vector<std::string> args = {
+            "campaign", "--dir", "c", "--dry-run", "--varno", fake.string(), testing::data_path("P-n16-k8.vrp")};
         if (!c.varno_options.empty()) args.push_back("--");
         args.insert(args.end(), c.varno_options.begin(), c.varno_options.end());
         const KitResult run = dir.kit(args);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "kit/kit_run.h"
-#include "support/text.h"
 #include "support/fixtures.h"
+#include "support/text.h"
 
 namespace varno {
 namespace {

@@ -50,8 +50,7 @@ TEST(AnytimeChart, OneBandAndOneMedianPerTechniqueOnALogTimeAxis) {
     ASSERT_TRUE(testing::well_formed_xml(dir / "chart.svg", &errors)) << errors;
     EXPECT_EQ(count_in_group(dir / "chart.svg", "techniques", "g"), 3);
     for (const char* part : {"polygon'][@class='band'", "polyline'][@class='median'"})
-        EXPECT_EQ(xpath(dir / "chart.svg",
-                        std::string("count(//*[@class='technique']/*[local-name()='") + part + "])"),
+        EXPECT_EQ(xpath(dir / "chart.svg", std::string("count(//*[@class='technique']/*[local-name()='") + part + "])"),
                   "3")
             << part;
     // The axis starts at the power of ten below the first positive time.
@@ -66,8 +65,7 @@ TEST(AnytimeChart, OneBandAndOneMedianPerTechniqueOnALogTimeAxis) {
 TEST(EcdfAndProfile, OneStepLinePerTechnique) {
     const std::vector<StepSeries> reached = {{"technique 1", 0, {{0, 0.02, 0.5}, {0, 0.5, 1}}},
                                              {"technique 2", 1, {{0}, {0}}}};
-    const std::vector<StepSeries> profile = {{"technique 1", 0, {{1, 1.2}, {0.5, 1}}},
-                                             {"technique 2", 1, {{1}, {1}}}};
+    const std::vector<StepSeries> profile = {{"technique 1", 0, {{1, 1.2}, {0.5, 1}}}, {"technique 2", 1, {{1}, {1}}}};
     testing::ScratchDir dir;
     testing::write_file(dir / "ecdf.svg", draw_ecdf_chart(reached, 2, "ECDF"));
     testing::write_file(dir / "profile.svg", draw_performance_profile(profile, "Profile"));

@@ -50,8 +50,8 @@ Study study_of(const std::vector<JobFixture>& jobs) {
             // infeasible for every fourth run, then the cost at its end.
             const long long above = cost % 3 * 5;
             const kit::TraceRow first{1, 1, 0, "0.000", cost + above, run % 4 != 1, kit::TraceEvent::initial};
-            const kit::TraceRow end{2, 100 + run, std::strtod(seconds, nullptr), seconds, cost, true,
-                                    kit::TraceEvent::end};
+            const kit::TraceRow end{2,    100 + run, std::strtod(seconds, nullptr), seconds,
+                                    cost, true,      kit::TraceEvent::end};
             job.traces.push_back({static_cast<int>(run), {first, end}});
         }
         if (std::find(study.instances.begin(), study.instances.end(), fixture.instance) == study.instances.end())
@@ -91,8 +91,7 @@ std::vector<StudyCase> study_cases() {
     StudyCase ties{"TiesAcrossTechniques", {}};
     for (int i = 0; i < 4; ++i)
         for (int t = 1; t <= 3; ++t)
-            ties.jobs.push_back(
-                {numbered('I', i), t, costs(500 + 10 * i, i + t, 3 + t), std::to_string(505 + 10 * i)});
+            ties.jobs.push_back({numbered('I', i), t, costs(500 + 10 * i, i + t, 3 + t), std::to_string(505 + 10 * i)});
     cases.push_back(ties);
     // Every run of every technique at the same cost: no test can be made.
     cases.push_back({"AllEqual",
