@@ -295,6 +295,24 @@ TEST_F(ReportTest, BadInputEndsWithOneMessageAndLeavesEveryFileAsItWas) {
              write_file(summary, text);
          },
          {"job A-n32-k5-c2", "A-n32-k5_solution.csv", "mean 1.000000 disagrees with the run file"}},
+        {"trace ends at another cost",
+         [&](const fs::path& s) {
+             const fs::path trace = s / job / "output/A-n32-k5_trace.csv";
+             std::string text = read_file(trace);
+             const std::size_t end = text.find(",1,end\n");
+             const std::size_t cost = text.rfind(',', end - 1);
+             text.replace(cost + 1, end - cost - 1, "1");
+             write_file(trace, text);
+         },
+         {"A-n32-k5-c2/output/A-n32-k5_trace.csv:", "job A-n32-k5-c2: run 1 ends at cost 1 where the run file has"}},
+        {"trace cut short",
+         [&](const fs::path& s) {
+             const fs::path trace = s / job / "output/A-n32-k5_trace.csv";
+             std::string text = read_file(trace);
+             text.erase(text.rfind('\n', text.size() - 2) + 1);  // the last end row
+             write_file(trace, text);
+         },
+         {"A-n32-k5_trace.csv:", "run 10 has no end row: the file is cut short"}},
         {"no finished job", [&](const fs::path& s) { fs::remove_all(s / "jobs"); }, {"no finished job"}},
     };
     for (const BadInput& c : cases) {
