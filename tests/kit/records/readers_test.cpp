@@ -230,7 +230,9 @@ TEST(ConvergenceLog, KeepsEachLevelsTimeWhereTheLineHasOne) {
         "temperature= 0.902500,best_solution=4,time=12.500,\n"
         "temperature= 0.857375,best_solution=4,\n"
         "temperature= 0.814506,best_solution=3,time=soon,\n";
-    const std::vector<RunLog>& runs = parse_convergence_log(lines(text), "out.csv").at(0).runs;
+    const std::vector<InvocationLog> invocations = parse_convergence_log(lines(text), "out.csv");
+    ASSERT_EQ(invocations.size(), 1u);
+    const std::vector<RunLog>& runs = invocations[0].runs;
     ASSERT_EQ(runs.at(0).level_seconds.size(), 4u);
     EXPECT_EQ(runs[0].level_seconds[0], 0.125);
     EXPECT_EQ(runs[0].level_seconds[1], 12.5);
