@@ -26,7 +26,7 @@ def _axes(ax):
 def _colour(k):
     from matplotlib import colormaps
 
-    cycle = colormaps["tab20"]
+    cycle = colormaps["tab10"]
     return cycle(k % cycle.N)
 
 
@@ -80,7 +80,7 @@ def plot_instance(problem, ax=None):
         ax,
         xs,
         ys,
-        f"{problem.name}: {customers} customers, {problem.vehicles} vehicles, capacity {problem.capacity}, "
+        f"{problem.name}\n{customers} customers, {problem.vehicles} vehicles, capacity {problem.capacity}, "
         f"{len(problem.shared_routes)} shared routes",
     )
     return ax
@@ -183,7 +183,7 @@ def plot_solution(run, problem, ax=None):
         ax,
         xs,
         ys,
-        f"{problem.name}: cost {run.cost}, {plural(drawn, 'route')}, "
+        f"{problem.name}: cost {run.cost}\n{plural(drawn, 'route')}, "
         f"{plural(len(transfer), 'transfer customer')}, {plural(run.transfer_cars, 'transfer car')}",
     )
     return ax
@@ -257,7 +257,9 @@ def plot_costs(frame, by="technique", ax=None):
             return str(key[0] if isinstance(key, tuple) else key)
         return f"{key[0]}\n{by} {key[1]}" if several else f"{by} {key[1]}"
 
-    ax.boxplot([list(costs) for _, costs in groups], labels=[name(key) for key, _ in groups])
+    drawn = ax.boxplot([list(costs) for _, costs in groups], labels=[name(key) for key, _ in groups])
+    for line in drawn["medians"]:
+        line.set_gid("median")
     ax.set_ylabel("cost")
     if len(keys) == 2 and not several:
         ax.set_title(str(frame["instance"].iloc[0]))
