@@ -8,9 +8,8 @@ import tempfile
 
 import pytest
 
-# Matplotlib's caches in a folder of the tests' own, not the user's.
+# Matplotlib's caches in a folder of the tests' own, not the user's; no display needed.
 os.environ["MPLCONFIGDIR"] = tempfile.mkdtemp(prefix="varno-mpl-")
-os.environ["MPLBACKEND"] = "Agg"
 
 import matplotlib  # noqa: E402
 
