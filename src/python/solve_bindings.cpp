@@ -51,6 +51,13 @@ struct Run {
             problem->problem,
             kit::solution_of_values(outcome.routes, outcome.transfer_customers, problem->problem.vehicles_num, "run"));
     }
+
+    // The map of the best, as varno-kit plot draws it.
+    std::string map_svg() const {
+        const std::unique_ptr<kit::SolutionRecord> best = record();
+        return kit::draw_solution_map(problem->problem, problem->input.name, *best,
+                                      kit::price(problem->problem, *best));
+    }
 };
 
 using RunPointer = std::shared_ptr<Run>;
@@ -324,9 +331,7 @@ void bind_solve(py::module_& m) {
         .def(
             "plot",
             [](const Run& r, const std::optional<std::filesystem::path>& path) {
-                const std::unique_ptr<kit::SolutionRecord> record = r.record();
-                const std::string svg = kit::draw_solution_map(r.problem->problem, r.problem->input.name, *record,
-                                                               kit::price(r.problem->problem, *record));
+                const std::string svg = r.map_svg();
                 if (path) {
                     py::object file =
                         py::module_::import("builtins")
@@ -339,11 +344,7 @@ void bind_solve(py::module_& m) {
             py::arg("path") = py::none(),
             "The SVG map of the best solution, as varno-kit plot draws it; written to path when given.\n"
             "Returns the SVG text.")
-.def("_repr_svg_", [](const Run& r) {
-            const std::unique_ptr<kit::SolutionRecord> record = r.record();
-            return kit::draw_solution_map(r.problem->problem, r.problem->input.name, *record,
-                                          kit::price(r.problem->problem, *record));
-        })
+        .def("_repr_svg_", &Run::map_svg, "The map of the best (plot's SVG), as a notebook shows a run.")
         .def(py::pickle(&run_state, &run_of_state))
         .def("__repr__", [](const Run& r) {
             return "Run(seed=" + std::to_string(r.outcome.seed) + ", cost=" + std::to_string(r.outcome.cost) +
@@ -382,8 +383,10 @@ void bind_solve(py::module_& m) {
             "technique, run (the seed), cost, seconds, generations, feasible. Needs pandas.")
         .def("__len__", [](const Result& r) { return r.runs.size(); })
         .def("__getitem__", [](const Result& r, long index) { return r.runs[run_index(r, index)]; }, py::arg("index"))
-        .def("__getitem__", [](const Result& r, const py::slice& slice) { return py::cast(r.runs).attr("__getitem__")(slice); },
-             py::arg("index"))
+        .def(
+            "__getitem__",
+            [](const Result& r, const py::slice& slice) { return py::cast(r.runs).attr("__getitem__")(slice); },
+            py::arg("index"))
         .def("__iter__", [](const Result& r) { return py::iter(py::cast(r.runs)); })
         .def("_repr_html_",
              [](const py::object& self) {
