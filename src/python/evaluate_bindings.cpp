@@ -1,6 +1,5 @@
 #include <pybind11/stl.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,7 +47,7 @@ void bind_evaluate(py::module_& m) {
         .def(py::pickle(
             [](const Evaluation& e) { return py::make_tuple(e.cost, e.feasible, e.transfer_cars, e.route_loads); },
             [](const py::tuple& state) {
-                if (state.size() != 4) throw std::runtime_error("not the state of a pickled Evaluation");
+                if (state.size() != 4) throw py::value_error("not the state of a pickled Evaluation");
                 Evaluation e;
                 e.cost = state[0].cast<int>();
                 e.feasible = state[1].cast<bool>();
