@@ -10,8 +10,9 @@ Usage: python3 bench/notebook_bench.py [--build DIR] [--runs N]
                 with the module first)
   --runs N      rounds (default 5): N x 4 imports, N maps, N pickles
 
-The X-n1001-k43 run is made once, with -I 2 -U 0 -G 1 (its initial generation alone: that alone
-takes minutes); the X-n200-k36 result with seeds 1 to 10, -I 20 -U 3 -G 200 (minutes too).
+The X-n1001-k43 run is made once, with -I 2 -U 0 -G 1 (its initial generation alone, a few
+seconds; each generation after it takes about a minute); the X-n200-k36 result with seeds 1 to 10,
+-I 20 -U 3 -G 200 (a few minutes).
 """
 
 import argparse

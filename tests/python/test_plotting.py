@@ -1,7 +1,9 @@
 """varno.plotting under the Agg backend, read from what is drawn (the artists' data), not pixels."""
 
+import atexit
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -10,6 +12,7 @@ import pytest
 
 # Matplotlib's caches in a folder of the tests' own, not the user's; no display needed.
 os.environ["MPLCONFIGDIR"] = tempfile.mkdtemp(prefix="varno-mpl-")
+atexit.register(shutil.rmtree, os.environ["MPLCONFIGDIR"], True)
 
 import matplotlib  # noqa: E402
 
