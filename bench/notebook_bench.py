@@ -108,8 +108,10 @@ def main():
     data = pickle.dumps(result)
     rows.append(("pickle of a Result, 10 runs of X-n200-k36", f"{len(data)} bytes"))
     rows.append(("  of which its Problem alone", f"{len(pickle.dumps(small))} bytes"))
-    rows.append(("pickle.dumps of that Result", f"{median_time(lambda: pickle.dumps(result), options.runs) * 1e3:.2f} ms"))
-    rows.append(("pickle.loads of that Result", f"{median_time(lambda: pickle.loads(data), options.runs) * 1e3:.2f} ms"))
+    dumps = median_time(lambda: pickle.dumps(result), options.runs)
+    loads = median_time(lambda: pickle.loads(data), options.runs)
+    rows.append(("pickle.dumps of that Result", f"{dumps * 1e3:.2f} ms"))
+    rows.append(("pickle.loads of that Result", f"{loads * 1e3:.2f} ms"))
 
     width = max(len(name) for name, _ in rows)
     print(f"{'figure':<{width}}  median of {options.runs} (imports: of {options.runs * 4})")

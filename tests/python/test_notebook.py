@@ -77,7 +77,8 @@ def test_the_example_notebook_runs_and_shows_the_runs_plots_and_comparison(own_j
     assert len(results) == 2 and all(text.count('class="best"') == 1 for text in results)
 
     svgs = [text for cell in shown for kind, text in cell if kind == "image/svg+xml"]
-    best = re.search(r"the best costs ([0-9]+) \(seed ([0-9]+)\)", "".join(t for c in shown for k, t in c if k == "stdout"))
+    printed = "".join(text for cell in shown for kind, text in cell if kind == "stdout")
+    best = re.search(r"the best costs ([0-9]+) \(seed ([0-9]+)\)", printed)
     assert best and any(f"F-n72-k4: cost {best.group(1)}," in svg for svg in svgs)
     assert sum(kind == "image/png" for cell in shown for kind, _ in cell) >= 2  # the map with the levels, the boxes
 

@@ -25,7 +25,8 @@ def problem_html(problem):
         _row(["transfer car", problem.transfer_car_cost]),
     ]
     shared = "".join(
-        _row([f"S{k + 1}", " ".join(map(str, route)), residual]) for k, (route, residual) in enumerate(zip(routes, residuals))
+        _row([f"S{k + 1}", " ".join(map(str, route)), residual])
+        for k, (route, residual) in enumerate(zip(routes, residuals))
     )
     detail = ""
     if routes:

@@ -57,7 +57,9 @@ def _draw_shared(ax, problem, xs, ys):
 
 
 def _draw_depot(ax, xs, ys):
-    ax.plot([xs[0]], [ys[0]], linestyle="none", marker="s", markersize=8, color="black", zorder=5, label="depot", gid="depot")
+    ax.plot(
+        [xs[0]], [ys[0]], linestyle="none", marker="s", markersize=8, color="black", zorder=5, label="depot", gid="depot"
+    )
 
 
 def _finish_map(ax, xs, ys, title):
@@ -112,7 +114,13 @@ def plot_solution(run, problem, ax=None):
             ties.append([(xs[c], ys[c]), _hub(shared[route_of[c]], xs, ys)])
     ax.add_collection(
         LineCollection(
-            ties, colors=_TIE_GREY, linewidths=0.8, linestyles="--", zorder=2, label="tie to its shared route", gid="ties"
+            ties,
+            colors=_TIE_GREY,
+            linewidths=0.8,
+            linestyles="--",
+            zorder=2,
+            label="tie to its shared route",
+            gid="ties",
         )
     )
 
