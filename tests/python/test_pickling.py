@@ -6,6 +6,7 @@ import os
 import pickle
 import subprocess
 import sys
+from pathlib import Path
 
 import pytest
 
@@ -71,9 +72,19 @@ def made_from_data():
     )
 
 
+def read_renamed(folder):
+    """A-n32-k5 under other file names: the run files are named after the shared-route file and
+    the output file's lines after the instance file, neither after the NAME line."""
+    vrp, shared = instance("A-n32-k5")
+    (folder / "sample.v2.vrp").write_bytes(Path(vrp).read_bytes())
+    (folder / "routes-b_Gurobi.txt").write_bytes(Path(shared).read_bytes())
+    return varno.Problem.read(folder / "sample.v2.vrp", folder / "routes-b_Gurobi.txt")
+
+
 PROBLEMS = {
-    "read": lambda: varno.Problem.read(*instance("A-n32-k5")),
-    "from_data": made_from_data,
+    "read": lambda folder: varno.Problem.read(*instance("A-n32-k5")),
+    "read_renamed": read_renamed,
+    "from_data": lambda folder: made_from_data(),
 }
 
 COPIES = {
@@ -87,7 +98,7 @@ COPIES = {
 @pytest.mark.parametrize("how", COPIES)
 def test_every_kind_comes_back_equal(how):
     again = COPIES[how]
-    problem = PROBLEMS["read"]()
+    problem = PROBLEMS["read"](None)
     result = varno.solve(problem, 3, seeds=[4, 1, 7], **SETTINGS)
     evaluation = varno.evaluate(problem, result.best.routes, result.best.transfer_customers)
 
@@ -103,7 +114,7 @@ def test_every_kind_comes_back_equal(how):
 
 @pytest.mark.parametrize("made", PROBLEMS)
 def test_a_pickled_problem_solves_to_the_same_runs_and_files(tmp_path, made):
-    problem = PROBLEMS[made]()
+    problem = PROBLEMS[made](tmp_path)
     problem_values(problem)  # the distances are read before the copy is made
     back = pickle.loads(pickle.dumps(problem))
     assert problem_values(back) == problem_values(problem)
@@ -121,7 +132,7 @@ def test_a_pickled_problem_solves_to_the_same_runs_and_files(tmp_path, made):
 
 
 def test_runs_of_one_result_still_share_one_problem_after_a_round_trip():
-    problem = PROBLEMS["read"]()
+    problem = PROBLEMS["read"](None)
     result = varno.solve(problem, 1, seeds=range(1, 6), **SETTINGS)
     # One problem in the pickle, not one per run.
     alone = len(pickle.dumps(problem))
@@ -164,7 +175,7 @@ def test_a_result_pickled_in_one_process_is_read_in_another(tmp_path):
 
 
 def test_a_broken_state_is_refused():
-    problem = PROBLEMS["read"]()
+    problem = PROBLEMS["read"](None)
     state = problem.__getstate__()
     del state["coordinates"]
     with pytest.raises(KeyError):
