@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,24 @@ TEST(ConvergenceLog, KeepsEachRunsBestCostPerLevel) {
     EXPECT_EQ(runs[1].best_costs, (std::vector<long long>{800}));
     EXPECT_FALSE(runs[1].complete);
     EXPECT_EQ(runs[1].line, 10);
+}
+
+TEST(ConvergenceLog, KeepsEachLevelsTimeWhereTheLineHasOne) {
+    const std::string text =
+        "filename: ,P(SA),\n"
+        "temperature= 0.950000,best_solution=5,time=0.125,\n"
+        "temperature= 0.902500,best_solution=4,time=12.500,\n"
+        "temperature= 0.857375,best_solution=4,\n"
+        "temperature= 0.814506,best_solution=3,time=soon,\n";
+    const std::vector<InvocationLog> invocations = parse_convergence_log(lines(text), "out.csv");
+    ASSERT_EQ(invocations.size(), 1u);
+    const std::vector<RunLog>& runs = invocations[0].runs;
+    ASSERT_EQ(runs.at(0).level_seconds.size(), 4u);
+    EXPECT_EQ(runs[0].level_seconds[0], 0.125);
+    EXPECT_EQ(runs[0].level_seconds[1], 12.5);
+    EXPECT_TRUE(std::isnan(runs[0].level_seconds[2]));
+    EXPECT_TRUE(std::isnan(runs[0].level_seconds[3]));
+    EXPECT_EQ(runs[0].best_costs, (std::vector<long long>{5, 4, 4, 3}));
 }
 
 TEST(ConvergenceLog, FaultsAreNamedByLine) {
