@@ -161,7 +161,8 @@ Frames drawn(const std::vector<RunProgress>& progress, const RunBudget& budget, 
     }
     line.stop();
     ::close(ends[1]);
-    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, static_cast<std::size_t>(n));
     ::close(ends[0]);
     Frames f;
     f.all = shown;
@@ -249,7 +250,8 @@ TEST(StatusLine, ShownOnATerminalOnlyAndErasedAtTheEnd) {
     int code = -1;
     const std::string shown = on_terminal(dir, args, code);
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(std::regex_search(shown, std::regex("\r\033\\[Kruns? [-0-9,]+ of 10, [0-9:]+, "))) << shown.substr(0, 300);
+    EXPECT_TRUE(std::regex_search(shown, std::regex("\r\033\\[Kruns? [-0-9,]+ of 10, [0-9:]+, ")))
+        << shown.substr(0, 300);
     const std::string erase = "\r\033[K";
     ASSERT_GE(shown.size(), erase.size());
     EXPECT_EQ(shown.substr(shown.size() - erase.size()), erase);
