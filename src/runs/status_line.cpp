@@ -171,12 +171,12 @@ StatusLine::StatusLine(int fd, const std::vector<RunProgress>& progress, int sta
                        const RunBudget& budget, const StatusTiming& timing)
     : fd_(fd), progress_(progress), stall_limit_(stall_limit), parallel_(parallel), budget_(budget), timing_(timing) {}
 
-long StatusLine::now() const { return timing_.now_ms != nullptr ? timing_.now_ms() : clock_ms(); }
+long StatusLine::clock_now() const { return timing_.now_ms != nullptr ? timing_.now_ms() : clock_ms(); }
 
 StatusLine::~StatusLine() { stop(); }
 
 void StatusLine::start() {
-    started_ms_ = now();
+    started_ms_ = clock_now();
     thread_ = std::thread([this] { loop(); });
 }
 
@@ -215,7 +215,7 @@ void StatusLine::loop() {
 }
 
 void StatusLine::draw() {
-    const long now = this->now();
+    const long now = clock_now();
     StatusView view;
     view.run_count = static_cast<int>(progress_.size());
     view.stall_limit = stall_limit_;

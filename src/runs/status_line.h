@@ -93,7 +93,7 @@ private:
     void loop();
     void draw();
     void erase();
-    long now() const;
+    long clock_now() const;
 
     int fd_;
     const std::vector<RunProgress>& progress_;

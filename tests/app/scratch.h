@@ -9,9 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -77,6 +80,20 @@ public:
         argv.push_back(nullptr);
         ::execv(binary.c_str(), argv.data());
         ::_exit(122);
+    }
+
+    // Asks condition every few milliseconds until it holds (true), or until
+    // the child pid has ended without it holding (false; the child is left
+    // for wait_for). No time limit: however slow the machine, only what the
+    // program has done counts.
+    static bool wait_until(pid_t pid, const std::function<bool()>& condition) {
+        for (;;) {
+            if (condition()) return true;
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+                return condition();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     // The exit code of a child, or -signal when a signal ended it.
