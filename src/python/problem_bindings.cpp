@@ -1,6 +1,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/fatal_error.h"
 #include "python/bindings.h"
 
 namespace varno::python {
@@ -28,6 +30,66 @@ int node_index(const LoadedProblem& p, int node) {
     return node;
 }
 
+std::vector<std::vector<int>> shared_routes_of(const LoadedProblem& p) {
+    const SharedRoutes& s = p.input.shared;
+    std::vector<std::vector<int>> out;
+    for (int r = 0; r < s.route_count; ++r) out.emplace_back(s.route(r), s.route(r) + s.route_len[r]);
+    return out;
+}
+
+// A pickle keeps the values the problem was read as and the names its files
+// take; the same readers rebuild it from them, as from_data does, so that it
+// solves to the same bytes as the problem it was made from.
+py::dict problem_state(const LoadedProblem& p) {
+    std::vector<std::pair<double, double>> coordinates;
+    std::vector<int> demands;
+    for (const Customer& c : p.input.instance.customers) {
+        coordinates.emplace_back(c.x, c.y);
+        demands.push_back(c.demand);
+    }
+    py::dict state;
+    state["name"] = p.input.name;
+    state["filename"] = p.input.filename;
+    state["fixedfilename"] = p.input.fixedfilename;
+    state["coordinates"] = coordinates;
+    state["demands"] = demands;
+    state["capacity"] = p.input.instance.header.capacity;
+    state["vehicles"] = p.input.instance.header.vehicles_num;
+    state["best_solution_value"] = p.input.instance.header.best_solution_value;
+    state["shared_routes"] = shared_routes_of(p);
+    state["shared_residuals"] = p.input.shared.route_residual;
+    return state;
+}
+
+ProblemPointer problem_of_state(const py::dict& state) {
+    return made([&](ProblemInput& input) {
+        make_problem(state["name"].cast<std::string>(),
+                     state["coordinates"].cast<std::vector<std::pair<double, double>>>(),
+                     state["demands"].cast<std::vector<int>>(), state["capacity"].cast<int>(),
+                     state["vehicles"].cast<int>(), state["shared_routes"].cast<std::vector<std::vector<int>>>(),
+                     state["shared_residuals"].cast<std::vector<int>>(), input);
+        input.filename = state["filename"].cast<std::string>();
+        input.fixedfilename = state["fixedfilename"].cast<std::string>();
+        input.instance.header.best_solution_value = state["best_solution_value"].cast<int>();
+    });
+}
+
+std::string counted(std::size_t n, const std::string& thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+// Values that come in pairs and differ in number have no line of a file to
+// name: the message names the two counts.
+void check_counts(std::size_t coordinates, std::size_t demands, std::size_t routes,
+                  const std::optional<std::vector<int>>& residuals) {
+    if (coordinates != demands)
+        throw FatalError(counted(coordinates, "coordinate") + " and " + counted(demands, "demand") +
+                         ": one of each per node, the depot's first.");
+    if (residuals && residuals->size() != routes)
+        throw FatalError(counted(routes, "shared route") + " and " + counted(residuals->size(), "residual") +
+                         ": one residual per shared route.");
+}
+
 }  // namespace
 
 void bind_problem(py::module_& m) {
@@ -44,13 +106,15 @@ afterwards. Node 0 is the depot, nodes 1 to dimension - 1 are the customers.)")
             },
             py::arg("instance_path"), py::arg("shared_routes_path"),
             R"(Read an instance file (CVRPLIB, CVRP, EUC_2D) and its shared-route file with the program's own
-readers. A file the program refuses raises InputError with the program's message. Run files
-written with output_dir are named after the shared-route file, as the program names them.)")
+readers. A file the program refuses raises InputError with the program's message; one that does
+not exist raises FileNotFoundError as open does (a MissingFileError, also an InputError). Run
+files written with output_dir are named after the shared-route file, as the program names them.)")
         .def_static(
             "from_data",
             [](const std::string& name, const std::vector<std::pair<double, double>>& coordinates,
                const std::vector<int>& demands, int capacity, int vehicles,
                const std::vector<std::vector<int>>& shared_routes, const std::optional<std::vector<int>>& residuals) {
+                check_counts(coordinates.size(), demands.size(), shared_routes.size(), residuals);
                 return made([&](ProblemInput& input) {
                     make_problem(name, coordinates, demands, capacity, vehicles, shared_routes, residuals, input);
                 });
@@ -66,7 +130,9 @@ shared route, by default the capacity less the route's demand (as the bundled sh
 have it). Distances are rounded as the instance reader rounds them, so the problem solves to the
 same bytes as the files holding these values. The reader's refusals raise InputError with its
 messages ("[ERROR]: Bad instance.", "[ERROR]: Bad shared-route file (line N)." with N the line
-the route would stand on). Run files written with output_dir are named after name.)")
+the route would stand on); so do demands or residuals of another length than the coordinates or
+the routes, with a message that names both lengths. Run files written with output_dir are named
+after name.)")
         .def_property_readonly(
             "name", [](const LoadedProblem& p) { return p.input.name; },
             "The instance's name: its NAME line, or the name given to from_data.")
@@ -97,12 +163,7 @@ the route would stand on). Run files written with output_dir are named after nam
             "The (x, y) pair of every node, the depot's first.")
         .def_property_readonly(
             "shared_routes",
-            [](const LoadedProblem& p) {
-                const SharedRoutes& s = p.input.shared;
-                std::vector<std::vector<int>> out;
-                for (int r = 0; r < s.route_count; ++r) out.emplace_back(s.route(r), s.route(r) + s.route_len[r]);
-                return out;
-            },
+            &shared_routes_of,
             "The customers of every shared route, in the shared-route file's order.")
         .def_property_readonly(
             "shared_residuals", [](const LoadedProblem& p) { return p.input.shared.route_residual; },
@@ -114,6 +175,9 @@ the route would stand on). Run files written with output_dir are named after nam
             "distance",
             [](const LoadedProblem& p, int i, int j) { return p.problem.distance(node_index(p, i), node_index(p, j)); },
             py::arg("i"), py::arg("j"), "The distance between nodes i and j, rounded as the instance reader rounds it.")
+        .def("_repr_html_",
+             [](py::object self) { return py::module_::import("varno._display").attr("problem_html")(self); })
+        .def(py::pickle(&problem_state, &problem_of_state))
         .def("__repr__", [](const LoadedProblem& p) {
             return "Problem(" + std::string(py::repr(py::str(p.input.name))) +
                    ", dimension=" + std::to_string(p.problem.customers_num) +
