@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 namespace varno {
 
@@ -27,6 +28,29 @@ void append_format(std::string& out, const char* format, ...) {
         out.resize(at + static_cast<std::size_t>(n));
     }
     va_end(again);
+}
+
+std::optional<double> decimal_seconds(std::string_view text) {
+    std::size_t digits = 0;
+    std::size_t points = 0;
+    std::size_t whole_digits = 0;
+    for (const char ch : text) {
+        if (ch == '.') {
+            ++points;
+        } else if (ch >= '0' && ch <= '9') {
+            ++digits;
+            if (points == 0 && (whole_digits > 0 || ch != '0')) ++whole_digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || points > 1 || whole_digits > 10) return std::nullopt;
+    // The program never sets a locale, so strtod's point is '.'; it gives
+    // the double nearest the decimal value.
+    const std::string copy(text);
+    const double value = std::strtod(copy.c_str(), nullptr);
+    if (value >= 2147483648.0) return std::nullopt;
+    return value;
 }
 
 }  // namespace varno
