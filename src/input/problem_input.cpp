@@ -44,8 +44,8 @@ void read_streams(std::FILE* instance, std::FILE* shared, ProblemInput& into, in
 
 }  // namespace
 
-void read_problem(const std::string& instance_path, const std::optional<std::string>& shared_path,
-                  ProblemInput& into, int fleet) {
+void read_problem(const std::string& instance_path, const std::optional<std::string>& shared_path, ProblemInput& into,
+                  int fleet) {
     InputFile instance = open_named(instance_path);
     InputFile shared;
     if (shared_path) shared = open_named(*shared_path);

@@ -28,8 +28,8 @@ struct ProblemInput {
 // shared-route file the problem has no shared route, so no customer can be
 // a transfer customer and no transfer car is priced (the plain CVRP), and
 // the files are named after the instance file, up to its first '.'.
-void read_problem(const std::string& instance_path, const std::optional<std::string>& shared_path,
-                  ProblemInput& into, int fleet = 0);
+void read_problem(const std::string& instance_path, const std::optional<std::string>& shared_path, ProblemInput& into,
+                  int fleet = 0);
 
 // A problem given by its values, read by the same readers from the text of
 // the two files that hold them, so that it is refused with the same messages

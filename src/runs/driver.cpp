@@ -77,8 +77,8 @@ void run_driver(const RunConfig& config, const Instance& instance, InputFiles& f
 
     const CheckpointSite site(config.fixedfilename);
     std::string note;
-    CheckpointStart start =
-        open_checkpoints(site, config.resume, config.checkpoint_seconds > 0, identity_of(config, instance.header, files), problem, note);
+    CheckpointStart start = open_checkpoints(site, config.resume, config.checkpoint_seconds > 0,
+                                             identity_of(config, instance.header, files), problem, note);
     if (!note.empty()) {
         std::fputs(note.c_str(), stderr);
         std::fflush(stderr);

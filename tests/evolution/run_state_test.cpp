@@ -408,8 +408,8 @@ TEST(Budget, SecondsInTheClocksMilliseconds) {
     const struct {
         double seconds;
         long ms;
-    } cases[] = {{0.0, 0}, {1.0, 1000}, {86400.0, 86400000}, {0.5, 500}, {0.1, 100}, {0.3, 300},
-                 {2.675, 2675}, {0.0004, 1}, {1.0005, 1001}};
+    } cases[] = {{0.0, 0},   {1.0, 1000},   {86400.0, 86400000}, {0.5, 500},    {0.1, 100},
+                 {0.3, 300}, {2.675, 2675}, {0.0004, 1},         {1.0005, 1001}};
     for (const auto& c : cases) EXPECT_EQ((RunBudget{0, c.seconds}.milliseconds()), c.ms) << c.seconds;
 }
 

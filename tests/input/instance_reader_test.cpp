@@ -125,9 +125,9 @@ TEST(InstanceReader, AGivenFleetTakesThePlaceOfTheFilesOwn) {
         int used;
         int read;
     } cases[] = {
-        {"tiny.vrp", 5, 5, 2},                 // the COMMENT's 2
-        {"tiny.vrp", 2, 2, 2},                 // the file's own
-        {"crlf_tabs.vrp", 1, 1, 4},            // the NAME's k
+        {"tiny.vrp", 5, 5, 2},       // the COMMENT's 2
+        {"tiny.vrp", 2, 2, 2},       // the file's own
+        {"crlf_tabs.vrp", 1, 1, 4},  // the NAME's k
         {"name_without_vehicles.vrp", 3, 3, 0},
         {"zero_vehicles.vrp", 3, 3, 0},
     };

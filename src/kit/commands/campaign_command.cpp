@@ -293,8 +293,8 @@ void limit_time_by_budget(SlurmCall& call, double budget, const std::string& bud
                  "varno-kit: %s is shorter than the %s that -L %s needs (%d rounds of runs side by side, each of at "
                  "most %lld s, and %lld s for the start-up, the last writes and Slurm's signal): a task still running "
                  "then stops at a checkpoint, to go on when the campaign is submitted again\n",
-                 named.c_str(), slurm_time_text(limit.seconds).c_str(), budget_word.c_str(), limit.rounds, limit.run_seconds,
-                 limit.margin_seconds);
+                 named.c_str(), slurm_time_text(limit.seconds).c_str(), budget_word.c_str(), limit.rounds,
+                 limit.run_seconds, limit.margin_seconds);
 }
 
 int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, const std::vector<CampaignJob>& jobs,
