@@ -45,7 +45,7 @@ def test_pip_install_into_a_fresh_venv(tmp_path):
     names = {name for name in os.listdir(package) if name != "__pycache__"}
     modules = {name for name in names if name.startswith("_varno.") and name.endswith(".so")}
     assert len(modules) == 1
-    assert names - modules == {"__init__.py", "_progress.py", "_varno.pyi", "py.typed"}
+    assert names - modules == {"__init__.py", "_compare.py", "_progress.py", "_varno.pyi", "py.typed"}
 
     import varno  # the build folder's, for the same runs
 
