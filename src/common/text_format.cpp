@@ -1,8 +1,9 @@
 #include "common/text_format.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
+#include <system_error>
 
 namespace varno {
 
@@ -45,11 +46,11 @@ std::optional<double> decimal_seconds(std::string_view text) {
         }
     }
     if (digits == 0 || points > 1 || whole_digits > 10) return std::nullopt;
-    // The program never sets a locale, so strtod's point is '.'; it gives
-    // the double nearest the decimal value.
-    const std::string copy(text);
-    const double value = std::strtod(copy.c_str(), nullptr);
-    if (value >= 2147483648.0) return std::nullopt;
+    // The double nearest the decimal value, whatever the locale's point.
+    double value = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (error != std::errc() || stop != end || value >= 2147483648.0) return std::nullopt;
     return value;
 }
 
