@@ -84,7 +84,8 @@ def test_the_figures_are_scipys_on_a_small_frame():
     assert list(got["ranks"].wins) == [sum(row[g] == row.min() for row in means) for g in range(3)]
     friedman = stats.friedmanchisquare(*means.T)
     assert got["friedman"]["not_made"] is None
-    assert close(got["friedman"]["chi_square"], friedman.statistic) and close(got["friedman"]["p_value"], friedman.pvalue)
+    assert close(got["friedman"]["chi_square"], friedman.statistic)
+    assert close(got["friedman"]["p_value"], friedman.pvalue)
     k, n = 3, len(complete)
     critical = stats.studentized_range.ppf(0.95, k, np.inf) / math.sqrt(2) * math.sqrt(k * (k + 1) / (6 * n))
     assert close(got["critical_difference"], critical) and got["critical_difference_not_made"] is None
