@@ -77,13 +77,14 @@ void put_identity(ByteWriter& out, const CheckpointIdentity& id) {
     out.put<std::int32_t>(id.maxIterations);
     out.put<std::int32_t>(id.stall_limit);
     out.put<std::int32_t>(id.generation_budget);
-    out.put<std::int64_t>(id.time_budget);
+    out.put<double>(id.time_budget);
+    out.put<std::int32_t>(id.vehicles);
     out.put_text(id.filename);
     put_digest(out, id.instance);
     put_digest(out, id.shared);
 }
 
-CheckpointIdentity get_identity(ByteReader& in) {
+CheckpointIdentity get_identity(ByteReader& in, std::uint32_t version) {
     CheckpointIdentity id;
     id.technique = in.get<std::int32_t>();
     id.seed = in.get<std::int32_t>();
@@ -92,7 +93,12 @@ CheckpointIdentity get_identity(ByteReader& in) {
     id.maxIterations = in.get<std::int32_t>();
     id.stall_limit = in.get<std::int32_t>();
     id.generation_budget = in.get<std::int32_t>();
-    id.time_budget = static_cast<long>(in.get<std::int64_t>());
+    if (version < 3) {
+        id.time_budget = static_cast<double>(in.get<std::int64_t>());
+    } else {
+        id.time_budget = in.get<double>();
+        id.vehicles = in.get<std::int32_t>();
+    }
     id.filename = in.get_text();
     id.instance = get_digest(in);
     id.shared = get_digest(in);
@@ -175,6 +181,7 @@ std::string identity_difference(const CheckpointIdentity& saved, const Checkpoin
     if (saved.instance != now.instance) return "the instance file differs";
     if (saved.shared != now.shared) return "the shared-route file differs";
     if (saved.filename != now.filename) return "the instance's name differs";
+    if (saved.vehicles != now.vehicles) return "-V differs";
     if (saved.technique != now.technique) return "-c differs";
     if (saved.seed != now.seed) return "-S differs";
     if (saved.start_temperature != now.start_temperature) return "-T differs";
@@ -267,7 +274,7 @@ Checkpoint decode_checkpoint(std::string_view bytes) {
         ByteReader in(content);
         Checkpoint c;
         c.version = version;
-        c.identity = get_identity(in);
+        c.identity = get_identity(in, version);
         for (long long& length : c.final_lengths) {
             length = in.get<std::int64_t>();
             if (length < 0) throw CheckpointUnreadable("file length");
