@@ -40,6 +40,16 @@ bool budget_spent(const RunBudget& budget, const RunState& st, long elapsed_ms) 
     return budget.seconds > 0 && elapsed_ms / 1000 >= budget.seconds;
 }
 
+BestChange change_of(const Solution& best, bool initial, const RunState& st, long elapsed_ms) {
+    BestChange c;
+    c.initial = initial;
+    c.generations = st.generations;
+    c.elapsed_ms = elapsed_ms;
+    c.cost = best.cost;
+    c.feasible = best.feasible != 0;
+    return c;
+}
+
 }  // namespace
 
 RunResult DE(const Problem& problem, Technique technique, int stall_limit, const AnnealingParams& params,
@@ -67,6 +77,7 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
         st.level_best = current.best->cost;
         st.temperature = params.start_temperature;
         report.start(params, stall_limit, fixedfilename, run, current);
+        if (ctx.link != nullptr) ctx.link->best_changed(change_of(*current.best, true, st, clock_ms() - start));
     }
     // The initial generation is never given up for the time: a run ends with
     // a generation.
@@ -125,10 +136,15 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
                     break;
                 }
                 report.generation(next);
+                // A generation keeps the best it was made from unless a
+                // cheaper trial replaced it.
+                const bool improved = next.best != current.best;
                 retire_generation(current, next, ctx);
                 current = std::move(next);
                 ++st.step;
                 ++st.generations;
+                if (improved && link != nullptr)
+                    link->best_changed(change_of(*current.best, false, st, clock_ms() - start));
                 if (st.step < iterations) {
                     if (budget_spent(budget, st, timed_elapsed())) {
                         part_level = true;

@@ -246,6 +246,17 @@ void bind_solve(py::module_& m) {
         .def_property_readonly(
             "levels", [](const Run& r) { return r.levels; },
             "The best cost at the end of each temperature level, as the run's output file has them.")
+        .def_property_readonly(
+            "trace",
+            [](const Run& r) {
+                py::list rows;
+                for (const TraceRow& row : r.outcome.trace)
+                    rows.append(py::make_tuple(row.generation, row.seconds, row.cost, row.feasible));
+                return rows;
+            },
+            "The run's best over time, as (generation, seconds, cost, feasible) tuples: the initial\n"
+            "generation's best, every improvement of it, and the run's end (its generations, its\n"
+            "seconds, its best); the rows of the program's -A 1 trace file.")
         .def(
             "to_sol",
             [](const Run& r) {
@@ -308,6 +319,30 @@ void bind_solve(py::module_& m) {
             },
             "A pandas DataFrame with one row per run and the columns of varno-kit's runs.csv: instance,\n"
             "technique, run (the seed), cost, seconds, generations, feasible. Needs pandas.")
+        .def(
+            "trace_frame",
+            [](const Result& r) {
+                py::module_ pandas = py::module_::import("pandas");
+                py::list seed, generation, seconds, cost, feasible;
+                for (const RunPointer& one : r.runs) {
+                    for (const TraceRow& row : one->outcome.trace) {
+                        seed.append(one->outcome.seed);
+                        generation.append(row.generation);
+                        seconds.append(row.seconds);
+                        cost.append(row.cost);
+                        feasible.append(row.feasible);
+                    }
+                }
+                py::dict columns;
+                columns["seed"] = seed;
+                columns["generation"] = generation;
+                columns["seconds"] = seconds;
+                columns["cost"] = cost;
+                columns["feasible"] = feasible;
+                return pandas.attr("DataFrame")(columns);
+            },
+            "A long pandas DataFrame of every run's trace rows in run order, with the columns seed,\n"
+            "generation, seconds, cost, feasible. Needs pandas.")
         .def("__repr__", [](const Result& r) {
             const RunPointer best = r.best();
             return "Result(runs=" + std::to_string(r.runs.size()) +

@@ -32,6 +32,7 @@ CheckpointIdentity identity_of(const RunConfig& config, const InputFiles& files)
     id.stall_limit = config.stall_limit;
     id.generation_budget = config.budget.generations;
     id.time_budget = config.budget.seconds;
+    id.anytime = config.anytime ? 1 : 0;
     id.filename = config.filename;
     id.instance = files.instance_digest;
     id.shared = files.shared_digest;
@@ -73,7 +74,7 @@ void run_driver(const RunConfig& config, const Instance& instance, InputFiles& f
     StopFlag stop;
     SignalWatch watch(stop);
 
-    const CheckpointSite site(config.fixedfilename);
+    const CheckpointSite site(config.fixedfilename, "", config.anytime);
     std::string note;
     CheckpointStart start =
         open_checkpoints(site, config.resume, config.checkpoint_seconds > 0, identity_of(config, files), problem, note);

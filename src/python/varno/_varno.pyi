@@ -81,6 +81,9 @@ class Run:
     @property
     def levels(self) -> list[int]:
         """The best cost at the end of each temperature level."""
+    @property
+    def trace(self) -> list[tuple[int, float, int, bool]]:
+        """The run's best over time: (generation, seconds, cost, feasible) rows."""
     def to_sol(self) -> str:
         """The best solution as a CVRPLIB solution, as varno-kit sol writes it."""
     def plot(self, path: Optional[_Path] = None) -> str:
@@ -96,6 +99,8 @@ class Result:
         """The run of the lowest cost (the first on a tie)."""
     def to_dataframe(self) -> pandas.DataFrame:
         """One row per run, with the columns of varno-kit's runs.csv."""
+    def trace_frame(self) -> pandas.DataFrame:
+        """Every run's trace rows, with the seed: seed, generation, seconds, cost, feasible."""
 
 class Evaluation:
     """A solution priced with the solver's own objective."""
