@@ -25,6 +25,7 @@
 #include "app/run_blocks.h"
 #include "app/sample_runs.h"
 #include "app/scratch.h"
+#include "app/trace_file.h"
 #include "checkpoint/checkpoint_bytes.h"
 #include "checkpoint/checkpoint_file.h"
 #include "golden/invocation.h"
@@ -51,7 +52,7 @@ Files written(const Scratch& dir) {
 }
 
 Files masked(Files files) {
-    for (auto& [path, content] : files) content = testing::mask_times(content);
+    for (auto& [path, content] : files) content = testing::mask_trace_times(testing::mask_times(content));
     return files;
 }
 
@@ -184,6 +185,30 @@ TEST(Resume, ShortRunsSideBySide) {
                            }});
 }
 
+// With -A 1 the trace file too ends with the rows of runs never stopped,
+// whether a run was stopped in the middle of its rows or between two runs.
+TEST(Resume, ShortRunsSideBySideWithATrace) {
+    stop_and_resume("P-n16-k8", {"-I", "60", "-U", "3", "-A", "1"},
+                    Moment{"SIGTERM", SIGTERM, "3", "2", [](const Scratch& d, long long whole) {
+                               return size_of(d, "P-n16-k8_report.txt") > whole / 2;
+                           }});
+}
+
+TEST(StopAndResume, WithATraceEndsWithTheRowsOfRunsNeverStopped) {
+    const std::vector<std::string> settings = testing::with(a32_settings, {"-A", "1"});
+    const Moment moments[] = {
+        {"killed at once", SIGKILL, "2", "1",
+         [](const Scratch& d, long long) { return fs::exists(d.path() / "output/A-n32-k5.checkpoint"); }},
+        {"killed in the middle of a level", SIGKILL, "1", "3",
+         [](const Scratch& d, long long whole) { return size_of(d, "A-n32-k5_report.txt") > whole / 25; }},
+        {"killed between two runs", SIGKILL, "1", "1",
+         [](const Scratch& d, long long) { return totals_in(d, "output/A-n32-k5_output_file.csv") >= 3; }},
+        {"SIGINT", SIGINT, "4", "1",
+         [](const Scratch& d, long long whole) { return size_of(d, "A-n32-k5_report.txt") > 2 * whole / 3; }},
+    };
+    for (const Moment& m : moments) stop_and_resume("A-n32-k5", settings, m);
+}
+
 // Stopped twice, resumed twice: the second session's checkpoints carry on
 // the first one's state and files.
 TEST(StopAndResume, TwiceOverKeepsGoing) {
@@ -285,6 +310,11 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
              args = with(args, {"-G", "500"});
          },
          "it belongs to another invocation (-G differs)"},
+        {"a trace asked for",
+         [](const Scratch&, std::vector<std::string>& args) {
+             args = with(args, {"-A", "1"});
+         },
+         "it belongs to another invocation (-A differs)"},
         {"a flipped byte",
          [&](const Scratch& d, std::vector<std::string>&) {
              std::string bytes = d.read(checkpoint);
