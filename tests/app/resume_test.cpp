@@ -334,7 +334,7 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
              bytes[8] = 7;  // the version follows the eight bytes of the mark
              testing::write_file(d.path() / checkpoint, bytes);
          },
-         "it has version 7, this program reads versions 1 to 2"},
+         "it has version 7, this program reads versions 1 to 3"},
         {"a content length that its compressed content does not give",
          [&](const Scratch& d, std::vector<std::string>&) {
              testing::write_file(d.path() / checkpoint, testing::with_content_length_off(d.read(checkpoint), 4));
