@@ -20,6 +20,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/run_blocks.h"
@@ -363,21 +364,24 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
     }
 }
 
-// A checkpoint of the first format, with its run files, as the program wrote
-// them before checkpoints were compressed (how it was made:
-// tests/app/fixtures/README.md): two runs active, one of them writing on
-// temporary files. Resumed, it ends as an invocation never stopped; stopped
-// again at once, the checkpoint that replaces it resumes as well.
+// Checkpoints of the older formats, with their run files, as older programs
+// wrote them (how they were made: tests/app/fixtures/README.md): the first,
+// from before checkpoints were compressed, and the second, from before the
+// trace file; two runs active, one of them writing on temporary files.
+// Resumed, each ends as an invocation never stopped; stopped again at once,
+// the checkpoint that replaces it resumes as well.
 TEST(Resume, AnOlderCheckpointResumesToTheSameBytes) {
     const std::vector<std::string> args = sample_args("A-n32-k5", "1", {"-I", "3", "-U", "1"});
     const Files& expected = never_stopped(args);
-    const fs::path fixture = testing::source_path("tests/app/fixtures/stopped_v1");
-    for (const bool stopped_again : {false, true}) {
-        SCOPED_TRACE(stopped_again);
+    for (const auto& [folder, version, stopped_again] :
+         {std::tuple{"stopped_v1", 1, false}, std::tuple{"stopped_v1", 1, true}, std::tuple{"stopped_v2", 2, false},
+          std::tuple{"stopped_v2", 2, true}}) {
+        SCOPED_TRACE(std::string(folder) + (stopped_again ? ", stopped again" : ""));
+        const fs::path fixture = testing::source_path(std::string("tests/app/fixtures/") + folder);
         Scratch dir;
         fs::copy(fixture, dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         const std::string checkpoint = "output/A-n32-k5.checkpoint";
-        ASSERT_EQ(dir.read(checkpoint)[8], 1);  // the version follows the eight bytes of the mark
+        ASSERT_EQ(dir.read(checkpoint)[8], version);  // the version follows the eight bytes of the mark
         if (stopped_again) {
             // Stopped before any run goes on: the checkpoint written then is of today's format.
             const int code = stop_when(
