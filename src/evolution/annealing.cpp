@@ -40,14 +40,15 @@ bool budget_spent(const RunBudget& budget, const RunState& st, long elapsed_ms) 
     return budget.seconds > 0 && elapsed_ms / 1000 >= budget.seconds;
 }
 
-BestChange change_of(const Solution& best, bool initial, const RunState& st, long elapsed_ms) {
-    BestChange c;
-    c.initial = initial;
-    c.generations = st.generations;
-    c.elapsed_ms = elapsed_ms;
-    c.cost = best.cost;
-    c.feasible = best.feasible != 0;
-    return c;
+RunEvent event_of(RunEvent::Kind kind, const Solution& best, const RunState& st, long elapsed_ms) {
+    RunEvent e;
+    e.kind = kind;
+    e.generations = st.generations;
+    e.level = st.level;
+    e.elapsed_ms = elapsed_ms;
+    e.cost = best.cost;
+    e.feasible = best.feasible != 0;
+    return e;
 }
 
 }  // namespace
@@ -58,6 +59,8 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
     // Taken first: the times include the initial population. A resumed run's
     // clock goes on from the time it had made before.
     long start = clock_ms();
+    // The program around the run asked it to end, as a budget ends it.
+    bool end_asked = false;
     RunState st;
     Generation current;
     RunReport report(outputs, problem);
@@ -77,7 +80,8 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
         st.level_best = current.best->cost;
         st.temperature = params.start_temperature;
         report.start(params, stall_limit, fixedfilename, run, current);
-        if (ctx.link != nullptr) ctx.link->best_changed(change_of(*current.best, true, st, clock_ms() - start));
+        if (ctx.link != nullptr)
+            end_asked = ctx.link->at_event(event_of(RunEvent::initial, *current.best, st, clock_ms() - start));
     }
     // The initial generation is never given up for the time: a run ends with
     // a generation.
@@ -117,7 +121,7 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
     if (ctx.stop_requested()) return stopped();
     // Ended by a budget where no level line shows where the run stands.
     bool part_level = false;
-    if (budget_spent(budget, st, timed_elapsed())) {
+    if (end_asked || budget_spent(budget, st, timed_elapsed())) {
         // -G 1, an initial generation longer than -L, or a resumed run whose
         // budget was spent under a rule of level ends.
         part_level = st.step > 0 || st.level == 0;
@@ -144,9 +148,9 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
                 ++st.step;
                 ++st.generations;
                 if (improved && link != nullptr)
-                    link->best_changed(change_of(*current.best, false, st, clock_ms() - start));
+                    end_asked = link->at_event(event_of(RunEvent::improved, *current.best, st, clock_ms() - start));
                 if (st.step < iterations) {
-                    if (budget_spent(budget, st, timed_elapsed())) {
+                    if (end_asked || budget_spent(budget, st, timed_elapsed())) {
                         part_level = true;
                         break;
                     }
@@ -165,7 +169,9 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
             if (g < st.level_best) st.level_best = g;
             ++st.level;
             st.step = 0;
-            if (st.stall > stall_limit || budget_spent(budget, st, elapsed)) break;
+            if (link != nullptr && !end_asked)
+                end_asked = link->at_event(event_of(RunEvent::level_end, *current.best, st, elapsed));
+            if (st.stall > stall_limit || end_asked || budget_spent(budget, st, elapsed)) break;
             boundary();
         }
     }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -55,18 +56,84 @@ struct Result {
     }
 };
 
+// What the callback is given: a run at one of its moments.
+struct Status {
+    RunUpdate update;
+};
+
+// The runs' moments on their way to the calling thread, which alone may call
+// Python: a run waits at each moment until the callback has answered, so a
+// run the callback ends ends at the same moment however the threads go.
+class Moments final : public RunObserver {
+public:
+    bool observe(const RunUpdate& update) override {
+        Pending pending{update};
+        std::unique_lock<std::mutex> hold(mutex_);
+        if (closed_) return false;
+        queue_.push_back(&pending);
+        arrived_.notify_all();
+        answered_.wait(hold, [&] { return pending.answered; });
+        return pending.end;
+    }
+
+    struct Pending {
+        RunUpdate update;
+        bool answered = false;
+        bool end = false;
+    };
+
+    // The calling thread: waits up to slice for a moment or the runs' end.
+    std::deque<Pending*> wait(std::chrono::milliseconds slice) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        arrived_.wait_for(hold, slice, [this] { return !queue_.empty() || runs_done_; });
+        std::deque<Pending*> taken;
+        taken.swap(queue_);
+        return taken;
+    }
+    void answer(Pending* pending, bool end) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        pending->end = end;
+        pending->answered = true;
+        answered_.notify_all();
+    }
+    // No callback any more: the runs waiting go on, and no run waits again.
+    void close() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        closed_ = true;
+        for (Pending* pending : queue_) pending->answered = true;
+        queue_.clear();
+        answered_.notify_all();
+    }
+    void runs_done() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        runs_done_ = true;
+        arrived_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::condition_variable answered_;
+    std::deque<Pending*> queue_;
+    bool closed_ = false;
+    bool runs_done_ = false;
+};
+
 // The runs on a thread of their own, so that the calling thread can hold the
-// GIL in short slices between them: to see Ctrl-C and to show progress.
+// GIL in short slices between them: to see Ctrl-C, to show progress and to
+// call the callback.
 class Job {
 public:
-    Job(const Problem& problem, const SolveRequest& request, StopFlag& stop)
-        : stop_(stop), thread_([this, &problem, &request] { work(problem, request); }) {}
+    Job(const Problem& problem, const SolveRequest& request, StopFlag& stop, Moments* moments)
+        : stop_(stop), moments_(moments), thread_([this, &problem, &request] { work(problem, request); }) {}
 
     // Never leaves the runs behind: a Python error on its way out stops them
     // first. They never touch Python, so the GIL need not be held meanwhile.
     ~Job() {
         if (!thread_.joinable()) return;
         stop_.set();
+        // No run waits for a callback that will not come.
+        if (moments_ != nullptr) moments_->close();
         py::gil_scoped_release nogil;
         thread_.join();
     }
@@ -92,12 +159,16 @@ private:
         } catch (...) {
             error_ = std::current_exception();
         }
-        std::lock_guard<std::mutex> hold(mutex_);
-        done_ = true;
-        done_signal_.notify_all();
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            done_ = true;
+            done_signal_.notify_all();
+        }
+        if (moments_ != nullptr) moments_->runs_done();
     }
 
     StopFlag& stop_;
+    Moments* moments_;
     std::vector<RunOutcome> outcomes_;
     std::exception_ptr error_;
     std::mutex mutex_;
@@ -169,7 +240,7 @@ RunPointer run_of(const ProblemPointer& problem, RunOutcome outcome) {
 std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, const std::vector<int>& seeds, int jobs,
                               double start_temperature, double cooling_rate, int iterations, int stall_limit,
                               int max_generations, long max_seconds, bool progress,
-                              const std::optional<std::filesystem::path>& output_dir) {
+                              const std::optional<std::filesystem::path>& output_dir, const py::object& callback) {
     SolveRequest request;
     RunConfig& config = request.config;
     config.technique = technique_of_choice(technique);
@@ -191,15 +262,38 @@ std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, cons
     request.progress = &states;
     StopFlag stop;
     request.stop = &stop;
+    std::optional<Moments> moments;
+    if (!callback.is_none()) {
+        moments.emplace();
+        request.observer = &*moments;
+    }
     Display display(progress, seeds, stall_limit);
     std::vector<RunOutcome> outcomes;
     {
-        Job job(problem->problem, request, stop);
+        Job job(problem->problem, request, stop, moments ? &*moments : nullptr);
         for (;;) {
             bool done = false;
+            std::deque<Moments::Pending*> arrived;
             {
                 py::gil_scoped_release nogil;
-                done = job.wait_for(slice);
+                if (moments) {
+                    arrived = moments->wait(slice);
+                    done = job.wait_for(std::chrono::milliseconds(0));
+                } else {
+                    done = job.wait_for(slice);
+                }
+            }
+            // An error from the callback stops every run (the Job on its way
+            // out, no run waiting for an answer) and goes on.
+            for (std::size_t k = 0; k < arrived.size(); ++k) {
+                bool end = false;
+                try {
+                    end = py::bool_(callback(Status{arrived[k]->update}));
+                } catch (...) {
+                    for (std::size_t rest = k; rest < arrived.size(); ++rest) moments->answer(arrived[rest], false);
+                    throw;
+                }
+                moments->answer(arrived[k], end);
             }
             // KeyboardInterrupt, or whatever a signal handler raises: the
             // runs stop (the Job on its way out) and the error goes on.
@@ -220,6 +314,30 @@ std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, cons
 }  // namespace
 
 void bind_solve(py::module_& m) {
+    py::class_<Status>(m, "Status", "A run at one of its moments, as solve's callback is given it.")
+        .def_property_readonly(
+            "seed", [](const Status& s) { return s.update.seed; }, "The seed of the run.")
+        .def_property_readonly(
+            "generation", [](const Status& s) { return s.update.generation; },
+            "The run's generations so far, the initial one included.")
+        .def_property_readonly(
+            "level", [](const Status& s) { return s.update.level; }, "The temperature levels the run has completed.")
+        .def_property_readonly(
+            "seconds", [](const Status& s) { return s.update.seconds; }, "The run's time so far in seconds.")
+        .def_property_readonly(
+            "best_cost", [](const Status& s) { return s.update.best_cost; }, "The cost of the run's best so far.")
+        .def_property_readonly(
+            "feasible", [](const Status& s) { return s.update.feasible; }, "Whether the run's best is feasible.")
+        .def_property_readonly(
+            "level_end", [](const Status& s) { return s.update.level_end; },
+            "True at the end of a temperature level; False at the initial generation and at an improvement.")
+        .def("__repr__", [](const Status& s) {
+            return "Status(seed=" + std::to_string(s.update.seed) + ", generation=" +
+                   std::to_string(s.update.generation) + ", level=" + std::to_string(s.update.level) +
+                   ", best_cost=" + std::to_string(s.update.best_cost) +
+                   ", feasible=" + (s.update.feasible ? "True" : "False") + ")";
+        });
+
     py::class_<Run, RunPointer>(m, "Run", "One seeded run: its best solution, its time and its levels.")
         .def_property_readonly(
             "seed", [](const Run& r) { return r.outcome.seed; }, "The seed the run drew from.")
@@ -353,7 +471,7 @@ void bind_solve(py::module_& m) {
           py::arg("seeds") = py::module_::import("builtins").attr("range")(1, 11), py::arg("jobs") = 0,
           py::arg("start_temperature") = 1.0, py::arg("cooling_rate") = 0.95, py::arg("iterations") = 110,
           py::arg("stall_limit") = 100, py::arg("max_generations") = 0, py::arg("max_seconds") = 0,
-          py::arg("progress") = false, py::arg("output_dir") = py::none(),
+          py::arg("progress") = false, py::arg("output_dir") = py::none(), py::arg("callback") = py::none(),
           R"(Run the program's runs of problem, one per seed, and return their Result.
 
 technique: 1 DE/rand/1/bin, 2 DE/rand/1/exp, 3 DE/best/1/bin, 4 DE/best/1/exp (-c). Every run is
@@ -370,7 +488,13 @@ output/all_final_output.csv, appended to; an old checkpoint of the same name is 
 
 progress: one line per run on standard error, updated at level ends (a tqdm bar when tqdm is
 installed). Ctrl-C stops the runs within moments and raises KeyboardInterrupt; bad settings
-raise InputError with the program's message.)");
+raise InputError with the program's message.
+
+callback: called in the calling thread with a Status at every run's initial generation, at every
+improvement of a run's best and at every level end. A true value ends that run there as a
+budget ends it (its files, with output_dir, as a budget-ended run's); the other runs go on. An
+exception from it stops all runs and is raised from solve. A run the callback never ends makes
+the draws and decisions it makes without one.)");
 }
 
 }  // namespace varno::python

@@ -146,6 +146,7 @@ std::vector<RunOutcome> solve_runs(const Problem& problem, const SolveRequest& r
     setup.stop = request.stop;
     setup.progress = request.progress;
     setup.outcomes = &outcomes;
+    setup.observer = request.observer;
     setup.written = request.folder.has_value();
     const int parallel = side_by_side(request.config, problem, runs);
     if (!request.folder) {

@@ -36,10 +36,22 @@ struct ParallelRuns::Slot final : RunLink {
         owner.offer_checkpoint(*this, state, current);
     }
 
-    void best_changed(const BestChange& change) override {
-        add_trace_row({change.generations, static_cast<double>(change.elapsed_ms) / 1000.0, change.cost,
-                       change.feasible},
-                      change.initial ? "initial" : "improved");
+    bool at_event(const RunEvent& event) override {
+        const double seconds = static_cast<double>(event.elapsed_ms) / 1000.0;
+        if (event.kind != RunEvent::level_end)
+            add_trace_row({event.generations, seconds, event.cost, event.feasible},
+                          event.kind == RunEvent::initial ? "initial" : "improved");
+        RunObserver* const observer = owner.setup_.observer;
+        if (observer == nullptr) return false;
+        RunUpdate update;
+        update.seed = seed;
+        update.level_end = event.kind == RunEvent::level_end;
+        update.generation = event.generations;
+        update.level = event.level;
+        update.seconds = seconds;
+        update.best_cost = event.cost;
+        update.feasible = event.feasible;
+        return observer->observe(update);
     }
 
     void add_trace_row(const TraceRow& row, const char* event) {

@@ -11,6 +11,6 @@ the program's own objective. Bad input raises InputError, a ValueError, with the
 message.
 """
 
-from ._varno import Evaluation, InputError, Problem, Result, Run, evaluate, solve
+from ._varno import Evaluation, InputError, Problem, Result, Run, Status, evaluate, solve
 
-__all__ = ["Evaluation", "InputError", "Problem", "Result", "Run", "evaluate", "solve"]
+__all__ = ["Evaluation", "InputError", "Problem", "Result", "Run", "Status", "evaluate", "solve"]

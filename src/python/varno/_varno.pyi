@@ -1,7 +1,7 @@
 """The compiled module varno._varno: the program's readers, runs and evaluation."""
 
 import os
-from typing import Optional, Sequence, Tuple, Union
+from typing import Callable, Optional, Sequence, Tuple, Union
 
 import pandas
 
@@ -114,6 +114,24 @@ class Evaluation:
     @property
     def route_loads(self) -> list[int]: ...
 
+class Status:
+    """A run at one of its moments, as solve's callback is given it."""
+
+    @property
+    def seed(self) -> int: ...
+    @property
+    def generation(self) -> int: ...
+    @property
+    def level(self) -> int: ...
+    @property
+    def seconds(self) -> float: ...
+    @property
+    def best_cost(self) -> int: ...
+    @property
+    def feasible(self) -> bool: ...
+    @property
+    def level_end(self) -> bool: ...
+
 def solve(
     problem: Problem,
     technique: int,
@@ -128,6 +146,7 @@ def solve(
     max_seconds: int = 0,
     progress: bool = False,
     output_dir: Optional[_Path] = None,
+    callback: Optional[Callable[[Status], object]] = None,
 ) -> Result:
     """Run the program's runs of problem, one per seed, and return their Result."""
 
