@@ -25,8 +25,7 @@ CheckpointSite::CheckpointSite(const std::string& fixedfilename, const std::stri
       temporary_path(output_folder(folder) + "." + fixedfilename + ".checkpoint.tmp"),
       lock_path(output_folder(folder) + "." + fixedfilename + ".checkpoint.lock"),
       final_paths{output_folder(folder) + fixedfilename + "_output_file.csv",
-                  in_folder(folder, fixedfilename + "_report.txt"),
-                  in_folder(folder, fixedfilename + "_solution.csv"),
+                  in_folder(folder, fixedfilename + "_report.txt"), in_folder(folder, fixedfilename + "_solution.csv"),
                   anytime ? output_folder(folder) + fixedfilename + "_trace.csv" : std::string()} {}
 
 std::string in_folder(const std::string& folder, const std::string& name) {

@@ -332,8 +332,8 @@ void bind_solve(py::module_& m) {
             "level_end", [](const Status& s) { return s.update.level_end; },
             "True at the end of a temperature level; False at the initial generation and at an improvement.")
         .def("__repr__", [](const Status& s) {
-            return "Status(seed=" + std::to_string(s.update.seed) + ", generation=" +
-                   std::to_string(s.update.generation) + ", level=" + std::to_string(s.update.level) +
+            return "Status(seed=" + std::to_string(s.update.seed) +
+                   ", generation=" + std::to_string(s.update.generation) + ", level=" + std::to_string(s.update.level) +
                    ", best_cost=" + std::to_string(s.update.best_cost) +
                    ", feasible=" + (s.update.feasible ? "True" : "False") + ")";
         });

@@ -91,8 +91,8 @@ private:
     OutputFile final_;            // open until the run streams into it or settles
     OutputFile target_;           // the final file while streaming, else the temporary one
     std::string temporary_path_;  // empty while there is none
-    std::string header_;
     FileLease lease_;             // on the temporary file
+    std::string header_;          // empty: none
     bool streaming_ = false;
     // Where this run's text begins in the final file, once it goes in, and
     // the final file's length at its end, once closed.
