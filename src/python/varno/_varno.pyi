@@ -1,7 +1,7 @@
 """The compiled module varno._varno: the program's readers, runs and evaluation."""
 
 import os
-from typing import Callable, Optional, Sequence, Tuple, Union
+from typing import Callable, Iterator, Optional, Sequence, Tuple, Union, overload
 
 import pandas
 
@@ -85,6 +85,12 @@ class Run:
     def levels(self) -> list[int]:
         """The best cost at the end of each temperature level."""
     @property
+    def level_generations(self) -> list[int]:
+        """The generations made at the end of each temperature level."""
+    @property
+    def level_seconds(self) -> list[float]:
+        """The seconds since the run began at the end of each temperature level."""
+    @property
     def trace(self) -> list[tuple[int, float, int, bool]]:
         """The run's best over time: (generation, seconds, cost, feasible) rows."""
     def to_sol(self) -> str:
@@ -104,6 +110,12 @@ class Result:
         """One row per run, with the columns of varno-kit's runs.csv."""
     def trace_frame(self) -> pandas.DataFrame:
         """Every run's trace rows, with the seed: seed, generation, seconds, cost, feasible."""
+    def __len__(self) -> int: ...
+    @overload
+    def __getitem__(self, index: int) -> Run: ...
+    @overload
+    def __getitem__(self, index: slice) -> list[Run]: ...
+    def __iter__(self) -> Iterator[Run]: ...
 
 class Evaluation:
     """A solution priced with the solver's own objective."""
