@@ -289,7 +289,8 @@ py::dict run_state(const RunPointer& run) {
     state["output_text"] = o.output_text;
     state["iterations"] = run->iterations;
     py::list trace;
-    for (const TraceRow& row : o.trace) trace.append(py::make_tuple(row.generation, row.seconds, row.cost, row.feasible));
+    for (const TraceRow& row : o.trace)
+        trace.append(py::make_tuple(row.generation, row.seconds, row.cost, row.feasible));
     state["trace"] = trace;
     return state;
 }
@@ -318,7 +319,6 @@ std::size_t run_index(const Result& r, long index) {
     if (index < 0 || index >= size) throw py::index_error("Result index out of range");
     return static_cast<std::size_t>(index);
 }
-
 
 std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, const std::vector<int>& seeds, int jobs,
                               double start_temperature, double cooling_rate, int iterations, int stall_limit,
