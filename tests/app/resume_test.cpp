@@ -26,7 +26,7 @@
 #include "app/run_blocks.h"
 #include "app/sample_runs.h"
 #include "app/scratch.h"
-#include "app/trace_file.h"
+#include "support/trace_file.h"
 #include "checkpoint/checkpoint_bytes.h"
 #include "checkpoint/checkpoint_file.h"
 #include "golden/invocation.h"

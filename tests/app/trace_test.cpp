@@ -12,7 +12,7 @@
 
 #include "app/run_blocks.h"
 #include "app/sample_runs.h"
-#include "app/trace_file.h"
+#include "support/trace_file.h"
 #include "golden/invocation.h"
 #include "support/text.h"
 
