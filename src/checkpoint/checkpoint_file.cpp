@@ -77,7 +77,8 @@ void put_identity(ByteWriter& out, const CheckpointIdentity& id) {
     out.put<std::int32_t>(id.maxIterations);
     out.put<std::int32_t>(id.stall_limit);
     out.put<std::int32_t>(id.generation_budget);
-    out.put<std::int64_t>(id.time_budget);
+    out.put<double>(id.time_budget);
+    out.put<std::int32_t>(id.vehicles);
     out.put<std::int32_t>(id.anytime);
     out.put_text(id.filename);
     put_digest(out, id.instance);
@@ -86,7 +87,7 @@ void put_identity(ByteWriter& out, const CheckpointIdentity& id) {
 
 // Files a checkpoint of that version keeps the places of: before the trace
 // file, three.
-int files_kept(std::uint32_t version) { return version < 3 ? trace_index : run_file_count; }
+int files_kept(std::uint32_t version) { return version < 4 ? trace_index : run_file_count; }
 
 CheckpointIdentity get_identity(ByteReader& in, std::uint32_t version) {
     CheckpointIdentity id;
@@ -97,8 +98,13 @@ CheckpointIdentity get_identity(ByteReader& in, std::uint32_t version) {
     id.maxIterations = in.get<std::int32_t>();
     id.stall_limit = in.get<std::int32_t>();
     id.generation_budget = in.get<std::int32_t>();
-    id.time_budget = static_cast<long>(in.get<std::int64_t>());
-    if (version >= 3) id.anytime = in.get<std::int32_t>();
+    if (version < 3) {
+        id.time_budget = static_cast<double>(in.get<std::int64_t>());
+    } else {
+        id.time_budget = in.get<double>();
+        id.vehicles = in.get<std::int32_t>();
+    }
+    if (version >= 4) id.anytime = in.get<std::int32_t>();
     id.filename = in.get_text();
     id.instance = get_digest(in);
     id.shared = get_digest(in);
@@ -183,6 +189,7 @@ std::string identity_difference(const CheckpointIdentity& saved, const Checkpoin
     if (saved.instance != now.instance) return "the instance file differs";
     if (saved.shared != now.shared) return "the shared-route file differs";
     if (saved.filename != now.filename) return "the instance's name differs";
+    if (saved.vehicles != now.vehicles) return "-V differs";
     if (saved.technique != now.technique) return "-c differs";
     if (saved.seed != now.seed) return "-S differs";
     if (saved.start_temperature != now.start_temperature) return "-T differs";

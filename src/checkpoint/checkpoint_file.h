@@ -25,8 +25,10 @@ struct CheckpointIdentity {
     int maxIterations = 0;
     int stall_limit = 0;
     int generation_budget = 0;
-    long time_budget = 0;
-    int anytime = 0;       // -A: a trace of its own is kept with the run files
+    double time_budget = 0.0;  // seconds, fractions kept exactly
+    // -V: the fleet, when it is not the one the instance file gives; 0 otherwise
+    int vehicles = 0;
+    int anytime = 0;  // -A: a trace of its own is kept with the run files
     std::string filename;  // the instance's base name, which the output file shows
     Digest instance{};     // of the instance file's content
     Digest shared{};       // of the shared-route file's content
@@ -99,9 +101,11 @@ public:
 };
 
 // Version 2 compresses what version 1 kept plain and keeps each record as
-// its routes and transfer flags; version 3 adds the trace file's places and
-// -A to the identity. Versions 1 and 2 are still read.
-inline constexpr std::uint32_t checkpoint_version = 3;
+// its routes and transfer flags; version 3 keeps the time budget as a
+// fraction and the fleet; version 4 adds the trace file's places and -A to
+// the identity. Versions 1 to 3 are still read: their whole seconds, their
+// fleet (the file's) and their lack of a trace are the same invocation's today.
+inline constexpr std::uint32_t checkpoint_version = 4;
 inline constexpr std::uint32_t oldest_checkpoint_version = 1;
 
 // The bytes of a checkpoint in pieces: its own small parts, and the run
@@ -127,7 +131,7 @@ inline std::string encode_checkpoint(const Checkpoint& c) { return encode_checkp
 
 // Throws CheckpointUnreadable. Checks the frame (length, checksum, version,
 // machine kind, the content's length once decompressed) and the content's
-// own consistency, not the run states inside. Reads versions 1 to 3.
+// own consistency, not the run states inside. Reads versions 1 to 4.
 Checkpoint decode_checkpoint(std::string_view bytes);
 
 }  // namespace varno

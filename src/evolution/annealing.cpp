@@ -1,5 +1,6 @@
 #include "evolution/annealing.h"
 
+#include <cmath>
 #include <utility>
 
 #include "common/clock.h"
@@ -31,13 +32,20 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx) {
     return g;
 }
 
+long RunBudget::milliseconds() const {
+    if (!(seconds > 0)) return 0;
+    // A decimal fraction given as a double lies a hair off its value: 0.1 s
+    // is 100 ms, not 101.
+    return static_cast<long>(std::ceil(seconds * 1000.0 - 1e-6));
+}
+
 namespace {
 
 // Asked after every generation: a budget holds to the generation, not to the
 // level (on the large instances a level is hours).
 bool budget_spent(const RunBudget& budget, const RunState& st, long elapsed_ms) {
     if (budget.generations > 0 && st.generations >= budget.generations) return true;
-    return budget.seconds > 0 && elapsed_ms / 1000 >= budget.seconds;
+    return budget.seconds > 0 && elapsed_ms >= budget.milliseconds();
 }
 
 RunEvent event_of(RunEvent::Kind kind, const Solution& best, const RunState& st, long elapsed_ms) {
@@ -85,7 +93,7 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
     }
     // The initial generation is never given up for the time: a run ends with
     // a generation.
-    if (budget.seconds > 0) ctx.deadline_ms = start + budget.seconds * 1000;
+    if (budget.seconds > 0) ctx.deadline_ms = start + budget.milliseconds();
     const double cooling = params.coolingRate;
     const int iterations = params.maxIterations;
     // The run's time, read only when a budget asks for it.

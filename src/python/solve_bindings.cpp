@@ -322,7 +322,7 @@ std::size_t run_index(const Result& r, long index) {
 
 std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, const std::vector<int>& seeds, int jobs,
                               double start_temperature, double cooling_rate, int iterations, int stall_limit,
-                              int max_generations, long max_seconds, bool progress,
+                              int max_generations, double max_seconds, bool progress,
                               const std::optional<std::filesystem::path>& output_dir, const py::object& callback) {
     if (!technique_of_choice(technique))
         throw FatalError("Bad DE technique " + std::to_string(technique) +
@@ -594,7 +594,7 @@ void bind_solve(py::module_& m) {
     m.def("solve", &solve, py::arg("problem").none(false), py::arg("technique"), py::kw_only(),
           py::arg("seeds") = py::module_::import("builtins").attr("range")(1, 11), py::arg("jobs") = 0,
           py::arg("start_temperature") = 1.0, py::arg("cooling_rate") = 0.95, py::arg("iterations") = 110,
-          py::arg("stall_limit") = 100, py::arg("max_generations") = 0, py::arg("max_seconds") = 0,
+          py::arg("stall_limit") = 100, py::arg("max_generations") = 0, py::arg("max_seconds") = 0.0,
           py::arg("progress") = false, py::arg("output_dir") = py::none(), py::arg("callback") = py::none(),
           R"(Run the program's runs of problem, one per seed, and return their Result.
 

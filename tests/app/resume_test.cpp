@@ -84,12 +84,7 @@ int totals_in(const Scratch& dir, const std::string& relative) {
 int stop_when(const Scratch& dir, const std::vector<std::string>& args, const std::function<bool()>& ready,
               int signal_number) {
     const pid_t pid = dir.start(args, "first.out");
-    const auto began = std::chrono::steady_clock::now();
-    while (!ready()) {
-        // A sanitizer build is many times slower; nothing else takes this long.
-        if (std::chrono::steady_clock::now() - began > std::chrono::minutes(5)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    Scratch::wait_until(pid, ready);
     ::kill(pid, signal_number);
     return Scratch::wait_for(pid);
 }
@@ -316,6 +311,27 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
              args = with(args, {"-A", "1"});
          },
          "it belongs to another invocation (-A differs)"},
+        {"another fleet",
+         [](const Scratch&, std::vector<std::string>& args) {
+             args = with(args, {"-V", "9"});  // the file's fleet is 8
+         },
+         "it belongs to another invocation (-V differs)"},
+        {"a checkpoint of -V 9 resumed with -V 10",
+         [&](const Scratch& d, std::vector<std::string>& args) {
+             Checkpoint saved = decode_checkpoint(d.read(checkpoint));
+             saved.identity.vehicles = 9;
+             testing::write_file(d.path() / checkpoint, encode_checkpoint(saved));
+             args = with(args, {"-V", "10"});
+         },
+         "it belongs to another invocation (-V differs)"},
+        {"a checkpoint of -L 1 resumed with -L 0.5",
+         [&](const Scratch& d, std::vector<std::string>& args) {
+             Checkpoint saved = decode_checkpoint(d.read(checkpoint));
+             saved.identity.time_budget = 1.0;
+             testing::write_file(d.path() / checkpoint, encode_checkpoint(saved));
+             args = with(args, {"-L", "0.5"});
+         },
+         "it belongs to another invocation (-L differs)"},
         {"a flipped byte",
          [&](const Scratch& d, std::vector<std::string>&) {
              std::string bytes = d.read(checkpoint);
@@ -335,7 +351,7 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
              bytes[8] = 7;  // the version follows the eight bytes of the mark
              testing::write_file(d.path() / checkpoint, bytes);
          },
-         "it has version 7, this program reads versions 1 to 3"},
+         "it has version 7, this program reads versions 1 to 4"},
         {"a content length that its compressed content does not give",
          [&](const Scratch& d, std::vector<std::string>&) {
              testing::write_file(d.path() / checkpoint, testing::with_content_length_off(d.read(checkpoint), 4));
@@ -364,36 +380,59 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
     }
 }
 
-// Checkpoints of the older formats, with their run files, as older programs
-// wrote them (how they were made: tests/app/fixtures/README.md): the first,
-// from before checkpoints were compressed, and the second, from before the
-// trace file; two runs active, one of them writing on temporary files.
-// Resumed, each ends as an invocation never stopped; stopped again at once,
-// the checkpoint that replaces it resumes as well.
+// Checkpoints of older formats, with their run files, as older programs
+// wrote them (how they were made: tests/app/fixtures/README.md): two runs
+// active, one of them writing on temporary files; version 1 before
+// checkpoints were compressed, version 2 before -L took fractions. Resumed,
+// each ends as an invocation never stopped; stopped again at once, the
+// checkpoint that replaces it resumes as well.
 TEST(Resume, AnOlderCheckpointResumesToTheSameBytes) {
-    const std::vector<std::string> args = sample_args("A-n32-k5", "1", {"-I", "3", "-U", "1"});
-    const Files& expected = never_stopped(args);
-    for (const auto& [folder, version, stopped_again] :
-         {std::tuple{"stopped_v1", 1, false}, std::tuple{"stopped_v1", 1, true}, std::tuple{"stopped_v2", 2, false},
-          std::tuple{"stopped_v2", 2, true}}) {
-        SCOPED_TRACE(std::string(folder) + (stopped_again ? ", stopped again" : ""));
-        const fs::path fixture = testing::source_path(std::string("tests/app/fixtures/") + folder);
-        Scratch dir;
-        fs::copy(fixture, dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        const std::string checkpoint = "output/A-n32-k5.checkpoint";
-        ASSERT_EQ(dir.read(checkpoint)[8], version);  // the version follows the eight bytes of the mark
-        if (stopped_again) {
-            // Stopped before any run goes on: the checkpoint written then is of today's format.
-            const int code = stop_when(
-                dir, with(args, {"-j", "1", "-K", "1", "-r", "1"}),
-                [&] { return dir.read("first.out").find("resuming from") != std::string::npos; }, SIGTERM);
-            ASSERT_EQ(code, 143) << dir.read("first.out");
-            ASSERT_EQ(static_cast<std::uint32_t>(dir.read(checkpoint)[8]), checkpoint_version);
+    const struct {
+        const char* folder;
+        int version;
+        std::vector<std::string> settings;
+    } fixtures[] = {
+        {"stopped_v1", 1, {"-I", "3", "-U", "1"}},
+        {"stopped_v2", 2, {"-I", "3", "-U", "1", "-L", "3600"}},
+    };
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.folder);
+        const std::vector<std::string> args = sample_args("A-n32-k5", "1", f.settings);
+        const Files& expected = never_stopped(args);
+        const fs::path fixture = testing::source_path(std::string("tests/app/fixtures/") + f.folder);
+        for (const bool stopped_again : {false, true}) {
+            SCOPED_TRACE(stopped_again);
+            Scratch dir;
+            fs::copy(fixture, dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            const std::string checkpoint = "output/A-n32-k5.checkpoint";
+            ASSERT_EQ(dir.read(checkpoint)[8], f.version);  // the version follows the eight bytes of the mark
+            if (stopped_again) {
+                // Stopped before any run goes on: the checkpoint written then is of today's format.
+                const int code = stop_when(
+                    dir, with(args, {"-j", "1", "-K", "1", "-r", "1"}),
+                    [&] { return dir.read("first.out").find("resuming from") != std::string::npos; }, SIGTERM);
+                ASSERT_EQ(code, 143) << dir.read("first.out");
+                ASSERT_EQ(static_cast<std::uint32_t>(dir.read(checkpoint)[8]), checkpoint_version);
+            }
+            const pid_t resumed = dir.start(with(args, {"-j", "2", "-r", "1"}), "second.out");
+            ASSERT_EQ(Scratch::wait_for(resumed), 0) << dir.read("second.out");
+            EXPECT_TRUE(masked(written(dir)) == expected);
         }
-        const pid_t resumed = dir.start(with(args, {"-j", "2", "-r", "1"}), "second.out");
-        ASSERT_EQ(Scratch::wait_for(resumed), 0) << dir.read("second.out");
-        EXPECT_TRUE(masked(written(dir)) == expected);
     }
+}
+
+// -V of the instance's own fleet is the invocation without -V: a checkpoint
+// of one resumes with the other, to the bytes of an invocation never
+// stopped.
+TEST(Resume, TheInstancesOwnFleetGivenIsTheSameInvocation) {
+    const std::vector<std::string> args = sample_args("P-n16-k8", "1", p16_settings);
+    const Files& expected = never_stopped(args);
+    Scratch dir;
+    for (const auto& [path, content] : stopped_invocation()) testing::write_file(dir.path() / path, content);
+    const pid_t resumed = dir.start(with(args, {"-V", "8", "-r", "1"}), "console.out");
+    ASSERT_EQ(Scratch::wait_for(resumed), 0) << dir.read("console.out");
+    EXPECT_NE(dir.read("console.out").find("resuming from"), std::string::npos);
+    EXPECT_TRUE(masked(written(dir)) == expected);
 }
 
 // A checkpoint of runs that a program whose budgets ended runs at level ends
@@ -453,10 +492,8 @@ TEST(Resume, OneCheckpointPerNameAtATime) {
     Scratch dir;
     const std::vector<std::string> args = sample_args("A-n32-k5", "1", {"-j", "1"});
     const pid_t first = dir.start(args, "first.out");
-    const auto began = std::chrono::steady_clock::now();
-    while (!fs::exists(dir.path() / "output/A-n32-k5.checkpoint") &&
-           std::chrono::steady_clock::now() - began < std::chrono::minutes(2))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Scratch::wait_until(first, [&] { return fs::exists(dir.path() / "output/A-n32-k5.checkpoint"); }))
+        << dir.read("first.out");
 
     const pid_t resumed = dir.start(with(args, {"-r", "1"}), "resumed.out");
     EXPECT_EQ(Scratch::wait_for(resumed), 1);
@@ -468,9 +505,7 @@ TEST(Resume, OneCheckpointPerNameAtATime) {
     const int err = ::open((dir.path() / "second.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const pid_t second = dir.start(sample_args("A-n32-k5", "2", {"-I", "3", "-U", "1", "-K", "1"}), "second.out", err);
     ::close(err);
-    const auto waited = std::chrono::steady_clock::now();
-    while (dir.read("second.err").empty() && std::chrono::steady_clock::now() - waited < std::chrono::minutes(2))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Scratch::wait_until(second, [&] { return !dir.read("second.err").empty(); });
     ::kill(second, SIGKILL);
     ::kill(first, SIGKILL);
     Scratch::wait_for(second);
@@ -488,10 +523,7 @@ TEST(StopAndResume, ACheckpointThatCannotBeWrittenStopsWithThePreviousOneWhole) 
     const Files& expected = never_stopped(args);
     Scratch dir;
     const pid_t pid = dir.start(with(args, {"-j", "2", "-K", "1"}), "first.out");
-    const auto began = std::chrono::steady_clock::now();
-    while (size_of(dir, "A-n32-k5_report.txt") < 100000 &&
-           std::chrono::steady_clock::now() - began < std::chrono::minutes(5))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Scratch::wait_until(pid, [&] { return size_of(dir, "A-n32-k5_report.txt") >= 100000; });
     fs::create_symlink("/dev/full", dir.path() / "output/.A-n32-k5.checkpoint.tmp");
     EXPECT_EQ(Scratch::wait_for(pid), 1);
     EXPECT_EQ(testing::lines_of(dir.read("first.out")).back(), "[ERROR]: Cannot write ./output/A-n32-k5.checkpoint.");

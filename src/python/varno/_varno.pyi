@@ -17,7 +17,9 @@ class Problem:
     """A CVRP instance with its shared routes; node 0 is the depot."""
 
     @staticmethod
-    def read(instance_path: _Path, shared_routes_path: _Path) -> Problem:
+    def read(
+        instance_path: _Path, shared_routes_path: Optional[_Path] = None, vehicles: Optional[int] = None
+    ) -> Problem:
         """Read an instance file and its shared-route file with the program's own readers."""
     @staticmethod
     def from_data(
@@ -158,7 +160,7 @@ def solve(
     iterations: int = 110,
     stall_limit: int = 100,
     max_generations: int = 0,
-    max_seconds: int = 0,
+    max_seconds: float = 0.0,
     progress: bool = False,
     output_dir: Optional[_Path] = None,
     callback: Optional[Callable[[Status], object]] = None,
