@@ -383,7 +383,8 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
 // Checkpoints of older formats, with their run files, as older programs
 // wrote them (how they were made: tests/app/fixtures/README.md): two runs
 // active, one of them writing on temporary files; version 1 before
-// checkpoints were compressed, version 2 before -L took fractions. Resumed,
+// checkpoints were compressed, version 2 before -L took fractions, version 3
+// before the trace file. Resumed,
 // each ends as an invocation never stopped; stopped again at once, the
 // checkpoint that replaces it resumes as well.
 TEST(Resume, AnOlderCheckpointResumesToTheSameBytes) {
@@ -394,6 +395,7 @@ TEST(Resume, AnOlderCheckpointResumesToTheSameBytes) {
     } fixtures[] = {
         {"stopped_v1", 1, {"-I", "3", "-U", "1"}},
         {"stopped_v2", 2, {"-I", "3", "-U", "1", "-L", "3600"}},
+        {"stopped_v3", 3, {"-I", "3", "-U", "1"}},
     };
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.folder);
