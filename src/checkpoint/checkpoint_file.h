@@ -28,7 +28,7 @@ struct CheckpointIdentity {
     double time_budget = 0.0;  // seconds, fractions kept exactly
     // -V: the fleet, when it is not the one the instance file gives; 0 otherwise
     int vehicles = 0;
-    int anytime = 0;  // -A: a trace of its own is kept with the run files
+    int anytime = 0;       // -A: a trace of its own is kept with the run files
     std::string filename;  // the instance's base name, which the output file shows
     Digest instance{};     // of the instance file's content
     Digest shared{};       // of the shared-route file's content

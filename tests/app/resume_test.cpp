@@ -26,12 +26,12 @@
 #include "app/run_blocks.h"
 #include "app/sample_runs.h"
 #include "app/scratch.h"
-#include "support/trace_file.h"
 #include "checkpoint/checkpoint_bytes.h"
 #include "checkpoint/checkpoint_file.h"
 #include "golden/invocation.h"
 #include "support/files.h"
 #include "support/text.h"
+#include "support/trace_file.h"
 
 namespace varno {
 namespace {

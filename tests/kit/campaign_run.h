@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "golden/invocation.h"
-#include "support/trace_file.h"
 #include "kit/kit_run.h"
 #include "support/text.h"
+#include "support/trace_file.h"
 
 namespace varno::testing {
 
