@@ -148,6 +148,12 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng
                 break;
             }
             case 'V': config.vehicles = whole_number_of(value, 1, bad_vehicles_message); break;
+            case 'A': {
+                const int choice = whole_number_of(value, 0, "[ERROR]: Bad trace choice.\n");
+                if (choice > 1) fail("[ERROR]: Bad trace choice.\n");
+                config.anytime = choice == 1;
+                break;
+            }
             default: break;  // unknown letters are skipped with their value
         }
     }
@@ -208,6 +214,7 @@ void print_usage(OutputFile& out) {
         "  -L N     a run ends once it has run N seconds (0.5: half a second), over every\n"
         "           resume: at its next trial, with its last complete generation (default\n"
         "           0: no limit); unlike -G, the results then depend on the machine's speed\n"
+        "  -A N     1: each run's best over time in ./output/FIXED_trace.csv (default 0)\n"
         "Option words are read up to the first word that does not begin with '-';\n"
         "unknown options are skipped together with their value.\n"
         "\n"

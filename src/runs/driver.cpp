@@ -34,6 +34,7 @@ CheckpointIdentity identity_of(const RunConfig& config, const Header& header, co
     id.time_budget = config.budget.seconds;
     // -V of the file's own fleet is the invocation without -V.
     if (header.vehicles_num != header.vehicles_read) id.vehicles = header.vehicles_num;
+    id.anytime = config.anytime ? 1 : 0;
     id.filename = config.filename;
     id.instance = files.instance_digest;
     id.shared = files.shared_digest;
@@ -75,7 +76,7 @@ void run_driver(const RunConfig& config, const Instance& instance, InputFiles& f
     StopFlag stop;
     SignalWatch watch(stop);
 
-    const CheckpointSite site(config.fixedfilename);
+    const CheckpointSite site(config.fixedfilename, "", config.anytime);
     std::string note;
     CheckpointStart start = open_checkpoints(site, config.resume, config.checkpoint_seconds > 0,
                                              identity_of(config, instance.header, files), problem, note);
@@ -149,6 +150,7 @@ std::vector<RunOutcome> solve_runs(const Problem& problem, const SolveRequest& r
     setup.stop = request.stop;
     setup.progress = request.progress;
     setup.outcomes = &outcomes;
+    setup.observer = request.observer;
     setup.written = request.folder.has_value();
     const int parallel = side_by_side(request.config, problem, runs);
     if (!request.folder) {

@@ -28,6 +28,7 @@ struct RunConfig {
     RunBudget budget;               // -G, -L
     long checkpoint_seconds = 300;  // -K: between two checkpoints; 0: none
     bool resume = false;            // -r 1: go on from the checkpoint, when there is one
+    bool anytime = false;           // -A 1: every run's trace file beside its output file
 };
 
 // The program's refusals of settings, the same whoever gives them (the

@@ -89,6 +89,7 @@ const std::string bad_k = "[ERROR]: Bad checkpoint interval.\n";
 const std::string bad_r = "[ERROR]: Bad resume choice.\n";
 const std::string bad_g = "[ERROR]: Bad generation budget.\n";
 const std::string bad_l = "[ERROR]: Bad time budget.\n";
+const std::string bad_a = "[ERROR]: Bad trace choice.\n";
 const std::string bad_v = "[ERROR]: Bad number of vehicles.\n";
 
 TEST(CommandLine, ConsoleTextAndExitCode) {
@@ -182,6 +183,8 @@ TEST(CommandLine, ConsoleTextAndExitCode) {
         {"-G beyond an int", {"-c", "1", "-G", "2147483648", "-f", tiny, "-F", shared}, "", bad_g, 1},
         {"-L 2h", {"-c", "1", "-L", "2h", "-f", tiny, "-F", shared}, "", bad_l, 1},
         {"-L -1", {"-c", "1", "-L", "-1", "-f", tiny, "-F", shared}, "", bad_l, 1},
+        {"-A 2", {"-c", "1", "-A", "2", "-f", tiny, "-F", shared}, "", bad_a, 1},
+        {"-A on", {"-c", "1", "-A", "on", "-f", tiny, "-F", shared}, "", bad_a, 1},
         {"-L 1e3", {"-c", "1", "-L", "1e3", "-f", tiny, "-F", shared}, "", bad_l, 1},
         {"-L 0.5.0", {"-c", "1", "-L", "0.5.0", "-f", tiny, "-F", shared}, "", bad_l, 1},
         {"-L .", {"-c", "1", "-L", ".", "-f", tiny, "-F", shared}, "", bad_l, 1},
@@ -263,6 +266,8 @@ TEST(CommandLine, HelpDescribesOptionsModesAndFiles) {
                              "-r N",
                              "-G N",
                              "-L N",
+                             "-A N",
+                             "_trace.csv",
                              "depend on the machine"})
         EXPECT_NE(help.out.find(item), std::string::npos) << item;
     const Outcome long_form = dir.run({"--help"});

@@ -20,6 +20,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/run_blocks.h"
@@ -30,6 +31,7 @@
 #include "golden/invocation.h"
 #include "support/files.h"
 #include "support/text.h"
+#include "support/trace_file.h"
 
 namespace varno {
 namespace {
@@ -51,7 +53,7 @@ Files written(const Scratch& dir) {
 }
 
 Files masked(Files files) {
-    for (auto& [path, content] : files) content = testing::mask_times(content);
+    for (auto& [path, content] : files) content = testing::mask_trace_times(testing::mask_times(content));
     return files;
 }
 
@@ -179,6 +181,30 @@ TEST(Resume, ShortRunsSideBySide) {
                            }});
 }
 
+// With -A 1 the trace file too ends with the rows of runs never stopped,
+// whether a run was stopped in the middle of its rows or between two runs.
+TEST(Resume, ShortRunsSideBySideWithATrace) {
+    stop_and_resume("P-n16-k8", {"-I", "60", "-U", "3", "-A", "1"},
+                    Moment{"SIGTERM", SIGTERM, "3", "2", [](const Scratch& d, long long whole) {
+                               return size_of(d, "P-n16-k8_report.txt") > whole / 2;
+                           }});
+}
+
+TEST(StopAndResume, WithATraceEndsWithTheRowsOfRunsNeverStopped) {
+    const std::vector<std::string> settings = testing::with(a32_settings, {"-A", "1"});
+    const Moment moments[] = {
+        {"killed at once", SIGKILL, "2", "1",
+         [](const Scratch& d, long long) { return fs::exists(d.path() / "output/A-n32-k5.checkpoint"); }},
+        {"killed in the middle of a level", SIGKILL, "1", "3",
+         [](const Scratch& d, long long whole) { return size_of(d, "A-n32-k5_report.txt") > whole / 25; }},
+        {"killed between two runs", SIGKILL, "1", "1",
+         [](const Scratch& d, long long) { return totals_in(d, "output/A-n32-k5_output_file.csv") >= 3; }},
+        {"SIGINT", SIGINT, "4", "1",
+         [](const Scratch& d, long long whole) { return size_of(d, "A-n32-k5_report.txt") > 2 * whole / 3; }},
+    };
+    for (const Moment& m : moments) stop_and_resume("A-n32-k5", settings, m);
+}
+
 // Stopped twice, resumed twice: the second session's checkpoints carry on
 // the first one's state and files.
 TEST(StopAndResume, TwiceOverKeepsGoing) {
@@ -280,6 +306,11 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
              args = with(args, {"-G", "500"});
          },
          "it belongs to another invocation (-G differs)"},
+        {"a trace asked for",
+         [](const Scratch&, std::vector<std::string>& args) {
+             args = with(args, {"-A", "1"});
+         },
+         "it belongs to another invocation (-A differs)"},
         {"another fleet",
          [](const Scratch&, std::vector<std::string>& args) {
              args = with(args, {"-V", "9"});  // the file's fleet is 8
@@ -320,7 +351,7 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
              bytes[8] = 7;  // the version follows the eight bytes of the mark
              testing::write_file(d.path() / checkpoint, bytes);
          },
-         "it has version 7, this program reads versions 1 to 3"},
+         "it has version 7, this program reads versions 1 to 4"},
         {"a content length that its compressed content does not give",
          [&](const Scratch& d, std::vector<std::string>&) {
              testing::write_file(d.path() / checkpoint, testing::with_content_length_off(d.read(checkpoint), 4));
@@ -352,7 +383,8 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
 // Checkpoints of older formats, with their run files, as older programs
 // wrote them (how they were made: tests/app/fixtures/README.md): two runs
 // active, one of them writing on temporary files; version 1 before
-// checkpoints were compressed, version 2 before -L took fractions. Resumed,
+// checkpoints were compressed, version 2 before -L took fractions, version 3
+// before the trace file. Resumed,
 // each ends as an invocation never stopped; stopped again at once, the
 // checkpoint that replaces it resumes as well.
 TEST(Resume, AnOlderCheckpointResumesToTheSameBytes) {
@@ -363,6 +395,7 @@ TEST(Resume, AnOlderCheckpointResumesToTheSameBytes) {
     } fixtures[] = {
         {"stopped_v1", 1, {"-I", "3", "-U", "1"}},
         {"stopped_v2", 2, {"-I", "3", "-U", "1", "-L", "3600"}},
+        {"stopped_v3", 3, {"-I", "3", "-U", "1"}},
     };
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.folder);

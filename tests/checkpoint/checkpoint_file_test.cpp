@@ -27,21 +27,23 @@ Checkpoint sample() {
     c.identity.generation_budget = 4000;
     c.identity.time_budget = 0.1;  // no double is 0.1: the bits must come back
     c.identity.vehicles = 26;
+    c.identity.anytime = 1;
     c.identity.filename = "A-n32-k5";
     c.identity.instance = sha256("instance");
     c.identity.shared = sha256("shared");
-    c.final_lengths = {100, 20000, 300};
+    c.final_lengths = {100, 20000, 300, 80};
     c.runs.resize(10);
     RunRecord& done = c.runs[0];
     done.kind = RunRecord::Kind::finished;
-    done.files = {FilePlace{true, "", 100}, FilePlace{true, "", 20000}, FilePlace{true, "", 300}};
+    done.files = {FilePlace{true, "", 100}, FilePlace{true, "", 20000}, FilePlace{true, "", 300},
+                  FilePlace{true, "", 80}};
     done.spend = 1.25;
     done.total_generation = 181;
     done.best = std::make_shared<const std::string>(std::string("best\0bytes", 10));
     RunRecord& going = c.runs[1];
     going.kind = RunRecord::Kind::active;
     going.files = {FilePlace{false, "./output/.x.1.run2.tmp", 7}, FilePlace{false, ".y.1.run2.tmp", 0},
-                   FilePlace{false, ".z.1.run2.tmp", 12}};
+                   FilePlace{false, ".z.1.run2.tmp", 12}, FilePlace{false, "./output/.w.1.run2.tmp", 30}};
     going.level = 4;
     going.generations = 121;
     going.state = std::make_shared<const std::string>(std::string(5000, '\x7f'));
@@ -97,8 +99,8 @@ TEST(CheckpointFile, WhyAFileIsNoCheckpoint) {
         {"a byte more", good + "x", "checksum"},
         {"a flipped bit inside", edited([](std::string& b) { b[b.size() / 2] ^= 1; }), "checksum"},
         {"a flipped bit in the checksum", edited([](std::string& b) { b.back() ^= 1; }), "checksum"},
-        {"a later version", edited([](std::string& b) { b[8] = 4; }), "version 4, this program reads versions 1 to 3"},
-        {"version 0", edited([](std::string& b) { b[8] = 0; }), "version 0, this program reads versions 1 to 3"},
+        {"a later version", edited([](std::string& b) { b[8] = 5; }), "version 5, this program reads versions 1 to 4"},
+        {"version 0", edited([](std::string& b) { b[8] = 0; }), "version 0, this program reads versions 1 to 4"},
         {"a content length too long", testing::with_content_length_off(good, 1), "content length"},
         {"a content length too short", testing::with_content_length_off(good, -1), "content length"},
         {"the compressed content cut short",
@@ -160,6 +162,7 @@ TEST(CheckpointFile, TheFirstDifferenceOfTwoIdentitiesInWords) {
         {[](CheckpointIdentity& i) { i.stall_limit = 100; }, "-U differs"},
         {[](CheckpointIdentity& i) { i.generation_budget = 0; }, "-G differs"},
         {[](CheckpointIdentity& i) { i.time_budget = 0; }, "-L differs"},
+        {[](CheckpointIdentity& i) { i.anytime = 0; }, "-A differs"},
         {[](CheckpointIdentity& i) { i.time_budget = 0.5; }, "-L differs"},
         {[](CheckpointIdentity& i) { i.time_budget = 0.10000000000000002; }, "-L differs"},  // the next double
         {[](CheckpointIdentity& i) { i.vehicles = 25; }, "-V differs"},

@@ -54,6 +54,7 @@ TIMES = [
     (r"(?m)^Total_Time = [0-9.]+ ", "Total_Time = <t> "),
     (r"every_time_spend\[([0-9]+)\]=[0-9.]+", r"every_time_spend[\1]=<t>"),
     (r"(?m)^([^,\n]*\(SA\),[^,\n]*,[^,\n]*,[^,\n]*,)[0-9.]+,", r"\1<t>,"),
+    (r"(?m)^([0-9]+,[0-9]+,)[0-9.]+(,-?[0-9]+,[01],(initial|improved|end))$", r"\1<t>\2"),
 ]
 
 

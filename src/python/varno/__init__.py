@@ -16,7 +16,7 @@ matplotlib Axes.
 """
 
 from ._compare import compare, read_study
-from ._varno import Evaluation, InputError, MissingFileError, Problem, Result, Run, evaluate, solve
+from ._varno import Evaluation, InputError, MissingFileError, Problem, Result, Run, Status, evaluate, solve
 
 try:
     # The build folder's package, which has no metadata.
@@ -34,6 +34,7 @@ __all__ = [
     "Problem",
     "Result",
     "Run",
+    "Status",
     "compare",
     "evaluate",
     "read_study",
