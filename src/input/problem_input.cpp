@@ -1,5 +1,6 @@
 #include "input/problem_input.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 
@@ -13,8 +14,9 @@ namespace varno {
 namespace {
 
 InputFile open_named(const std::string& path) {
+    errno = 0;
     InputFile f = open_for_reading(path);
-    if (!f) throw FatalError(file_not_found_message(path));
+    if (!f) throw UnopenedFileError(file_not_found_message(path), path, errno);
     return f;
 }
 

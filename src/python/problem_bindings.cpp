@@ -1,6 +1,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/fatal_error.h"
 #include "python/bindings.h"
 
 namespace varno::python {
@@ -28,6 +30,22 @@ int node_index(const LoadedProblem& p, int node) {
     return node;
 }
 
+std::string counted(std::size_t n, const std::string& thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+// Values that come in pairs and differ in number have no line of a file to
+// name: the message names the two counts.
+void check_counts(std::size_t coordinates, std::size_t demands, std::size_t routes,
+                  const std::optional<std::vector<int>>& residuals) {
+    if (coordinates != demands)
+        throw FatalError(counted(coordinates, "coordinate") + " and " + counted(demands, "demand") +
+                         ": one of each per node, the depot's first.");
+    if (residuals && residuals->size() != routes)
+        throw FatalError(counted(routes, "shared route") + " and " + counted(residuals->size(), "residual") +
+                         ": one residual per shared route.");
+}
+
 }  // namespace
 
 void bind_problem(py::module_& m) {
@@ -44,13 +62,15 @@ afterwards. Node 0 is the depot, nodes 1 to dimension - 1 are the customers.)")
             },
             py::arg("instance_path"), py::arg("shared_routes_path"),
             R"(Read an instance file (CVRPLIB, CVRP, EUC_2D) and its shared-route file with the program's own
-readers. A file the program refuses raises InputError with the program's message. Run files
-written with output_dir are named after the shared-route file, as the program names them.)")
+readers. A file the program refuses raises InputError with the program's message; one that does
+not exist raises FileNotFoundError as open does (a MissingFileError, also an InputError). Run
+files written with output_dir are named after the shared-route file, as the program names them.)")
         .def_static(
             "from_data",
             [](const std::string& name, const std::vector<std::pair<double, double>>& coordinates,
                const std::vector<int>& demands, int capacity, int vehicles,
                const std::vector<std::vector<int>>& shared_routes, const std::optional<std::vector<int>>& residuals) {
+                check_counts(coordinates.size(), demands.size(), shared_routes.size(), residuals);
                 return made([&](ProblemInput& input) {
                     make_problem(name, coordinates, demands, capacity, vehicles, shared_routes, residuals, input);
                 });
@@ -66,7 +86,9 @@ shared route, by default the capacity less the route's demand (as the bundled sh
 have it). Distances are rounded as the instance reader rounds them, so the problem solves to the
 same bytes as the files holding these values. The reader's refusals raise InputError with its
 messages ("[ERROR]: Bad instance.", "[ERROR]: Bad shared-route file (line N)." with N the line
-the route would stand on). Run files written with output_dir are named after name.)")
+the route would stand on); so do demands or residuals of another length than the coordinates or
+the routes, with a message that names both lengths. Run files written with output_dir are named
+after name.)")
         .def_property_readonly(
             "name", [](const LoadedProblem& p) { return p.input.name; },
             "The instance's name: its NAME line, or the name given to from_data.")

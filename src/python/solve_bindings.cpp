@@ -2,6 +2,7 @@
 #include <pybind11/stl/filesystem.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/fatal_error.h"
 #include "common/stop_request.h"
 #include "kit/draw/solution_map.h"
 #include "kit/records/convergence_log.h"
@@ -40,6 +42,14 @@ struct Run {
 };
 
 using RunPointer = std::shared_ptr<Run>;
+
+// The run's time as the decimal number of its whole milliseconds (0.053, not
+// the single-precision 0.0529999...): the program divides its millisecond
+// count in single precision, which keeps that count as the nearest
+// millisecond for any run under four hours.
+double seconds_of(const RunOutcome& outcome) {
+    return static_cast<double>(std::llround(outcome.seconds * 1000.0)) / 1000.0;
+}
 
 struct Result {
     ProblemPointer problem;
@@ -170,6 +180,10 @@ std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, cons
                               double start_temperature, double cooling_rate, int iterations, int stall_limit,
                               int max_generations, long max_seconds, bool progress,
                               const std::optional<std::filesystem::path>& output_dir) {
+    if (!technique_of_choice(technique))
+        throw FatalError("Bad DE technique " + std::to_string(technique) +
+                         ": the techniques are 1 to 4 (1 DE/rand/1/bin, 2 DE/rand/1/exp, 3 DE/best/1/bin, "
+                         "4 DE/best/1/exp).");
     SolveRequest request;
     RunConfig& config = request.config;
     config.technique = technique_of_choice(technique);
@@ -238,8 +252,9 @@ void bind_solve(py::module_& m) {
             "transfer_cars", [](const Run& r) { return r.outcome.transfer_cars; },
             "The number of transfer cars of the best.")
         .def_property_readonly(
-            "seconds", [](const Run& r) { return r.outcome.seconds; },
-            "The run's wall-clock time in seconds (every_time_spend): longer when more runs than cores go.")
+            "seconds", [](const Run& r) { return seconds_of(r.outcome); },
+            "The run's wall-clock time in seconds, to the millisecond (every_time_spend): longer when more\n"
+            "runs than cores go.")
         .def_property_readonly(
             "generations", [](const Run& r) { return r.outcome.generations; },
             "The generations the run made (Total_generation).")
@@ -292,7 +307,7 @@ void bind_solve(py::module_& m) {
                     technique.append(r.technique);
                     run.append(one->outcome.seed);
                     cost.append(one->outcome.cost);
-                    seconds.append(one->outcome.seconds);
+                    seconds.append(seconds_of(one->outcome));
                     generations.append(one->outcome.generations);
                     feasible.append(one->outcome.feasible);
                 }
@@ -333,9 +348,12 @@ them in its working folder (output/NAME_output_file.csv, NAME_report.txt, NAME_s
 output/all_final_output.csv, appended to; an old checkpoint of the same name is replaced, as with
 -K 0); the summary line's means are taken over the seeds. Without it nothing is written anywhere.
 
-progress: one line per run on standard error, updated at level ends (a tqdm bar when tqdm is
-installed). Ctrl-C stops the runs within moments and raises KeyboardInterrupt; bad settings
-raise InputError with the program's message.)");
+progress: one line per run, updated at level ends: in a notebook one output updated in place (an
+ipywidgets widget with ipywidgets 7 or later), on a terminal the lines redrawn on standard error
+when they fit in its height, elsewhere each run's line on standard error once it is done. A
+display that fails gives way to those plain lines; it never stops the runs. Ctrl-C stops the
+runs within moments and raises KeyboardInterrupt; bad settings raise InputError with the
+program's message, a technique outside 1 to 4 with one that names the techniques.)");
 }
 
 }  // namespace varno::python

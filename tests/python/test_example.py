@@ -1,4 +1,4 @@
-"""The README's Python example is examples/solve_a32.py, and it runs as written."""
+"""The Python page's example is examples/solve_a32.py, and it runs as written."""
 
 import re
 import subprocess
@@ -11,11 +11,10 @@ from conftest import ROOT
 EXAMPLE = ROOT / "examples" / "solve_a32.py"
 
 
-def test_the_readme_shows_the_example_script():
-    readme = (ROOT / "README.md").read_text()
-    section = readme.split("\n## From Python\n", 1)[1].split("\n## ", 1)[0]
-    blocks = re.findall(r"```python\n(.*?)```", section, re.S)
-    assert EXAMPLE.read_text() in blocks
+def test_the_python_page_shows_the_example_script():
+    # The page includes the file itself, so that what it shows is what runs here.
+    page = (ROOT / "docs" / "python.md").read_text()
+    assert "```{literalinclude} ../examples/solve_a32.py\n" in page
 
 
 def test_the_example_runs_from_the_project_folder(tmp_path):

@@ -38,3 +38,8 @@ def test_to_dataframe_has_the_columns_of_runs_csv():
     assert frame["generations"].tolist() == [run.generations for run in result.runs]
     assert set(frame["instance"]) == {"P-n16-k8"} and set(frame["technique"]) == {2}
     assert frame["feasible"].dtype == bool
+    # Whole milliseconds as decimal numbers (0.053, not the single-precision 0.0529999...), so the
+    # frame and its CSV hold them as the program counted them.
+    assert frame["seconds"].tolist() == [run.seconds for run in result.runs]
+    for run in result.runs:
+        assert run.seconds == round(run.seconds, 3) >= 0

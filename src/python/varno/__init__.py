@@ -8,9 +8,10 @@
 Problem.read and Problem.from_data make a problem; solve makes the seeded runs of the program
 and returns a Result (its runs, its best, a pandas DataFrame); evaluate prices any solution with
 the program's own objective. Bad input raises InputError, a ValueError, with the program's
-message.
+message; a file that does not exist raises FileNotFoundError (MissingFileError, also an
+InputError), and one that cannot be opened otherwise the OSError that open would raise.
 """
 
-from ._varno import Evaluation, InputError, Problem, Result, Run, evaluate, solve
+from ._varno import Evaluation, InputError, MissingFileError, Problem, Result, Run, evaluate, solve
 
-__all__ = ["Evaluation", "InputError", "Problem", "Result", "Run", "evaluate", "solve"]
+__all__ = ["Evaluation", "InputError", "MissingFileError", "Problem", "Result", "Run", "evaluate", "solve"]

@@ -10,6 +10,9 @@ _Path = Union[str, "os.PathLike[str]"]
 class InputError(ValueError):
     """Bad input, with the program's message."""
 
+class MissingFileError(FileNotFoundError, InputError):
+    """A file to read that does not exist, as open reports it; also an InputError."""
+
 class Problem:
     """A CVRP instance with its shared routes; node 0 is the depot."""
 
