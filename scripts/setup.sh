@@ -84,4 +84,6 @@ if ((${#foreign[@]} > 0)); then
 fi
 echo "Installing: ${missing[*]}"
 "${as_root[@]}" apt-get update
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+# --no-remove: apt stops rather than remove a package to make room (for
+# instance an amd64 library that an arm64 one would not match).
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends --no-remove "${missing[@]}"

@@ -58,7 +58,7 @@ check() {
     fi
 }
 
-install='apt-get install -y --no-install-recommends'
+install='apt-get install -y --no-install-recommends --no-remove'
 check nothing_missing 0 "" "--kit --test --bench --clang --aarch64" 0 ""
 # The first command of the README: a test tool or a kit library that is
 # missing is no reason to install anything.
