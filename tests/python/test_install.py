@@ -58,23 +58,25 @@ def test_pip_install_into_a_fresh_venv(tmp_path):
     assert list(elsewhere.iterdir()) == []
 
 
-# pip at no index and with no configuration of this machine's, so that nothing comes from elsewhere.
+# No package index, and none of this machine's pip configuration, so that nothing comes from elsewhere.
 OFFLINE = ["--no-build-isolation", "--no-index", "--no-deps"]
 
 
 @pytest.mark.parametrize(
-    "system_site_packages, path, missing, present",
+    "system_site_packages, cmake_version, missing, present",
     [
         # A venv of its own: the setuptools that venv puts in, without wheel or pybind11 (as in a
         # venv of another Python than Debian's, which cannot see Debian's packages).
-        (False, "cmake", "pybind11", "CMake"),
+        (False, "3.25.1", "pybind11", "CMake"),
         # Debian's packages, but no CMake on PATH, or one too old.
-        (True, "empty", "CMake 3.20 or later on PATH", "pybind11"),
-        (True, "old cmake", "CMake 3.20 or later on PATH", "pybind11"),
+        (True, None, "CMake 3.20 or later on PATH", "pybind11"),
+        (True, "3.18.4", "CMake 3.20 or later on PATH", "pybind11"),
     ],
     ids=["no-pybind11", "no-cmake", "old-cmake"],
 )
-def test_a_build_without_a_piece_stops_at_once_naming_it(tmp_path, system_site_packages, path, missing, present):
+def test_a_build_without_a_piece_stops_at_once_naming_it(
+    tmp_path, system_site_packages, cmake_version, missing, present
+):
     source = tmp_path / "source"
     shutil.copytree(ROOT, source, ignore=SKIPPED)
     venv = tmp_path / "venv"
@@ -87,9 +89,8 @@ def test_a_build_without_a_piece_stops_at_once_naming_it(tmp_path, system_site_p
     # PATH holds nothing but a CMake that only tells its version, or not even that.
     tools = tmp_path / "tools"
     tools.mkdir()
-    if path != "empty":
-        version = "3.18.4" if path == "old cmake" else "3.25.1"
-        (tools / "cmake").write_text(f"#!/bin/sh\necho 'cmake version {version}'\n")
+    if cmake_version:
+        (tools / "cmake").write_text(f"#!/bin/sh\necho 'cmake version {cmake_version}'\n")
         (tools / "cmake").chmod(0o755)
     environment["PATH"] = str(tools)
     done = subprocess.run(
@@ -103,6 +104,7 @@ def test_a_build_without_a_piece_stops_at_once_naming_it(tmp_path, system_site_p
     message = next(line.strip() for line in done.stderr.splitlines() if "cannot build the module" in line)
     assert message.endswith(" missing."), message
     assert missing in message and present not in message, message
-    assert "/usr/bin/python3 -m venv --system-site-packages venv && venv/bin/pip install --no-build-isolation ." in done.stderr
+    offline_line = "/usr/bin/python3 -m venv --system-site-packages venv && venv/bin/pip install --no-build-isolation ."
+    assert offline_line in done.stderr
     # nothing was configured or compiled
     assert not (source / "build").exists()
