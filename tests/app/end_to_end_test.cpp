@@ -276,8 +276,8 @@ TEST(EndToEnd, RepeatableAndSeedOptionOnlyPrinted) {
 // less; scripts/check_aarch64.sh runs this test on an aarch64 build.
 TEST(EndToEnd, DistancesBetweenDecimalCoordinatesRoundHalvesUp) {
     const std::string fixtures = testing::source_path("tests/fixtures/instances/");
-    const Invocation run = testing::invoke(
-        {"-c", "1", "-I", "3", "-U", "2", "-f", fixtures + "decimal_halves.vrp", "-F", fixtures + "decimal_halves_Gurobi.txt"});
+    const Invocation run = testing::invoke({"-c", "1", "-I", "3", "-U", "2", "-f", fixtures + "decimal_halves.vrp",
+                                            "-F", fixtures + "decimal_halves_Gurobi.txt"});
     ASSERT_EQ(run.exit_code, 0) << run.console;
     std::set<std::string> costs;
     const std::regex cost_line("^Cost: ([0-9]+)$", std::regex::multiline);
