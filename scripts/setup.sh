@@ -27,7 +27,8 @@ kit=(libcli11-dev nlohmann-json3-dev libboost-math-dev parallel)
 # tqdm as a user of the module has them.
 test_tools=(libgtest-dev libgmock-dev libxml2-utils slurm-wlm munge python3-scipy chromium texlive-latex-recommended
     pybind11-dev python3-pybind11 python3-dev python3-pytest python3-venv python3-pip python3-setuptools
-    python3-wheel python3-numpy python3-pandas python3-tqdm python3-nbclient python3-ipykernel python3-ipywidgets)
+    python3-wheel python3-numpy python3-pandas python3-tqdm python3-nbclient python3-ipykernel python3-ipywidgets
+    python3-matplotlib)
 
 for option in "$@"; do
     case "$option" in

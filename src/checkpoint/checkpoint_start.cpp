@@ -120,7 +120,9 @@ void remove_strays(const CheckpointSite& site, const std::set<std::string>& keep
             const std::string path = final_file.has_parent_path() ? (folder / name).string() : name;
             if (keep.count(path) != 0) continue;
             const FileLease lease = FileLease::try_take(path);
-            if (lease.held()) ::unlink(path.c_str());
+            // Another sweep may have removed the file between this one's
+            // opening and locking it, and a new one of the same name be there.
+            if (lease.held() && lease.names(path)) ::unlink(path.c_str());
         }
     }
 }

@@ -36,6 +36,27 @@ FileLease FileLease::try_take(const std::string& path) {
     return FileLease(fd);
 }
 
+FileLease FileLease::create(const std::string& path) {
+    const std::string unnamed = path + ".new";
+    const int fd = ::open(unnamed.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw FatalError("[ERROR]: Cannot open " + path + " for writing.\n");
+    // Nobody else opens the file under its first name: the lock is had at once.
+    lock_at_once(fd);
+    if (::rename(unnamed.c_str(), path.c_str()) != 0) {
+        ::close(fd);
+        ::unlink(unnamed.c_str());
+        throw FatalError("[ERROR]: Cannot open " + path + " for writing.\n");
+    }
+    return FileLease(fd);
+}
+
+bool FileLease::names(const std::string& path) const {
+    struct stat held {
+    }, named{};
+    return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 FileLease::~FileLease() {
     if (fd_ >= 0) ::close(fd_);
 }

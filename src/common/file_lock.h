@@ -13,6 +13,12 @@ public:
     // Takes the lock on the existing file at path at once; an empty lease when
     // another process holds it or the file cannot be opened.
     static FileLease try_take(const std::string& path);
+    // Makes a new empty file at path (replacing any there) that is leased
+    // from the moment it bears that name: it is made under a name of its own
+    // (path + ".new"), leased, then renamed to path, so that a process looking
+    // for files to lease and remove by their names never meets it unleased.
+    // Throws FatalError("[ERROR]: Cannot open PATH for writing.\n").
+    static FileLease create(const std::string& path);
     ~FileLease();
     FileLease(FileLease&& other) noexcept;
     FileLease& operator=(FileLease&& other) noexcept;
@@ -20,6 +26,10 @@ public:
     FileLease& operator=(const FileLease&) = delete;
 
     bool held() const { return fd_ >= 0; }
+    // Whether the leased file is the one that path names now: a lease taken
+    // through a name that was removed and made again since is on a file
+    // nobody else sees any more.
+    bool names(const std::string& path) const;
 
 private:
     explicit FileLease(int fd) : fd_(fd) {}

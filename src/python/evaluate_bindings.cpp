@@ -44,6 +44,17 @@ void bind_evaluate(py::module_& m) {
         .def_readonly("transfer_cars", &Evaluation::transfer_cars, "Transfer cars that carry the transferred demand.")
         .def_readonly("route_loads", &Evaluation::route_loads,
                       "The load of every vehicle route (transfer customers left out), one per vehicle.")
+        .def(py::pickle(
+            [](const Evaluation& e) { return py::make_tuple(e.cost, e.feasible, e.transfer_cars, e.route_loads); },
+            [](const py::tuple& state) {
+                if (state.size() != 4) throw py::value_error("not the state of a pickled Evaluation");
+                Evaluation e;
+                e.cost = state[0].cast<int>();
+                e.feasible = state[1].cast<bool>();
+                e.transfer_cars = state[2].cast<int>();
+                e.route_loads = state[3].cast<std::vector<int>>();
+                return e;
+            }))
         .def("__repr__", [](const Evaluation& e) {
             return "Evaluation(cost=" + std::to_string(e.cost) + ", feasible=" + (e.feasible ? "True" : "False") +
                    ", transfer_cars=" + std::to_string(e.transfer_cars) + ")";

@@ -30,6 +30,50 @@ int node_index(const LoadedProblem& p, int node) {
     return node;
 }
 
+std::vector<std::vector<int>> shared_routes_of(const LoadedProblem& p) {
+    const SharedRoutes& s = p.input.shared;
+    std::vector<std::vector<int>> out;
+    for (int r = 0; r < s.route_count; ++r) out.emplace_back(s.route(r), s.route(r) + s.route_len[r]);
+    return out;
+}
+
+// A pickle keeps the values the problem was read as and the names its files
+// take; the same readers rebuild it from them, as from_data does, so that it
+// solves to the same bytes as the problem it was made from.
+py::dict problem_state(const LoadedProblem& p) {
+    std::vector<std::pair<double, double>> coordinates;
+    std::vector<int> demands;
+    for (const Customer& c : p.input.instance.customers) {
+        coordinates.emplace_back(c.x, c.y);
+        demands.push_back(c.demand);
+    }
+    py::dict state;
+    state["name"] = p.input.name;
+    state["filename"] = p.input.filename;
+    state["fixedfilename"] = p.input.fixedfilename;
+    state["coordinates"] = coordinates;
+    state["demands"] = demands;
+    state["capacity"] = p.input.instance.header.capacity;
+    state["vehicles"] = p.input.instance.header.vehicles_num;
+    state["best_solution_value"] = p.input.instance.header.best_solution_value;
+    state["shared_routes"] = shared_routes_of(p);
+    state["shared_residuals"] = p.input.shared.route_residual;
+    return state;
+}
+
+ProblemPointer problem_of_state(const py::dict& state) {
+    return made([&](ProblemInput& input) {
+        make_problem(state["name"].cast<std::string>(),
+                     state["coordinates"].cast<std::vector<std::pair<double, double>>>(),
+                     state["demands"].cast<std::vector<int>>(), state["capacity"].cast<int>(),
+                     state["vehicles"].cast<int>(), state["shared_routes"].cast<std::vector<std::vector<int>>>(),
+                     state["shared_residuals"].cast<std::vector<int>>(), input);
+        input.filename = state["filename"].cast<std::string>();
+        input.fixedfilename = state["fixedfilename"].cast<std::string>();
+        input.instance.header.best_solution_value = state["best_solution_value"].cast<int>();
+    });
+}
+
 std::string counted(std::size_t n, const std::string& thing) {
     return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
@@ -119,12 +163,7 @@ after name.)")
             "The (x, y) pair of every node, the depot's first.")
         .def_property_readonly(
             "shared_routes",
-            [](const LoadedProblem& p) {
-                const SharedRoutes& s = p.input.shared;
-                std::vector<std::vector<int>> out;
-                for (int r = 0; r < s.route_count; ++r) out.emplace_back(s.route(r), s.route(r) + s.route_len[r]);
-                return out;
-            },
+            &shared_routes_of,
             "The customers of every shared route, in the shared-route file's order.")
         .def_property_readonly(
             "shared_residuals", [](const LoadedProblem& p) { return p.input.shared.route_residual; },
@@ -136,6 +175,9 @@ after name.)")
             "distance",
             [](const LoadedProblem& p, int i, int j) { return p.problem.distance(node_index(p, i), node_index(p, j)); },
             py::arg("i"), py::arg("j"), "The distance between nodes i and j, rounded as the instance reader rounds it.")
+        .def("_repr_html_",
+             [](py::object self) { return py::module_::import("varno._display").attr("problem_html")(self); })
+        .def(py::pickle(&problem_state, &problem_of_state))
         .def("__repr__", [](const LoadedProblem& p) {
             return "Problem(" + std::string(py::repr(py::str(p.input.name))) +
                    ", dimension=" + std::to_string(p.problem.customers_num) +

@@ -1,6 +1,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -32,12 +33,32 @@ struct Run {
     ProblemPointer problem;
     RunOutcome outcome;
     std::vector<int> levels;
+    std::vector<double> level_seconds;  // the time= of each level line
+    int iterations = 0;                 // -I: the generations of a whole level
+
+    // The generations made at each level's end: the initial one and a whole
+    // level's worth per level, the run's total for a part level a budget cut.
+    std::vector<int> level_generations() const {
+        std::vector<int> out;
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+            const long long whole = 1 + static_cast<long long>(k + 1) * std::max(iterations, 0);
+            out.push_back(static_cast<int>(std::min<long long>(whole, outcome.generations)));
+        }
+        return out;
+    }
 
     // The run's best as the companion program reads a summary line.
     std::unique_ptr<kit::SolutionRecord> record() const {
         return std::make_unique<kit::SolutionRecord>(
             problem->problem,
             kit::solution_of_values(outcome.routes, outcome.transfer_customers, problem->problem.vehicles_num, "run"));
+    }
+
+    // The map of the best, as varno-kit plot draws it.
+    std::string map_svg() const {
+        const std::unique_ptr<kit::SolutionRecord> best = record();
+        return kit::draw_solution_map(problem->problem, problem->input.name, *best,
+                                      kit::price(problem->problem, *best));
     }
 };
 
@@ -157,24 +178,68 @@ private:
     py::object display_;
 };
 
-// The best cost at the end of each level, read from the run's output block
-// as varno-kit convergence reads the output file.
-std::vector<int> level_costs(const std::string& output_text) {
+// The best cost and the time at the end of each level, read from the run's
+// output block as varno-kit convergence reads the output file.
+void read_levels(Run& run) {
     std::vector<std::string> lines;
-    for (std::string_view line : kit::split_fields(output_text, '\n')) lines.emplace_back(line);
+    for (std::string_view line : kit::split_fields(run.outcome.output_text, '\n')) lines.emplace_back(line);
     const std::vector<kit::InvocationLog> invocations = kit::parse_convergence_log(lines, "the run's output block");
-    std::vector<int> costs;
-    for (long long cost : invocations.at(0).runs.at(0).best_costs) costs.push_back(static_cast<int>(cost));
-    return costs;
+    const kit::RunLog& log = invocations.at(0).runs.at(0);
+    run.levels.clear();
+    for (long long cost : log.best_costs) run.levels.push_back(static_cast<int>(cost));
+    run.level_seconds = log.level_seconds;
 }
 
-RunPointer run_of(const ProblemPointer& problem, RunOutcome outcome) {
+RunPointer run_of(const ProblemPointer& problem, RunOutcome outcome, int iterations) {
     auto run = std::make_shared<Run>();
     run->problem = problem;
-    run->levels = level_costs(outcome.output_text);
     run->outcome = std::move(outcome);
+    run->iterations = iterations;
+    read_levels(*run);
     return run;
 }
+
+// What a pickle keeps of a run: its problem (pickled once however many runs
+// share it), its outcome and its output block, from which the levels are
+// read again.
+py::dict run_state(const RunPointer& run) {
+    const RunOutcome& o = run->outcome;
+    py::dict state;
+    state["problem"] = py::cast(run->problem);
+    state["seed"] = o.seed;
+    state["cost"] = o.cost;
+    state["feasible"] = o.feasible;
+    state["transfer_cars"] = o.transfer_cars;
+    state["routes"] = o.routes;
+    state["transfer_customers"] = o.transfer_customers;
+    state["seconds"] = o.seconds;
+    state["generations"] = o.generations;
+    state["output_text"] = o.output_text;
+    state["iterations"] = run->iterations;
+    return state;
+}
+
+RunPointer run_of_state(const py::dict& state) {
+    RunOutcome o;
+    o.seed = state["seed"].cast<int>();
+    o.cost = state["cost"].cast<int>();
+    o.feasible = state["feasible"].cast<bool>();
+    o.transfer_cars = state["transfer_cars"].cast<int>();
+    o.routes = state["routes"].cast<std::vector<std::vector<int>>>();
+    o.transfer_customers = state["transfer_customers"].cast<std::vector<int>>();
+    o.seconds = state["seconds"].cast<double>();
+    o.generations = state["generations"].cast<int>();
+    o.output_text = state["output_text"].cast<std::string>();
+    return run_of(state["problem"].cast<ProblemPointer>(), std::move(o), state["iterations"].cast<int>());
+}
+
+std::size_t run_index(const Result& r, long index) {
+    const long size = static_cast<long>(r.runs.size());
+    if (index < 0) index += size;
+    if (index < 0 || index >= size) throw py::index_error("Result index out of range");
+    return static_cast<std::size_t>(index);
+}
+
 
 std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, const std::vector<int>& seeds, int jobs,
                               double start_temperature, double cooling_rate, int iterations, int stall_limit,
@@ -227,7 +292,7 @@ std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, cons
     auto result = std::make_shared<Result>();
     result->problem = problem;
     result->technique = technique;
-    for (RunOutcome& outcome : outcomes) result->runs.push_back(run_of(problem, std::move(outcome)));
+    for (RunOutcome& outcome : outcomes) result->runs.push_back(run_of(problem, std::move(outcome), iterations));
     return result;
 }
 
@@ -261,6 +326,14 @@ void bind_solve(py::module_& m) {
         .def_property_readonly(
             "levels", [](const Run& r) { return r.levels; },
             "The best cost at the end of each temperature level, as the run's output file has them.")
+        .def_property_readonly(
+            "level_generations", &Run::level_generations,
+            "The generations made at the end of each temperature level, one per entry of levels: the\n"
+            "initial one and iterations per level, a part level cut by a budget ending at generations.")
+        .def_property_readonly(
+            "level_seconds", [](const Run& r) { return r.level_seconds; },
+            "The seconds since the run began at the end of each temperature level, as the run's output\n"
+            "file has them (time=), one per entry of levels.")
         .def(
             "to_sol",
             [](const Run& r) {
@@ -273,9 +346,7 @@ void bind_solve(py::module_& m) {
         .def(
             "plot",
             [](const Run& r, const std::optional<std::filesystem::path>& path) {
-                const std::unique_ptr<kit::SolutionRecord> record = r.record();
-                const std::string svg = kit::draw_solution_map(r.problem->problem, r.problem->input.name, *record,
-                                                               kit::price(r.problem->problem, *record));
+                const std::string svg = r.map_svg();
                 if (path) {
                     py::object file =
                         py::module_::import("builtins")
@@ -288,6 +359,8 @@ void bind_solve(py::module_& m) {
             py::arg("path") = py::none(),
             "The SVG map of the best solution, as varno-kit plot draws it; written to path when given.\n"
             "Returns the SVG text.")
+        .def("_repr_svg_", &Run::map_svg, "The map of the best (plot's SVG), as a notebook shows a run.")
+        .def(py::pickle(&run_state, &run_of_state))
         .def("__repr__", [](const Run& r) {
             return "Run(seed=" + std::to_string(r.outcome.seed) + ", cost=" + std::to_string(r.outcome.cost) +
                    ", feasible=" + (r.outcome.feasible ? "True" : "False") + ")";
@@ -323,6 +396,34 @@ void bind_solve(py::module_& m) {
             },
             "A pandas DataFrame with one row per run and the columns of varno-kit's runs.csv: instance,\n"
             "technique, run (the seed), cost, seconds, generations, feasible. Needs pandas.")
+        .def("__len__", [](const Result& r) { return r.runs.size(); })
+        .def("__getitem__", [](const Result& r, long index) { return r.runs[run_index(r, index)]; }, py::arg("index"))
+        .def(
+            "__getitem__",
+            [](const Result& r, const py::slice& slice) { return py::cast(r.runs).attr("__getitem__")(slice); },
+            py::arg("index"))
+        .def("__iter__", [](const Result& r) { return py::iter(py::cast(r.runs)); })
+        .def("_repr_html_",
+             [](const py::object& self) {
+                 const Result& r = self.cast<const Result&>();
+                 return py::module_::import("varno._display")
+                     .attr("result_html")(self, r.problem->input.name, r.technique);
+             })
+        .def(py::pickle(
+            [](const Result& r) {
+                py::dict state;
+                state["problem"] = py::cast(r.problem);
+                state["technique"] = r.technique;
+                state["runs"] = r.runs;
+                return state;
+            },
+            [](const py::dict& state) {
+                auto r = std::make_shared<Result>();
+                r->problem = state["problem"].cast<ProblemPointer>();
+                r->technique = state["technique"].cast<int>();
+                r->runs = state["runs"].cast<std::vector<RunPointer>>();
+                return r;
+            }))
         .def("__repr__", [](const Result& r) {
             const RunPointer best = r.best();
             return "Result(runs=" + std::to_string(r.runs.size()) +

@@ -38,8 +38,10 @@ RunFile::~RunFile() {
 void RunFile::divert() {
     if (streaming_ || !temporary_path_.empty()) return;
     temporary_path_ = temporary_path(final_path_, static_cast<long>(::getpid()), run_);
-    target_ = OutputFile::create(temporary_path_);
-    lease_ = FileLease::try_take(temporary_path_);
+    // Leased before it bears its name: an invocation starting beside this one
+    // removes the temporary files of these names that it can lease.
+    lease_ = FileLease::create(temporary_path_);
+    target_ = OutputFile::append(temporary_path_);
     // A failure is the final file's, as far as the user can tell.
     target_.set_name(final_path_);
 }

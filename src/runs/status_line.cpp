@@ -13,7 +13,6 @@ namespace varno {
 
 namespace {
 
-constexpr auto redraw_interval = std::chrono::milliseconds(250);
 constexpr const char* erase_line = "\r\033[K";
 
 std::string clock_text(double seconds) {
@@ -169,13 +168,15 @@ std::string status_text(const StatusView& view, std::size_t width) {
 }
 
 StatusLine::StatusLine(int fd, const std::vector<RunProgress>& progress, int stall_limit, int parallel,
-                       const RunBudget& budget)
-    : fd_(fd), progress_(progress), stall_limit_(stall_limit), parallel_(parallel), budget_(budget) {}
+                       const RunBudget& budget, const StatusTiming& timing)
+    : fd_(fd), progress_(progress), stall_limit_(stall_limit), parallel_(parallel), budget_(budget), timing_(timing) {}
+
+long StatusLine::clock_now() const { return timing_.now_ms != nullptr ? timing_.now_ms() : clock_ms(); }
 
 StatusLine::~StatusLine() { stop(); }
 
 void StatusLine::start() {
-    started_ms_ = clock_ms();
+    started_ms_ = clock_now();
     thread_ = std::thread([this] { loop(); });
 }
 
@@ -206,7 +207,7 @@ void StatusLine::erase() {
 
 void StatusLine::loop() {
     std::unique_lock<std::mutex> hold(timer_);
-    while (!wake_.wait_for(hold, redraw_interval, [this] { return stopping_; })) {
+    while (!wake_.wait_for(hold, timing_.period, [this] { return stopping_; })) {
         hold.unlock();
         draw();
         hold.lock();
@@ -214,7 +215,7 @@ void StatusLine::loop() {
 }
 
 void StatusLine::draw() {
-    const long now = clock_ms();
+    const long now = clock_now();
     StatusView view;
     view.run_count = static_cast<int>(progress_.size());
     view.stall_limit = stall_limit_;

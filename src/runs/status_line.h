@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -63,14 +64,21 @@ std::optional<double> estimate_left(const RunBudget& budget, const std::vector<d
 // they fit, else in short, cut at the end if need be.
 std::string status_text(const StatusView& view, std::size_t width);
 
-// The status line on a terminal (standard error): rewritten in place at most
-// four times a second by a thread of its own from the runs' progress. It is
+// When the status line is redrawn and what time it takes to be now: a
+// quarter of a second and the wall clock, or what a test sets.
+struct StatusTiming {
+    std::chrono::milliseconds period{250};
+    long (*now_ms)() = nullptr;  // null: clock_ms
+};
+
+// The status line on a terminal (standard error): rewritten in place once a
+// period (four times a second) by a thread of its own from the runs' progress. It is
 // the guard of the console's hand-overs, which erase it first, so that it never
 // sits in the middle of the console's lines; stop() erases it for good.
 class StatusLine final : public OutputFile::HandOverGuard {
 public:
     StatusLine(int fd, const std::vector<RunProgress>& progress, int stall_limit, int parallel,
-               const RunBudget& budget = {});
+               const RunBudget& budget = {}, const StatusTiming& timing = {});
     ~StatusLine();
     StatusLine(const StatusLine&) = delete;
     StatusLine& operator=(const StatusLine&) = delete;
@@ -85,12 +93,14 @@ private:
     void loop();
     void draw();
     void erase();
+    long clock_now() const;
 
     int fd_;
     const std::vector<RunProgress>& progress_;
     int stall_limit_;
     int parallel_;
     RunBudget budget_;
+    StatusTiming timing_;
     long started_ms_ = 0;
 
     std::mutex terminal_;  // the terminal's line and shown_

@@ -96,18 +96,14 @@ TEST(Interruption, LeavesWholeBlocksNoSummaryAndOnlyWhatACheckpointNeeds) {
         // Default annealing: far longer than the test waits.
         const pid_t pid =
             dir.start(sample_args("P-n16-k8", "1", {"-j", "3", "-K", c.checkpoint_interval}), "console.out");
-        // Signalled once the report exceeds 3 MiB; a sanitizer build, many
-        // times slower, is signalled after 15 seconds whatever the size (its
-        // runs are well under way by then).
-        const auto began = std::chrono::steady_clock::now();
+        // Signalled once the report exceeds 3 MiB: a few runs done, others
+        // under way, however fast the machine makes them.
         const fs::path report = dir.path() / "P-n16-k8_report.txt";
-        for (;;) {
+        Scratch::wait_until(pid, [&] {
             std::error_code none;
             const std::uintmax_t size = fs::exists(report) ? fs::file_size(report, none) : 0;
-            const auto waited = std::chrono::steady_clock::now() - began;
-            if (size >= (std::uintmax_t{3} << 20) || waited > std::chrono::seconds(15)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            return size >= (std::uintmax_t{3} << 20);
+        });
         ::kill(pid, c.signal_number);
         EXPECT_EQ(Scratch::wait_for(pid), c.exit_code);
 

@@ -82,12 +82,7 @@ int totals_in(const Scratch& dir, const std::string& relative) {
 int stop_when(const Scratch& dir, const std::vector<std::string>& args, const std::function<bool()>& ready,
               int signal_number) {
     const pid_t pid = dir.start(args, "first.out");
-    const auto began = std::chrono::steady_clock::now();
-    while (!ready()) {
-        // A sanitizer build is many times slower; nothing else takes this long.
-        if (std::chrono::steady_clock::now() - began > std::chrono::minutes(5)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    Scratch::wait_until(pid, ready);
     ::kill(pid, signal_number);
     return Scratch::wait_for(pid);
 }
@@ -419,10 +414,8 @@ TEST(Resume, OneCheckpointPerNameAtATime) {
     Scratch dir;
     const std::vector<std::string> args = sample_args("A-n32-k5", "1", {"-j", "1"});
     const pid_t first = dir.start(args, "first.out");
-    const auto began = std::chrono::steady_clock::now();
-    while (!fs::exists(dir.path() / "output/A-n32-k5.checkpoint") &&
-           std::chrono::steady_clock::now() - began < std::chrono::minutes(2))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Scratch::wait_until(first, [&] { return fs::exists(dir.path() / "output/A-n32-k5.checkpoint"); }))
+        << dir.read("first.out");
 
     const pid_t resumed = dir.start(with(args, {"-r", "1"}), "resumed.out");
     EXPECT_EQ(Scratch::wait_for(resumed), 1);
@@ -434,9 +427,7 @@ TEST(Resume, OneCheckpointPerNameAtATime) {
     const int err = ::open((dir.path() / "second.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const pid_t second = dir.start(sample_args("A-n32-k5", "2", {"-I", "3", "-U", "1", "-K", "1"}), "second.out", err);
     ::close(err);
-    const auto waited = std::chrono::steady_clock::now();
-    while (dir.read("second.err").empty() && std::chrono::steady_clock::now() - waited < std::chrono::minutes(2))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Scratch::wait_until(second, [&] { return !dir.read("second.err").empty(); });
     ::kill(second, SIGKILL);
     ::kill(first, SIGKILL);
     Scratch::wait_for(second);
@@ -454,10 +445,7 @@ TEST(StopAndResume, ACheckpointThatCannotBeWrittenStopsWithThePreviousOneWhole) 
     const Files& expected = never_stopped(args);
     Scratch dir;
     const pid_t pid = dir.start(with(args, {"-j", "2", "-K", "1"}), "first.out");
-    const auto began = std::chrono::steady_clock::now();
-    while (size_of(dir, "A-n32-k5_report.txt") < 100000 &&
-           std::chrono::steady_clock::now() - began < std::chrono::minutes(5))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Scratch::wait_until(pid, [&] { return size_of(dir, "A-n32-k5_report.txt") >= 100000; });
     fs::create_symlink("/dev/full", dir.path() / "output/.A-n32-k5.checkpoint.tmp");
     EXPECT_EQ(Scratch::wait_for(pid), 1);
     EXPECT_EQ(testing::lines_of(dir.read("first.out")).back(), "[ERROR]: Cannot write ./output/A-n32-k5.checkpoint.");

@@ -9,9 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/files.h"
@@ -50,9 +54,17 @@ public:
     // Starts the program here: standard input /dev/null, standard output to
     // the file out (relative), standard error to the descriptor err (or to
     // the file out as well when err < 0).
-    pid_t start(const std::vector<std::string>& args, const std::string& out, int err = -1) const {
+    // The program may be given more of an environment (NAME=VALUE words),
+    // and descriptors of the test at descriptor numbers of its own (from, to).
+    pid_t start(const std::vector<std::string>& args, const std::string& out, int err = -1,
+                const std::vector<std::string>& environment = {},
+                const std::vector<std::pair<int, int>>& descriptors = {}) const {
+        std::vector<std::string> words = environment;
         const pid_t pid = ::fork();
         if (pid != 0) return pid;
+        for (const auto& [from, to] : descriptors)
+            if (::dup2(from, to) < 0) ::_exit(123);
+        for (std::string& w : words) ::putenv(w.data());
         if (::chdir(path().c_str()) != 0) ::_exit(120);
         const int in = ::open("/dev/null", O_RDONLY);
         const int to = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -63,11 +75,25 @@ public:
         std::vector<char*> argv;
         std::string binary = VARNO_BINARY;
         argv.push_back(binary.data());
-        std::vector<std::string> words = args;
-        for (std::string& w : words) argv.push_back(w.data());
+        std::vector<std::string> arguments = args;
+        for (std::string& w : arguments) argv.push_back(w.data());
         argv.push_back(nullptr);
         ::execv(binary.c_str(), argv.data());
         ::_exit(122);
+    }
+
+    // Asks condition every few milliseconds until it holds (true), or until
+    // the child pid has ended without it holding (false; the child is left
+    // for wait_for). No time limit: however slow the machine, only what the
+    // program has done counts.
+    static bool wait_until(pid_t pid, const std::function<bool()>& condition) {
+        for (;;) {
+            if (condition()) return true;
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+                return condition();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     // The exit code of a child, or -signal when a signal ended it.

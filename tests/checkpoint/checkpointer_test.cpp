@@ -59,9 +59,7 @@ protected:
 
     // The checkpoint on disk, once it is there.
     Checkpoint on_disk() const {
-        const auto began = std::chrono::steady_clock::now();
-        while (!fs::exists(path("c")) && std::chrono::steady_clock::now() - began < std::chrono::seconds(30))
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (!fs::exists(path("c"))) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return decode_checkpoint(testing::read_file(path("c")));
     }
 

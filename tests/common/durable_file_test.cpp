@@ -96,6 +96,31 @@ TEST_F(DurableFile, ALeaseIsHeldByOneOwnerAtATime) {
     EXPECT_TRUE(FileLease::try_take(path("t")).held());
 }
 
+// A file made leased is never there for another to lease: not even under
+// the name it is made with, which nobody looks for, and it is empty whatever
+// was there before. A lease tells whether its file is still the one of its
+// name, so that a sweep never removes a file made again under the name.
+TEST_F(DurableFile, AFileMadeLeasedIsNeverThereUnleased) {
+    testing::write_file(path("t"), "an earlier process's text");
+    FileLease made = FileLease::create(path("t"));
+    ASSERT_TRUE(made.held());
+    EXPECT_EQ(testing::read_file(path("t")), "");
+    EXPECT_FALSE(fs::exists(path("t.new")));
+    EXPECT_FALSE(FileLease::try_take(path("t")).held());
+    EXPECT_TRUE(made.names(path("t")));
+
+    made = FileLease();
+    FileLease stale = FileLease::try_take(path("t"));
+    ASSERT_TRUE(stale.held());
+    fs::remove(path("t"));
+    EXPECT_FALSE(stale.names(path("t")));
+    const FileLease again = FileLease::create(path("t"));
+    EXPECT_FALSE(stale.names(path("t")));
+    EXPECT_TRUE(again.names(path("t")));
+
+    EXPECT_THROW(FileLease::create(path("no folder/t")), FatalError);
+}
+
 TEST_F(DurableFile, ANameLockLeavesNoFileBehind) {
     {
         NameLock held = NameLock::try_take(path(".lock"));

@@ -3,8 +3,12 @@
 # as ssh does, then hands the remote command to a shell here, joined with
 # blanks exactly as ssh would send it, so the quoting parallel does for a
 # remote host is put to the test without a remote host. Each call is noted
-# in $FAKE_SSH_LOG. With $FAKE_SSH_RUN_NOTHING set it runs nothing and
+# in $FAKE_SSH_LOG. With $FAKE_SSH_RUN_NOTHING set it runs no job and
 # succeeds, as parallel's wrapper does on a host where it finds no shell.
+# parallel's probes of the host are answered in every case as a host of
+# $FAKE_SSH_CPUS threads (2 unless set) that allows as many logins as asked
+# would answer them, whatever this machine has: how many jobs parallel
+# starts on the host then depends on the test alone.
 while [ $# -gt 0 ]; do
     case "$1" in
         -l | -p | -o | -S | -i | -F | -e) shift 2 ;;
@@ -17,5 +21,9 @@ host="$1"
 shift
 [ "$1" = "--" ] && shift
 [ -n "$FAKE_SSH_LOG" ] && echo "$host" >> "$FAKE_SSH_LOG"
+case "$*" in
+    "exec parallel --number-of-"*) echo "${FAKE_SSH_CPUS:-2}"; exit 0 ;;
+    "exec echo simultaneouslogin") echo simultaneouslogin; exit 0 ;;
+esac
 [ -n "$FAKE_SSH_RUN_NOTHING" ] && exit 0
 exec sh -c "$*"

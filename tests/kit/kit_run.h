@@ -25,13 +25,26 @@ struct KitResult {
 };
 
 // A fresh directory, removed with everything in it, to run the programs in.
+// The programs run there find a home of their own in it (.home), so that
+// nothing the user's home holds or caches (GNU parallel's ~/.parallel: its
+// options, what it learnt of a host) reaches them, and nothing of theirs is
+// left there.
 class ScratchDir : public TemporaryFolder {
 public:
     ScratchDir() : TemporaryFolder("varno_kit_") {}
 
+    // The environment's words that give a program the home of its own.
+    std::vector<std::string> own_home() const {
+        const std::string home = (path() / ".home").string();
+        return {"HOME=" + home, "PARALLEL_HOME=" + home + "/.parallel", "XDG_CONFIG_HOME=" + home + "/.config",
+                "XDG_CACHE_HOME=" + home + "/.cache"};
+    }
+
     // Runs program with args (no standard input) in this directory.
     KitResult run(const std::string& program, const std::vector<std::string>& args) const {
-        const std::string command = command_in(path(), program, args) + " < /dev/null > kit.stdout 2> kit.stderr";
+        std::string command = "export";
+        for (const std::string& word : own_home()) (command += ' ') += shell_quoted(word);
+        command += " && " + command_in(path(), program, args) + " < /dev/null > kit.stdout 2> kit.stderr";
         const int status = std::system(command.c_str());
         KitResult result;
         result.exit_code = exit_code_of(status);

@@ -23,6 +23,13 @@ def instance(name):
     return str(DATA / f"{name}.vrp"), str(DATA / f"{name}_Gurobi.txt")
 
 
+def project_version():
+    """The package's version as pyproject.toml sets it."""
+    import tomllib
+
+    return tomllib.loads((ROOT / "pyproject.toml").read_text())["project"]["version"]
+
+
 def run_program(args, cwd):
     """Runs varno with args in cwd (no standard input); its exit code and console."""
     done = subprocess.run([str(VARNO), *args], cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, check=False)

@@ -10,13 +10,14 @@ import sys
 
 import pytest
 
-from conftest import ROOT, instance
+from conftest import ROOT, instance, project_version
 
 SKIPPED = shutil.ignore_patterns(".git", "build*", "__pycache__", "*.egg-info", "output", ".pytest_cache")
 
 CHECK = f"""
 import pathlib, varno
 print(pathlib.Path(varno.__file__).parent)
+print(varno.__version__)
 problem = varno.Problem.read(*{instance("P-n16-k8")!r})
 print([run.cost for run in varno.solve(problem, 1, iterations=3, stall_limit=1, seeds=[1, 2]).runs])
 """
@@ -42,13 +43,14 @@ def test_pip_install_into_a_fresh_venv(tmp_path):
         [str(venv / "bin" / "python"), "-c", CHECK], cwd=elsewhere, env=environment, capture_output=True, text=True
     )
     assert done.returncode == 0, done.stderr
-    package_line, costs = done.stdout.splitlines()
+    package_line, version, costs = done.stdout.splitlines()
+    assert version == project_version()
     package = os.path.realpath(package_line)
     assert package.startswith(os.path.realpath(venv)), package
     names = {name for name in os.listdir(package) if name != "__pycache__"}
     modules = {name for name in names if name.startswith("_varno.") and name.endswith(".so")}
     assert len(modules) == 1
-    assert names - modules == {"__init__.py", "_progress.py", "_varno.pyi", "py.typed"}
+    assert names - modules == {"__init__.py", "_display.py", "_progress.py", "_varno.pyi", "plotting.py", "py.typed"}
 
     import varno  # the build folder's, for the same runs
 

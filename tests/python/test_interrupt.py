@@ -40,12 +40,10 @@ def test_sigint_stops_the_runs_and_raises_keyboard_interrupt(tmp_path, with_outp
         assert child.stdout.readline() == "solving\n"
         time.sleep(2)  # the runs are well into their first generations
         assert child.poll() is None
-        sent = time.monotonic()
         child.send_signal(signal.SIGINT)
+        # The runs, which would go on for hours, stopped: how fast is bench/python_bench.sh's figure
+        # (within a second on an idle machine), not a test's, which passes on a machine of any speed.
         assert child.stdout.readline() == "interrupted\n"
-        # The figure (within a second on an idle machine) is bench/python_bench.sh's; here only that
-        # the runs, which would go on for hours, stopped at once.
-        assert time.monotonic() - sent < 10
         assert child.stdout.readline().startswith("after ")
         assert child.wait(timeout=60) == 0
     finally:

@@ -61,8 +61,12 @@ def test_every_class_and_function_has_the_stubs_members_and_parameters():
         members = {item.name: item for item in node.body if isinstance(item, ast.FunctionDef)}
         if issubclass(cls, Exception):
             continue
-        assert set(members) == public(vars(cls)), node.name
-        for name, item in members.items():
+        assert public(members) == public(vars(cls)), node.name
+        # The protocols the stub names (len, indexing, iteration) are there too.
+        for name in set(members) - public(members):
+            assert name in vars(cls), f"{node.name}.{name}"
+        for name in public(members):
+            item = members[name]
             attribute = inspect.getattr_static(cls, name)
             is_property = any(isinstance(d, ast.Name) and d.id == "property" for d in item.decorator_list)
             assert isinstance(attribute, property) == is_property, f"{node.name}.{name}"

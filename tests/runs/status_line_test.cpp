@@ -3,12 +3,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "app/sample_runs.h"
 #include "app/scratch.h"
@@ -124,23 +127,118 @@ TEST(StatusText, TimeLeftFromTheBudget) {
     }
 }
 
+// The clock of the status lines drawn here: stands still where the test
+// puts it.
+std::atomic<long> test_now{0};
+long test_clock() { return test_now.load(); }
+
+// What a status line drawn into a pipe shows: its first frame (after the
+// erasing of the line), then, once stopped, all it wrote.
+struct Frames {
+    std::string first;
+    std::string all;
+};
+
+Frames drawn(const std::vector<RunProgress>& progress, const RunBudget& budget, long elapsed_ms) {
+    int ends[2];
+    if (::pipe(ends) != 0) return {};
+    test_now = 1000;
+    StatusLine line(ends[1], progress, 100, 2, budget, StatusTiming{std::chrono::milliseconds(1), test_clock});
+    line.start();
+    test_now = 1000 + elapsed_ms;
+    // A frame drawn before the clock moved on may come first: the frames
+    // from the second on are all alike.
+    const std::string erase = "\r\033[K";
+    std::string shown;
+    char buffer[4096];
+    std::size_t second = std::string::npos;
+    while (second == std::string::npos || shown.find(erase, second + 1) == std::string::npos) {
+        const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(n));
+        const std::size_t first = shown.find(erase);
+        second = first == std::string::npos ? first : shown.find(erase, first + 1);
+    }
+    line.stop();
+    ::close(ends[1]);
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    Frames f;
+    f.all = shown;
+    if (second != std::string::npos) {
+        const std::size_t third = shown.find(erase, second + 1);
+        f.first = shown.substr(second + erase.size(), third - second - erase.size());
+    }
+    return f;
+}
+
+// Ten runs: run 1 done in 10 s, runs 2 and 3 active, the rest waiting.
+void ten_runs(std::vector<RunProgress>& progress) {
+    progress[0].start(1000);
+    progress[0].finish(11000);
+    progress[1].start(3000);
+    progress[1].publish(RunStatus{41, 0.1285, 784, 462, 7});
+    progress[2].start(5000);
+}
+
+// The status line itself, on a clock and a redraw period the test sets: the
+// runs as their progress says, in short and cut to a pipe's 80 columns,
+// the time left estimated (with a budget, from the pace of the runs),
+// redrawn in place (every frame begins by erasing the line, none ends one),
+// and erased when stopped.
+TEST(StatusLine, DrawsTheRunsProgressInPlaceAndErasesItWhenStopped) {
+    const struct {
+        const char* name;
+        RunBudget budget;
+        const char* frame;
+    } cases[] = {
+        {"no budget", {},
+         "runs 2,3 of 10, 0:13, ~0:36 left | 2: L41 T0.129 best 784 stall 7/100 42/s | 3:"},
+        {"a generation budget", {800, 0},
+         "runs 2,3 of 10, 0:13, ~0:49 left | 2: G 462/800 L41 T0.129 best 784 stall 7/100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RunProgress> progress(10);
+        ten_runs(progress);
+        const Frames f = drawn(progress, c.budget, 13000);
+        EXPECT_EQ(f.first, c.frame);
+        EXPECT_EQ(f.all.find('\n'), std::string::npos);
+        const std::string erase = "\r\033[K";
+        ASSERT_GE(f.all.size(), erase.size());
+        EXPECT_EQ(f.all.substr(f.all.size() - erase.size()), erase);
+        EXPECT_EQ(f.all.rfind(erase, f.all.size() - erase.size() - 1) + erase.size() + f.first.size(),
+                  f.all.size() - erase.size())
+            << "the last frame, then its erasing";
+    }
+}
+
 // Runs the program with standard error on a pseudo-terminal; returns all the
-// terminal showed, and the exit code.
+// terminal showed, and the exit code. The test holds the lock of the output
+// file until the terminal has shown a status line: the program waits to
+// write its first run out meanwhile, redrawing the line, however fast its
+// runs are.
 std::string on_terminal(Scratch& dir, const std::vector<std::string>& args, int& code) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "<no terminal>";
     const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    int output = ::open((dir.path() / "output/P-n16-k8_output_file.csv").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (output < 0 || ::flock(output, LOCK_EX) != 0) return "<no lock>";
     const pid_t pid = dir.start(args, "console.out", slave);
     ::close(slave);
     std::string shown;
     char buffer[4096];
     for (;;) {
-        pollfd p{master, POLLIN, 0};
-        if (::poll(&p, 1, 200) == 0) continue;
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0) break;  // the child's end is closed: it has ended
         shown.append(buffer, static_cast<std::size_t>(n));
+        if (output >= 0 && shown.find(" of 10, ") != std::string::npos) {
+            ::close(output);
+            output = -1;
+        }
     }
+    if (output >= 0) ::close(output);
     code = Scratch::wait_for(pid);
     ::close(master);
     return shown;
@@ -152,10 +250,8 @@ TEST(StatusLine, ShownOnATerminalOnlyAndErasedAtTheEnd) {
     int code = -1;
     const std::string shown = on_terminal(dir, args, code);
     EXPECT_EQ(code, 0);
-    // Which runs the first redraw finds active depends on the machine's load.
-    EXPECT_TRUE(std::regex_search(shown, std::regex("\r\033\\[Kruns [0-9]+(,[0-9]+)? of 10, ")))
+    EXPECT_TRUE(std::regex_search(shown, std::regex("\r\033\\[Kruns? [-0-9,]+ of 10, [0-9:]+, ")))
         << shown.substr(0, 300);
-    EXPECT_TRUE(std::regex_search(shown, std::regex(" \\| [0-9]+: L[0-9]+ T")));
     const std::string erase = "\r\033[K";
     ASSERT_GE(shown.size(), erase.size());
     EXPECT_EQ(shown.substr(shown.size() - erase.size()), erase);
@@ -163,18 +259,6 @@ TEST(StatusLine, ShownOnATerminalOnlyAndErasedAtTheEnd) {
     const std::string console = dir.read("console.out");
     EXPECT_EQ(console.find('\033'), std::string::npos);
     EXPECT_NE(console.find("every_time_cost[10]="), std::string::npos);
-
-    // With a budget, each run shows what it has spent of it, and the time
-    // left is estimated before any run is done. The budget, not the stall
-    // rule, ends these runs, and late enough for the line to be drawn a few
-    // times on a fast machine.
-    Scratch budgeted;
-    const std::string with_budget =
-        on_terminal(budgeted, sample_args("P-n16-k8", "1", {"-I", "60", "-U", "1000", "-j", "2", "-G", "800"}), code);
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(std::regex_search(with_budget, std::regex(" \\| [0-9]+: G [0-9]+/800 "))) << with_budget.substr(0, 300);
-    EXPECT_TRUE(std::regex_search(with_budget, std::regex("\r\033\\[Kruns? [-0-9,]+ of 10, [0-9:]+, ~[0-9:]+ left")))
-        << with_budget.substr(0, 300);
 
     // Standard error in a file: nothing at all.
     Scratch quiet;

@@ -82,21 +82,35 @@ std::vector<int> technique_list(const std::string& text) {
     return techniques;
 }
 
+// Whether varno's help lists -A, the anytime trace the study report reads:
+// a campaign of an older varno runs as it did, its jobs without a trace.
+bool writes_traces(const std::string& varno) {
+    const ChildOutput help = run_for_output({varno, "-h"});
+    if (!help.exit.started || help.exit.code != 0) return false;
+    for (const std::string_view line : split_fields(help.out, '\n'))
+        if (starts_with(line, "  -A ")) return true;
+    return false;
+}
+
 // varno reads its options in pairs up to the first word that is not an
 // option; the campaign sets -c, -f, -F and -r itself (each job resumes from
-// its checkpoint) and one run at a time with -j 1, unless the options choose
-// their own -j.
-std::vector<std::string> job_options(const std::vector<std::string>& given) {
+// its checkpoint), one run at a time with -j 1 unless the options choose
+// their own -j, and a trace of each run with -A 1 (where varno has it)
+// unless they choose their own -A.
+std::vector<std::string> job_options(const std::vector<std::string>& given, bool traces) {
     bool own_j = false;
+    bool own_a = false;
     for (std::size_t i = 0; i < given.size() && !given[i].empty() && given[i][0] == '-'; i += 2) {
         const char letter = given[i].size() > 1 ? given[i][1] : '\0';
         if (letter == 'c' || letter == 'f' || letter == 'F' || letter == 'r')
             throw UsageError{"the campaign sets " + given[i] + " itself: leave it out of the varno options"};
         if (i + 1 >= given.size()) throw UsageError{"the varno option " + given[i] + " needs a value"};
         own_j = own_j || letter == 'j';
+        own_a = own_a || letter == 'A';
     }
     std::vector<std::string> options;
-    if (!own_j) options = {"-j", "1"};
+    if (traces && !own_a) options = {"-A", "1"};
+    if (!own_j) options.insert(options.end(), {"-j", "1"});
     options.insert(options.end(), given.begin(), given.end());
     return options;
 }
@@ -394,7 +408,7 @@ int run_campaign(const CampaignOptions& options) {
     ParallelCall call;
     call.kit = own_executable();
     call.varno = resolve_varno(options.varno);
-    call.varno_options = job_options(options.varno_options);
+    call.varno_options = job_options(options.varno_options, writes_traces(call.varno));
     return options.slurm ? run_on_slurm(options, folder, jobs, call) : run_locally(options, folder, jobs, call);
 }
 
@@ -441,8 +455,9 @@ Command add_campaign_command(CLI::App& kit) {
     app->add_option("INSTANCE", options->instances, "Instance files (.vrp)")->required();
     app->footer(
         "Usage: varno-kit campaign --dir DIR [OPTIONS] INSTANCE.vrp... [-- VARNO_OPTIONS...]\n"
-        "One job per instance and technique: varno -c T -f INSTANCE -F SHARED -r 1 -j 1 VARNO_OPTIONS in\n"
-        "DIR/jobs/NAME-cT/ (no -j 1 when the options give -j). SHARED is NAME_Gurobi.txt next to the instance,\n"
+        "One job per instance and technique: varno -c T -f INSTANCE -F SHARED -r 1 -A 1 -j 1 VARNO_OPTIONS in\n"
+        "DIR/jobs/NAME-cT/ (no -j 1 when the options give -j; -A 1, a trace of each run for the study report,\n"
+        "only where varno has -A and the options give none). SHARED is NAME_Gurobi.txt next to the instance,\n"
         "else one made from NAME.sol there; with neither the job fails and the others go on.\n"
         "The same command again runs only what has not finished: failed, interrupted (from its checkpoint),\n"
         "never run, or whose folder was deleted. At the end, and with 'varno-kit table DIR', every finished job\n"

@@ -14,6 +14,7 @@
 #include "kit/records/problem_files.h"
 #include "kit/records/solution_record.h"
 #include "kit/records/summary_line.h"
+#include "kit/records/trace_file.h"
 
 namespace varno::kit {
 
@@ -29,6 +30,7 @@ struct SolOptions {
 std::string sol_text(const SolOptions& options) {
     const std::unique_ptr<ProblemFiles> files = load_problem(options.instance, options.shared);
     const Problem problem = files->problem();
+    refuse_trace_file(options.summary);
     const SummaryLine line = find_summary_line(options.summary, derive_fixedfilename(options.shared));
     const StatedSolution& stated = line.solution;
     const long at = stated.cost_line;

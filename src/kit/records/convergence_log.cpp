@@ -1,5 +1,7 @@
 #include "kit/records/convergence_log.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 #include "kit/records/input_error.h"
@@ -34,6 +36,18 @@ long long level_cost(std::string_view line, const std::string& path, long number
     return cost;
 }
 
+// "temperature= T,best_solution=C,time=S," gives S; NaN without a time.
+double level_time(std::string_view line) {
+    constexpr std::string_view key = "time=";
+    const std::size_t at = line.find(key);
+    if (at == std::string_view::npos) return std::nan("");
+    std::string_view rest = line.substr(at + key.size());
+    const std::string word(trimmed(rest.substr(0, rest.find(','))));
+    char* end = nullptr;
+    const double seconds = std::strtod(word.c_str(), &end);
+    return word.empty() || *end != '\0' ? std::nan("") : seconds;
+}
+
 }  // namespace
 
 std::vector<InvocationLog> parse_convergence_log(const std::vector<std::string>& lines, const std::string& path) {
@@ -60,6 +74,7 @@ std::vector<InvocationLog> parse_convergence_log(const std::vector<std::string>&
             run.parameters = std::string(line);
         } else if (starts_with(line, "temperature=")) {
             run.best_costs.push_back(level_cost(line, path, number));
+            run.level_seconds.push_back(level_time(line));
         } else if (starts_with(line, "Total_Time :,")) {
             run.complete = true;
         } else {

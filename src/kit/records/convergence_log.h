@@ -14,6 +14,9 @@ struct RunLog {
     // ended inside a level ends with one more, for that part of a level (its
     // line reads as a level's): the last of a complete run is its best.
     std::vector<long long> best_costs;
+    // The time= of each of those lines, in seconds since the run began; NaN
+    // where a line has none.
+    std::vector<double> level_seconds;
     bool complete = false;  // it has its totals line
 };
 

@@ -5,6 +5,7 @@
 #include "input/names.h"
 #include "kit/records/cvrplib_solution.h"
 #include "kit/records/summary_line.h"
+#include "kit/records/trace_file.h"
 
 namespace varno::kit {
 
@@ -30,6 +31,7 @@ void add_solution_source(CLI::App& command, SolutionSource& source) {
 }
 
 StatedSolution load_solution(const SolutionSource& source, const std::string& shared_path) {
+    refuse_trace_file(source.summary_path.empty() ? source.solution_path : source.summary_path);
     if (source.summary_path.empty()) return read_cvrplib_solution(source.solution_path);
     if (source.line > 0) return read_summary_line(source.summary_path, source.line).solution;
     return find_summary_line(source.summary_path, derive_fixedfilename(shared_path)).solution;

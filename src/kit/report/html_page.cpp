@@ -7,8 +7,11 @@
 
 #include "common/fatal_error.h"
 #include "kit/campaign/table.h"
+#include "kit/draw/anytime_chart.h"
 #include "kit/draw/box_plot.h"
 #include "kit/draw/convergence_chart.h"
+#include "kit/draw/ecdf_chart.h"
+#include "kit/draw/performance_profile.h"
 #include "kit/draw/rank_diagram.h"
 #include "kit/draw/svg.h"
 #include "kit/records/convergence_log.h"
@@ -153,6 +156,153 @@ std::string comparison_section(const StudyStats& stats) {
     return html;
 }
 
+std::string anytime_section(const Study& study, const StudyStats& stats) {
+    const ValuesStats& pi = stats.primal_integral;
+    const ValueComparison& c = pi.comparison;
+    std::string html = "<h2 id=\"anytime\">Anytime: the primal integral</h2>\n";
+    html +=
+        "<p class=\"formula\">Each traced run is judged over time by its primal integral: with <i>v</i>(<i>t</i>) = "
+        "min(1.1&nbsp;<i>R</i>, the lowest feasible cost among the run's trace rows up to time <i>t</i>), "
+        "PI = 100 &times; (&int;<sub>0</sub><sup><i>T</i></sup> <i>v</i>(<i>t</i>) d<i>t</i> / (<i>T</i> &times; "
+        "<i>R</i>) &minus; 1), integrated exactly (<i>v</i> is constant between rows). Per instance, <i>R</i> is "
+        "the lower of the best-known value and the lowest feasible cost any traced run of the study found on it, "
+        "and <i>T</i> is ";
+    html += study.time_limit > 0 ? "the campaign's <code>-L</code>, " + std::to_string(study.time_limit) + " s"
+                                 : std::string("the longest traced run on it (the time of its last end row)");
+    html +=
+        ". Before a run's first feasible row <i>v</i> is 1.1&nbsp;<i>R</i>; a run that ends before <i>T</i> keeps "
+        "its last value up to <i>T</i>; an improvement after <i>T</i> is left out. 0 is a run at <i>R</i> from "
+        "the start, 10 one never within 10&nbsp;% of <i>R</i>; lower is better.</p>\n";
+    if (stats.anytime.untraced.empty()) {
+        html += "<p>Every finished job has a trace.</p>\n";
+    } else {
+        html +=
+            "<p>Jobs without a trace (a varno without <code>-A</code>, or run with <code>-A 0</code>), left out "
+            "of the anytime part:</p>\n<ul id=\"untraced\">\n";
+        for (const std::string& key : stats.anytime.untraced) html += "<li>" + esc(key) + "</li>\n";
+        html += "</ul>\n";
+    }
+    if (c.instances.empty()) {
+        html += "<p class=\"note\">No instance where every technique has a traced job: no comparison.</p>\n";
+        return html;
+    }
+    html += "<p>Over the " + std::to_string(c.instances.size()) +
+            " instances where every technique has a traced job; ranks on the mean primal integral per instance "
+            "(1 = lowest).</p>\n<table><tr><th>technique</th><th>mean rank</th><th>wins</th><th>mean PI</th></tr>\n";
+    std::vector<RankedItem> items;
+    for (std::size_t j = 0; j < c.techniques.size(); ++j) {
+        const RankSummary& s = c.techniques[j];
+        double sum = 0;
+        for (const InstanceValues& instance : pi.instances)
+            if (std::find(c.instances.begin(), c.instances.end(), instance.instance) != c.instances.end())
+                sum += instance.techniques[j].mean;
+        html += "<tr><td>" + std::to_string(s.technique) + "</td><td>" + fixed(s.mean_rank, 2) + "</td><td>" +
+                std::to_string(s.wins) + "</td><td>" + fixed(sum / static_cast<double>(c.instances.size()), 3) +
+                "</td></tr>\n";
+        items.push_back({technique_name(s.technique), s.mean_rank, s.technique - 1});
+    }
+    html += "</table>\n<figure id=\"critical-difference-pi\">" +
+            inline_svg(draw_rank_diagram(items, static_cast<int>(items.size()), c.critical_difference)) +
+            "<figcaption>Mean ranks on the primal integral; bars join techniques whose mean ranks differ by less "
+            "than Nemenyi's critical difference at alpha " +
+            fixed(stats.alpha, 3) + ".</figcaption></figure>\n";
+    if (c.critical_difference)
+        html += "<p>Nemenyi critical difference: " + fixed(*c.critical_difference, 3) + ".</p>\n";
+    else
+        html += "<p class=\"note\">No critical difference: " + esc(c.why_no_critical_difference) + ".</p>\n";
+    if (c.friedman.made())
+        html += "<p>Friedman: chi-square " + fixed(c.friedman.statistic, 3) + ", p = " + p_text(c.friedman.p_value) +
+                ".</p>\n";
+    else
+        html += "<p class=\"note\">Friedman test not made: " + esc(c.friedman.why_not) + ".</p>\n";
+    html += "<h3>Wilcoxon signed-rank tests on the mean primal integrals per instance</h3>\n" +
+            tests_table(c.wilcoxon, "W", true);
+
+    // Across instances: the targets reached over time, and the final costs.
+    std::vector<StepSeries> reached;
+    double horizon = 0;
+    for (const InstanceAnytime& instance : stats.anytime.instances)
+        if (std::find(c.instances.begin(), c.instances.end(), instance.instance) != c.instances.end())
+            horizon = std::max(horizon, instance.horizon);
+    for (const int t : study.techniques)
+        reached.push_back({technique_name(t), t - 1, targets_reached(stats.anytime, t, c.instances)});
+    html += "<div class=\"figures\">\n";
+    if (horizon > 0)
+        html += "<figure id=\"ecdf\">" +
+                inline_svg(draw_ecdf_chart(reached, horizon, "Targets reached over time (ECDF)")) +
+                "<figcaption>Per technique, the share of its (instance, run, target) triples reached by each time, "
+                "over the instances above, targets 0.5, 1, 2 and 5&nbsp;% above <i>R</i>, each within its "
+                "instance's <i>T</i>.</figcaption></figure>\n";
+    else
+        html += "<p class=\"note\">No ECDF: every run ended within the first millisecond.</p>\n";
+    const Comparison& costs = stats.comparison;
+    if (!costs.instances.empty()) {
+        std::vector<std::vector<double>> means;
+        for (const InstanceStats& instance : stats.instances) {
+            if (instance.techniques.size() != study.techniques.size()) continue;
+            std::vector<double> row;
+            for (const TechniqueStats& t : instance.techniques) row.push_back(t.mean);
+            means.push_back(row);
+        }
+        std::vector<StepSeries> profiles;
+        for (std::size_t j = 0; j < study.techniques.size(); ++j)
+            profiles.push_back(
+                {technique_name(study.techniques[j]), study.techniques[j] - 1, performance_profile(means, j)});
+        html += "<figure id=\"performance-profile\">" +
+                inline_svg(draw_performance_profile(profiles, "Performance profile of the mean final cost")) +
+                "<figcaption>Dolan&ndash;Mor&eacute; profile over the " + std::to_string(costs.instances.size()) +
+                " instances every technique has finished (traced or not): the share of instances where a "
+                "technique's mean final cost is at most tau times the lowest mean cost.</figcaption></figure>\n";
+    }
+    return html + "</div>\n";
+}
+
+std::string instance_anytime(const StudyStats& stats, const InstanceStats& instance) {
+    const InstanceAnytime* measured = nullptr;
+    for (const InstanceAnytime& a : stats.anytime.instances)
+        if (a.instance == instance.instance) measured = &a;
+    if (measured == nullptr) return "<h3>Anytime</h3>\n<p class=\"note\">No traced job on this instance.</p>\n";
+    std::string html = "<h3>Anytime</h3>\n";
+    if (!measured->reference)
+        return html +
+               "<p class=\"note\">No reference value: no best-known value and no feasible cost in the "
+               "traces.</p>\n";
+    html += "<p><i>R</i> = " + fixed(*measured->reference, 0) + ", <i>T</i> = " + fixed(measured->horizon, 3) + " s (" +
+            (measured->horizon_is_limit ? "the campaign's -L" : "the longest traced run") + ").</p>\n";
+    const InstanceValues* values = nullptr;
+    for (const InstanceValues& v : stats.primal_integral.instances)
+        if (v.instance == instance.instance) values = &v;
+    if (values != nullptr) {
+        html +=
+            "<table class=\"primal-integral\"><tr><th>technique</th><th>runs</th><th>mean PI</th><th>sd</th>"
+            "<th>median</th><th>min</th><th>max</th></tr>\n";
+        const std::vector<int> lowest = values->lowest();
+        for (const ValueStats& t : values->techniques) {
+            const bool won = std::find(lowest.begin(), lowest.end(), t.technique) != lowest.end();
+            html += std::string("<tr") + (won ? " class=\"best\"" : "") + "><td>" + std::to_string(t.technique) +
+                    "</td><td>" + std::to_string(t.values.size()) + "</td><td>" + fixed(t.mean, 3) + "</td><td>" +
+                    optional_fixed(t.standard_deviation, 3) + "</td><td>" + fixed(t.median, 3) + "</td><td>" +
+                    fixed(t.min, 3) + "</td><td>" + fixed(t.max, 3) + "</td></tr>\n";
+        }
+        html += "</table>\n";
+        if (values->techniques.size() > 1)
+            html += "<h3>Mann-Whitney U tests on the primal integrals</h3>\n" +
+                    tests_table(values->mann_whitney, "U", false);
+    }
+    if (!(measured->horizon > 0))
+        return html + "<p class=\"note\">No anytime chart: every run ended within the first millisecond.</p>\n";
+    std::vector<GapSeries> series;
+    for (const TracedJob& job : measured->jobs) {
+        const GapQuartiles q = gap_quartiles(*job.job, *measured->reference, measured->horizon);
+        series.push_back(
+            {technique_name(job.job->job.technique), job.job->job.technique - 1, q.lower, q.median, q.upper});
+    }
+    return html + "<figure class=\"anytime\">" +
+           inline_svg(draw_anytime_chart(series, measured->horizon,
+                                         instance.instance + ": gap to R over time (median, quartiles)")) +
+           "</figure>\n";
+}
+
 // The job of the instance's lowest best cost, the first technique on a tie.
 const TechniqueStats& best_job(const InstanceStats& instance) {
     const TechniqueStats* best = &instance.techniques.front();
@@ -161,7 +311,8 @@ const TechniqueStats& best_job(const InstanceStats& instance) {
     return *best;
 }
 
-std::string instance_section(const CampaignFolder& folder, const InstanceStats& instance, std::size_t index) {
+std::string instance_section(const CampaignFolder& folder, const StudyStats& stats, const InstanceStats& instance,
+                             std::size_t index) {
     std::string html = "<section class=\"instance\" id=\"instance-" + std::to_string(index) + "\">\n<h2>" +
                        esc(instance.instance) + "</h2>\n<p>Best-known value: " +
                        (instance.best_known ? fixed(*instance.best_known, 0) : std::string("unknown")) + "</p>\n";
@@ -187,6 +338,7 @@ std::string instance_section(const CampaignFolder& folder, const InstanceStats& 
             "</figure>\n";
     if (instance.techniques.size() > 1)
         html += "<h3>Mann-Whitney U tests on the run costs</h3>\n" + tests_table(instance.mann_whitney, "U", false);
+    html += instance_anytime(stats, instance);
     const TechniqueStats& best = best_job(instance);
     const FinishedJob& job = *best.job;
     html += "<h3>Best solution (technique " + std::to_string(best.technique) + ")</h3>\n<div class=\"figures\">\n";
@@ -212,12 +364,14 @@ std::string html_page(const CampaignFolder& folder, const Study& study, const St
         "</style>\n</head>\n<body>\n";
     html += campaign_section(folder, study, made_at);
     html += comparison_section(stats);
+    html += anytime_section(study, stats);
     html += "<nav id=\"contents\"><h2>Instances</h2><ol>\n";
     for (std::size_t k = 0; k < stats.instances.size(); ++k)
         html +=
             "<li><a href=\"#instance-" + std::to_string(k) + "\">" + esc(stats.instances[k].instance) + "</a></li>\n";
     html += "</ol></nav>\n";
-    for (std::size_t k = 0; k < stats.instances.size(); ++k) html += instance_section(folder, stats.instances[k], k);
+    for (std::size_t k = 0; k < stats.instances.size(); ++k)
+        html += instance_section(folder, stats, stats.instances[k], k);
     return html + "</body>\n</html>\n";
 }
 

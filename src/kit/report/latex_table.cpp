@@ -1,5 +1,6 @@
 #include "kit/report/latex_table.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace varno::kit {
@@ -23,6 +24,44 @@ std::string cell(const TechniqueStats* t, double TechniqueStats::*column, double
     if (t == nullptr) return "--";
     const std::string text = formatted(format, t->*column);
     return t->*column == low ? "\\textbf{" + text + "}" : text;
+}
+
+// The mean primal integral per instance and technique, the lowest in bold.
+std::string primal_integral_table(const StudyStats& stats, const std::vector<int>& techniques) {
+    const ValuesStats& pi = stats.primal_integral;
+    if (pi.instances.empty()) return "";
+    std::string text = "\n% The mean primal integral per instance and technique (lower is better).\n\\begin{tabular}{l";
+    for (std::size_t j = 0; j < techniques.size(); ++j) text += "r";
+    text += "}\n\\toprule\nInstance";
+    for (const int t : techniques) text += " & PI " + std::to_string(t);
+    text += " \\\\\n\\midrule\n";
+    for (const InstanceValues& instance : pi.instances) {
+        text += latex_escaped(instance.instance);
+        double low = instance.techniques.front().mean;
+        for (const ValueStats& t : instance.techniques) low = std::min(low, t.mean);
+        for (const int technique : techniques) {
+            const ValueStats* found = nullptr;
+            for (const ValueStats& t : instance.techniques)
+                if (t.technique == technique) found = &t;
+            if (found == nullptr) {
+                text += " & --";
+                continue;
+            }
+            const std::string value = formatted("%.3f", found->mean);
+            text += " & " + (found->mean == low ? "\\textbf{" + value + "}" : value);
+        }
+        text += " \\\\\n";
+    }
+    text += "\\bottomrule\n\\end{tabular}\n\n";
+    const ValueComparison& c = pi.comparison;
+    if (c.friedman.made())
+        text += "Friedman test on the primal integral over " + std::to_string(c.instances.size()) +
+                " instances: $\\chi^2_{" + std::to_string(techniques.size() - 1) +
+                "} = " + formatted("%.3f", c.friedman.statistic) + "$, $p = " + formatted("%.3g", c.friedman.p_value) +
+                "$.\n";
+    else
+        text += "Friedman test on the primal integral not made: " + latex_escaped(c.friedman.why_not) + ".\n";
+    return text;
 }
 
 }  // namespace
@@ -83,7 +122,7 @@ std::string latex_table(const StudyStats& stats, const std::vector<int>& techniq
                 "$, $p = " + formatted("%.3g", c.friedman.p_value) + "$.\n";
     else
         text += "Friedman test not made: " + latex_escaped(c.friedman.why_not) + ".\n";
-    return text;
+    return text + primal_integral_table(stats, techniques);
 }
 
 }  // namespace varno::kit

@@ -9,7 +9,10 @@ namespace varno::kit {
 // results.tex: a booktabs tabular (instance, best-known value, then best and
 // mean cost per technique, the lowest of each column pair per instance in
 // bold, "--" where a technique has not finished), and the Friedman test in a
-// line under it. Needs \usepackage{booktabs}; ready for \input.
+// line under it; then, where runs have primal integrals, a table of the mean
+// primal integral per instance and technique (the lowest in bold, "--"
+// without a trace) with its Friedman test. Needs \usepackage{booktabs};
+// ready for \input.
 std::string latex_table(const StudyStats& stats, const std::vector<int>& techniques);
 
 // Text with LaTeX's special characters escaped, for instance names.

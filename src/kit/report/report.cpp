@@ -34,7 +34,7 @@ ReportOutcome write_report(const CampaignFolder& folder, const ReportFiles& file
                            const std::map<std::string, UnfinishedJob>& held) {
     const Study study = read_study(folder, held);
     const StudyStats stats = study_stats(study, alpha);
-    const std::string runs = runs_csv(study);
+    const std::string runs = runs_csv(study, stats.anytime);
     const std::string json = stats_json(stats, study);
     const std::string page = html_page(folder, study, stats, utc_now());
     const std::string tex = latex_table(stats, study.techniques);

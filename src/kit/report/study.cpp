@@ -66,6 +66,36 @@ void check_against_runs(const FinishedJob& done) {
     if (done.row.mean != mean) disagree(done, "mean", done.row.mean, mean);
 }
 
+// A trace belongs to its run file: the same runs, each ending at the cost
+// the run file gives it.
+void check_traces(const FinishedJob& done) {
+    if (done.traces.size() != done.runs.size())
+        throw InputError(done.trace_file, 0,
+                         "job " + done.job.key() + ": the trace file holds " + std::to_string(done.traces.size()) +
+                             " runs where the run file has " + std::to_string(done.runs.size()));
+    for (std::size_t k = 0; k < done.traces.size(); ++k) {
+        const RunTrace& trace = done.traces[k];
+        if (trace.run != static_cast<int>(k + 1))
+            throw InputError(done.trace_file, trace.rows.front().line,
+                             "job " + done.job.key() + ": run " + std::to_string(trace.run) + " where run " +
+                                 std::to_string(k + 1) + " was due");
+        if (trace.end_cost() != done.runs[k].cost)
+            throw InputError(done.trace_file, trace.rows.back().line,
+                             "job " + done.job.key() + ": run " + std::to_string(trace.run) + " ends at cost " +
+                                 std::to_string(trace.end_cost()) + " where the run file has " +
+                                 std::to_string(done.runs[k].cost));
+    }
+}
+
+// The seconds of the last -L among the options; 0 without one.
+long long time_limit_of(const std::string& options) {
+    const std::vector<std::string_view> words = split_words(options);
+    long long limit = 0;
+    for (std::size_t k = 0; k + 1 < words.size(); ++k)
+        if (words[k] == "-L" && !parse_long(words[k + 1], limit)) limit = 0;
+    return std::max(limit, 0LL);
+}
+
 template <typename T>
 void add_once(std::vector<T>& list, const T& value) {
     if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
@@ -92,9 +122,15 @@ Study read_study(const CampaignFolder& folder, const std::map<std::string, Unfin
         done.run_file = folder_of_job + "/" + parsed.name + "_solution.csv";
         done.runs = read_run_file(done.run_file);
         check_against_runs(done);
+        done.trace_file = folder_of_job + "/output/" + parsed.name + "_trace.csv";
+        if (fs::is_regular_file(done.trace_file)) {
+            done.traces = read_trace_file(done.trace_file);
+            check_traces(done);
+        }
         if (study.varno_options.empty()) study.varno_options = options_of(folder_of_job);
         study.finished.push_back(std::move(done));
     }
+    study.time_limit = time_limit_of(study.varno_options);
     study.unfinished = state.unfinished;
     if (study.finished.empty()) throw InputError(folder.dir, 0, "no finished job in the campaign to report on");
     return study;

@@ -7,6 +7,7 @@
 #include "kit/campaign/jobs.h"
 #include "kit/campaign/results.h"
 #include "kit/records/run_file.h"
+#include "kit/records/trace_file.h"
 
 namespace varno::kit {
 
@@ -20,6 +21,9 @@ struct FinishedJob {
     std::string summary_line;  // as varno wrote it
     std::string run_file;      // the path of its FIXED_solution.csv
     std::vector<RunResult> runs;
+    std::string trace_file;        // the path of its FIXED_trace.csv, read when it exists
+    std::vector<RunTrace> traces;  // runs 1 to 10; empty without a trace file
+    bool traced() const { return !traces.empty(); }
 };
 
 // What a report is made from: every job of the campaign, finished or not.
@@ -29,13 +33,16 @@ struct Study {
     std::vector<FinishedJob> finished;   // in job order
     std::vector<UnfinishedJob> unfinished;
     std::string varno_options;  // the words varno ran with after the campaign's own, from a job's command.txt
+    long long time_limit = 0;   // the -L of varno_options, seconds; 0: none
     int jobs = 0;
 };
 
-// Reads every finished job's summary line and run file. Throws InputError
-// naming the job and the file when the folder holds no job list or no
-// finished job, a run file is cut short, or a summary line disagrees with
-// its run file (best, mean or worst).
+// Reads every finished job's summary line, run file and trace file (where
+// there is one). Throws InputError naming the job and the file when the
+// folder holds no job list or no finished job, a run file is cut short, a
+// summary line disagrees with its run file (best, mean or worst), or a
+// trace file does not hold the job's runs ending at the run file's costs.
+
 Study read_study(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held);
 
 }  // namespace varno::kit

@@ -26,78 +26,54 @@ std::optional<double> gap(double value, const std::optional<double>& bks) {
 }
 
 TechniqueStats technique_stats(const FinishedJob& job, const std::optional<double>& bks) {
-    TechniqueStats s;
-    s.technique = job.job.technique;
-    s.job = &job;
+    std::vector<double> costs;
     double seconds = 0;
     for (const RunResult& run : job.runs) {
-        s.costs.push_back(static_cast<double>(run.cost));
+        costs.push_back(static_cast<double>(run.cost));
         seconds += std::strtod(run.seconds.c_str(), nullptr);
     }
-    const double n = static_cast<double>(s.costs.size());
-    double sum = 0;
-    for (const double c : s.costs) sum += c;
-    s.mean = sum / n;
-    if (s.costs.size() > 1) {
-        double squares = 0;
-        for (const double c : s.costs) squares += (c - s.mean) * (c - s.mean);
-        s.standard_deviation = std::sqrt(squares / (n - 1));
-    }
-    std::vector<double> sorted = s.costs;
-    std::sort(sorted.begin(), sorted.end());
-    const std::size_t half = sorted.size() / 2;
-    s.median = sorted.size() % 2 == 1 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
-    s.min = sorted.front();
-    s.max = sorted.back();
-    s.mean_seconds = seconds / n;
+    const ValueStats v = value_stats(job.job.technique, costs);
+    TechniqueStats s;
+    s.technique = v.technique;
+    s.job = &job;
+    s.costs = v.values;
+    s.mean = v.mean;
+    s.standard_deviation = v.standard_deviation;
+    s.median = v.median;
+    s.min = v.min;
+    s.max = v.max;
+    s.mean_seconds = seconds / static_cast<double>(costs.size());
     s.gap_best_percent = gap(s.min, bks);
     s.gap_mean_percent = gap(s.mean, bks);
     return s;
 }
 
-std::vector<PairTest> mann_whitney_pairs(const std::vector<TechniqueStats>& techniques) {
+template <typename Stats, typename Values>
+std::vector<PairTest> mann_whitney_pairs(const std::vector<Stats>& techniques, Values values) {
     std::vector<PairTest> tests;
     for (std::size_t a = 0; a < techniques.size(); ++a)
         for (std::size_t b = a + 1; b < techniques.size(); ++b)
             tests.push_back({techniques[a].technique, techniques[b].technique,
-                             mann_whitney_u(techniques[a].costs, techniques[b].costs), std::nullopt});
+                             mann_whitney_u(techniques[a].*values, techniques[b].*values), std::nullopt});
     return tests;
 }
 
-Comparison compare(const std::vector<InstanceStats>& instances, const std::vector<int>& techniques, double alpha) {
-    Comparison c;
+// means[i][j]: technique j on instance i, every technique present.
+ValueComparison compare_means(const std::vector<std::string>& names, const std::vector<std::vector<double>>& means,
+                              const std::vector<int>& techniques, double alpha) {
+    ValueComparison c;
+    c.instances = names;
     const std::size_t k = techniques.size();
-    // means[i][j]: technique j on the i-th instance every technique finished.
-    std::vector<std::vector<double>> means;
-    std::vector<const InstanceStats*> complete;
-    for (const InstanceStats& instance : instances) {
-        if (instance.techniques.size() != k) continue;
-        c.instances.push_back(instance.instance);
-        complete.push_back(&instance);
-        std::vector<double> row;
-        for (const TechniqueStats& t : instance.techniques) row.push_back(t.mean);
-        means.push_back(row);
-    }
     const int n = static_cast<int>(means.size());
-    for (std::size_t j = 0; j < k; ++j) c.techniques.push_back(TechniqueSummary{techniques[j], 0, 0, 0, {}, 0});
-    int gaps = 0;
-    for (std::size_t i = 0; i < means.size(); ++i) {
-        const std::vector<double> ranks = average_ranks(means[i]);
-        const std::vector<int> winners = complete[i]->winners();
+    for (const int t : techniques) c.techniques.push_back(RankSummary{t, 0, 0});
+    for (const std::vector<double>& row : means) {
+        const std::vector<double> ranks = average_ranks(row);
+        const double low = *std::min_element(row.begin(), row.end());
         for (std::size_t j = 0; j < k; ++j) {
-            TechniqueSummary& s = c.techniques[j];
-            const TechniqueStats& t = complete[i]->techniques[j];
-            s.mean_rank += ranks[j] / n;
-            s.wins += std::count(winners.begin(), winners.end(), s.technique) > 0 ? 1 : 0;
-            s.best_known_reached += complete[i]->best_known && t.min <= *complete[i]->best_known ? 1 : 0;
-            if (t.gap_mean_percent) s.mean_gap_percent = s.mean_gap_percent.value_or(0) + *t.gap_mean_percent;
-            s.mean_seconds += t.mean_seconds / n;
+            c.techniques[j].mean_rank += ranks[j] / n;
+            c.techniques[j].wins += row[j] == low ? 1 : 0;
         }
-        gaps += complete[i]->best_known && *complete[i]->best_known != 0 ? 1 : 0;
     }
-    for (TechniqueSummary& s : c.techniques)
-        if (s.mean_gap_percent) *s.mean_gap_percent /= gaps;
-
     if (k < 3)
         c.friedman.why_not = "needs three techniques or more";
     else if (n < 2)
@@ -133,6 +109,46 @@ Comparison compare(const std::vector<InstanceStats>& instances, const std::vecto
     return c;
 }
 
+Comparison compare(const std::vector<InstanceStats>& instances, const std::vector<int>& techniques, double alpha) {
+    const std::size_t k = techniques.size();
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> means;
+    std::vector<const InstanceStats*> complete;
+    for (const InstanceStats& instance : instances) {
+        if (instance.techniques.size() != k) continue;
+        names.push_back(instance.instance);
+        complete.push_back(&instance);
+        std::vector<double> row;
+        for (const TechniqueStats& t : instance.techniques) row.push_back(t.mean);
+        means.push_back(row);
+    }
+    const ValueComparison ranked = compare_means(names, means, techniques, alpha);
+    Comparison c;
+    c.instances = ranked.instances;
+    c.friedman = ranked.friedman;
+    c.critical_difference = ranked.critical_difference;
+    c.why_no_critical_difference = ranked.why_no_critical_difference;
+    c.wilcoxon = ranked.wilcoxon;
+    const int n = static_cast<int>(means.size());
+    for (std::size_t j = 0; j < k; ++j)
+        c.techniques.push_back(
+            TechniqueSummary{techniques[j], ranked.techniques[j].mean_rank, ranked.techniques[j].wins, 0, {}, 0});
+    int gaps = 0;
+    for (std::size_t i = 0; i < complete.size(); ++i) {
+        for (std::size_t j = 0; j < k; ++j) {
+            TechniqueSummary& s = c.techniques[j];
+            const TechniqueStats& t = complete[i]->techniques[j];
+            s.best_known_reached += complete[i]->best_known && t.min <= *complete[i]->best_known ? 1 : 0;
+            if (t.gap_mean_percent) s.mean_gap_percent = s.mean_gap_percent.value_or(0) + *t.gap_mean_percent;
+            s.mean_seconds += t.mean_seconds / n;
+        }
+        gaps += complete[i]->best_known && *complete[i]->best_known != 0 ? 1 : 0;
+    }
+    for (TechniqueSummary& s : c.techniques)
+        if (s.mean_gap_percent) *s.mean_gap_percent /= gaps;
+    return c;
+}
+
 json optional_number(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
 
 json test_json(const PairTest& test, const char* statistic) {
@@ -148,6 +164,65 @@ json test_json(const PairTest& test, const char* statistic) {
 }
 
 }  // namespace
+
+ValueStats value_stats(int technique, const std::vector<double>& values) {
+    ValueStats s;
+    s.technique = technique;
+    s.values = values;
+    const double n = static_cast<double>(values.size());
+    double sum = 0;
+    for (const double v : values) sum += v;
+    s.mean = sum / n;
+    if (values.size() > 1) {
+        double squares = 0;
+        for (const double v : values) squares += (v - s.mean) * (v - s.mean);
+        s.standard_deviation = std::sqrt(squares / (n - 1));
+    }
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t half = sorted.size() / 2;
+    s.median = sorted.size() % 2 == 1 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
+    s.min = sorted.front();
+    s.max = sorted.back();
+    return s;
+}
+
+std::vector<int> InstanceValues::lowest() const {
+    std::vector<int> out;
+    double low = 0;
+    for (const ValueStats& t : techniques)
+        if (out.empty() || t.mean < low)
+            low = t.mean, out.clear(), out.push_back(t.technique);
+        else if (t.mean == low)
+            out.push_back(t.technique);
+    return out;
+}
+
+ValuesStats values_stats(const std::vector<std::string>& instances, const std::vector<int>& techniques,
+                         const std::vector<JobValues>& jobs, double alpha) {
+    ValuesStats out;
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> means;
+    for (const std::string& name : instances) {
+        InstanceValues instance;
+        instance.instance = name;
+        for (const int technique : techniques)
+            for (const JobValues& job : jobs)
+                if (job.instance == name && job.technique == technique && !job.values.empty())
+                    instance.techniques.push_back(value_stats(technique, job.values));
+        if (instance.techniques.empty()) continue;
+        instance.mann_whitney = mann_whitney_pairs(instance.techniques, &ValueStats::values);
+        if (instance.techniques.size() == techniques.size()) {
+            names.push_back(name);
+            std::vector<double> row;
+            for (const ValueStats& t : instance.techniques) row.push_back(t.mean);
+            means.push_back(row);
+        }
+        out.instances.push_back(std::move(instance));
+    }
+    out.comparison = compare_means(names, means, techniques, alpha);
+    return out;
+}
 
 std::vector<int> InstanceStats::winners() const {
     std::vector<int> out;
@@ -173,10 +248,19 @@ StudyStats study_stats(const Study& study, double alpha) {
                     instance.techniques.push_back(technique_stats(job, instance.best_known));
                 }
         if (instance.techniques.empty()) continue;
-        instance.mann_whitney = mann_whitney_pairs(instance.techniques);
+        instance.mann_whitney = mann_whitney_pairs(instance.techniques, &TechniqueStats::costs);
         stats.instances.push_back(std::move(instance));
     }
     stats.comparison = compare(stats.instances, study.techniques, alpha);
+    stats.anytime = anytime(study);
+    std::vector<JobValues> integrals;
+    for (const InstanceAnytime& instance : stats.anytime.instances)
+        for (const TracedJob& job : instance.jobs)
+            integrals.push_back({instance.instance, job.job->job.technique, job.primal_integrals});
+    stats.primal_integral = values_stats(study.instances, study.techniques, integrals, alpha);
+    TestResult& friedman = stats.primal_integral.comparison.friedman;
+    if (friedman.why_not == "every technique has the same mean cost on every instance")
+        friedman.why_not = "every technique has the same mean primal integral on every instance";
     return stats;
 }
 
@@ -217,6 +301,51 @@ std::string stats_json(const StudyStats& stats, const Study& study) {
         c.critical_difference ? json(*c.critical_difference) : json{{"not_made", c.why_no_critical_difference}};
     json wilcoxon = json::array();
     for (const PairTest& test : c.wilcoxon) wilcoxon.push_back(test_json(test, "statistic"));
+    const ValuesStats& pi = stats.primal_integral;
+    json pi_instances = json::array();
+    for (const InstanceAnytime& measured : stats.anytime.instances) {
+        json entry = {{"instance", measured.instance},
+                      {"reference", optional_number(measured.reference)},
+                      {"horizon_seconds", measured.horizon},
+                      {"horizon_from", measured.horizon_is_limit ? "-L" : "longest run"}};
+        json techniques = json::array();
+        json tests = json::array();
+        for (const InstanceValues& values : pi.instances) {
+            if (values.instance != measured.instance) continue;
+            for (const ValueStats& t : values.techniques)
+                techniques.push_back({{"technique", t.technique},
+                                      {"runs", t.values.size()},
+                                      {"mean", t.mean},
+                                      {"standard_deviation", optional_number(t.standard_deviation)},
+                                      {"median", t.median},
+                                      {"min", t.min},
+                                      {"max", t.max}});
+            for (const PairTest& test : values.mann_whitney) tests.push_back(test_json(test, "u"));
+        }
+        entry["techniques"] = techniques;
+        entry["mann_whitney_u"] = tests;
+        pi_instances.push_back(entry);
+    }
+    const ValueComparison& pc = pi.comparison;
+    json pi_summaries = json::array();
+    for (const RankSummary& s : pc.techniques)
+        pi_summaries.push_back({{"technique", s.technique},
+                                {"mean_rank", pc.instances.empty() ? json(nullptr) : json(s.mean_rank)},
+                                {"wins", s.wins}});
+    json pi_wilcoxon = json::array();
+    for (const PairTest& test : pc.wilcoxon) pi_wilcoxon.push_back(test_json(test, "statistic"));
+    const json primal_integral = {
+        {"jobs_without_trace", stats.anytime.untraced},
+        {"instances", pi_instances},
+        {"comparison",
+         {{"instances", pc.instances},
+          {"techniques", pi_summaries},
+          {"friedman", pc.friedman.made()
+                           ? json{{"chi_square", pc.friedman.statistic}, {"p_value", pc.friedman.p_value}}
+                           : json{{"not_made", pc.friedman.why_not}}},
+          {"nemenyi_critical_difference",
+           pc.critical_difference ? json(*pc.critical_difference) : json{{"not_made", pc.why_no_critical_difference}}},
+          {"wilcoxon_signed_rank", pi_wilcoxon}}}};
     json unfinished = json::array();
     for (const UnfinishedJob& job : study.unfinished)
         unfinished.push_back({{"job", job.key}, {"state", state_text(job)}});
@@ -231,7 +360,8 @@ std::string stats_json(const StudyStats& stats, const Study& study) {
                         {"techniques", summaries},
                         {"friedman", friedman},
                         {"nemenyi_critical_difference", critical},
-                        {"wilcoxon_signed_rank", wilcoxon}}}};
+                        {"wilcoxon_signed_rank", wilcoxon}}},
+                      {"primal_integral", primal_integral}};
     return out.dump(2) + "\n";
 }
 

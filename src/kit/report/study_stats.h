@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/report/anytime.h"
 #include "kit/report/statistics.h"
 #include "kit/report/study.h"
 
@@ -59,10 +60,69 @@ struct Comparison {
     std::vector<PairTest> wilcoxon;  // on the per-instance mean costs, Holm-adjusted
 };
 
+// Statistics on any per-run value (the cost, the primal integral, ...): the
+// same figures and tests the report makes on the cost, for the values each
+// job's runs have.
+struct JobValues {
+    std::string instance;
+    int technique = 0;
+    std::vector<double> values;  // of the runs, in order
+};
+
+struct ValueStats {
+    int technique = 0;
+    std::vector<double> values;
+    double mean = 0;
+    std::optional<double> standard_deviation;  // n - 1 in the denominator; none with one run
+    double median = 0;
+    double min = 0;
+    double max = 0;
+};
+
+ValueStats value_stats(int technique, const std::vector<double>& values);
+
+struct InstanceValues {
+    std::string instance;
+    std::vector<ValueStats> techniques;  // those with values, in the study's order
+    std::vector<PairTest> mann_whitney;  // every pair of them
+    // The techniques of the lowest mean (all of them on a tie).
+    std::vector<int> lowest() const;
+};
+
+struct RankSummary {
+    int technique = 0;
+    double mean_rank = 0;  // on the per-instance means, 1 = lowest
+    int wins = 0;          // instances where its mean is the lowest (ties count for each)
+};
+
+// Over the instances where every technique has values: mean ranks,
+// Friedman's test, Nemenyi's critical difference and the Wilcoxon tests on
+// the per-instance means, Holm-adjusted.
+struct ValueComparison {
+    std::vector<std::string> instances;
+    std::vector<RankSummary> techniques;
+    TestResult friedman;
+    std::optional<double> critical_difference;
+    std::string why_no_critical_difference;
+    std::vector<PairTest> wilcoxon;
+};
+
+struct ValuesStats {
+    std::vector<InstanceValues> instances;  // those with values, in the order of instances
+    ValueComparison comparison;
+};
+
+ValuesStats values_stats(const std::vector<std::string>& instances, const std::vector<int>& techniques,
+                         const std::vector<JobValues>& jobs, double alpha);
+
 struct StudyStats {
     double alpha = 0.05;
     std::vector<InstanceStats> instances;  // those with a finished job, in the campaign's order
     Comparison comparison;
+    // The anytime part: each traced run's primal integral against its
+    // instance's R and T, and the statistics on them.
+    Anytime anytime;
+    ValuesStats primal_integral;
 };
 
 StudyStats study_stats(const Study& study, double alpha);

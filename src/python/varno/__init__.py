@@ -10,8 +10,18 @@ and returns a Result (its runs, its best, a pandas DataFrame); evaluate prices a
 the program's own objective. Bad input raises InputError, a ValueError, with the program's
 message; a file that does not exist raises FileNotFoundError (MissingFileError, also an
 InputError), and one that cannot be opened otherwise the OSError that open would raise.
+Problems, runs, results and evaluations pickle; varno.plotting draws them on matplotlib Axes.
 """
 
 from ._varno import Evaluation, InputError, MissingFileError, Problem, Result, Run, evaluate, solve
+
+try:
+    # The build folder's package, which has no metadata.
+    from ._version import version as __version__
+except ImportError:
+    from importlib.metadata import version as _version
+
+    __version__ = _version("varno")
+    del _version
 
 __all__ = ["Evaluation", "InputError", "MissingFileError", "Problem", "Result", "Run", "evaluate", "solve"]

@@ -1,7 +1,7 @@
 """The compiled module varno._varno: the program's readers, runs and evaluation."""
 
 import os
-from typing import Optional, Sequence, Tuple, Union
+from typing import Iterator, Optional, Sequence, Tuple, Union, overload
 
 import pandas
 
@@ -84,6 +84,12 @@ class Run:
     @property
     def levels(self) -> list[int]:
         """The best cost at the end of each temperature level."""
+    @property
+    def level_generations(self) -> list[int]:
+        """The generations made at the end of each temperature level."""
+    @property
+    def level_seconds(self) -> list[float]:
+        """The seconds since the run began at the end of each temperature level."""
     def to_sol(self) -> str:
         """The best solution as a CVRPLIB solution, as varno-kit sol writes it."""
     def plot(self, path: Optional[_Path] = None) -> str:
@@ -99,6 +105,12 @@ class Result:
         """The run of the lowest cost (the first on a tie)."""
     def to_dataframe(self) -> pandas.DataFrame:
         """One row per run, with the columns of varno-kit's runs.csv."""
+    def __len__(self) -> int: ...
+    @overload
+    def __getitem__(self, index: int) -> Run: ...
+    @overload
+    def __getitem__(self, index: slice) -> list[Run]: ...
+    def __iter__(self) -> Iterator[Run]: ...
 
 class Evaluation:
     """A solution priced with the solver's own objective."""

@@ -146,7 +146,7 @@ TEST(BudgetRuns, RunsEndedByTheirTimeAreReadByEveryCommand) {
     // The generations column is each run's Total_generation.
     for (std::size_t k = 0; k < 10; ++k) {
         const std::vector<std::string> fields = testing::split(rows[k + 1], ",");
-        ASSERT_EQ(fields.size(), 7u) << rows[k + 1];
+        ASSERT_EQ(fields.size(), 8u) << rows[k + 1];  // primal_integral last, empty without a trace
         EXPECT_EQ(fields[5], std::to_string(results[k].generations));
     }
 }

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kit/campaign_run.h"
 
 namespace varno {
@@ -18,6 +20,14 @@ using testing::with;
 
 const std::string kit_binary = fs::path(VARNO_KIT_BINARY).lexically_normal().string();
 const std::string varno_binary = fs::path(VARNO_BINARY).lexically_normal().string();
+
+// The job options expected of a campaign of the built varno: -A 1 first
+// where its help lists -A (the campaign asks it), then the given ones.
+std::vector<std::string> traced(const std::vector<std::string>& job_options) {
+    const std::string help = testing::shell_output(testing::shell_quoted(varno_binary) + " -h 2>/dev/null");
+    if (help.find("\n  -A ") == std::string::npos) return job_options;
+    return testing::with({"-A", "1"}, job_options);
+}
 
 // campaign --dry-run on P-n16-k8 in a folder no shell word survives: args,
 // then options, the instance, and the varno options after "--" when there
@@ -58,7 +68,8 @@ TEST_P(CampaignDryRun, PrintsTheWordsGivenToParallel) {
     expected.insert(expected.end(), GetParam().parallel_options.begin(), GetParam().parallel_options.end());
     for (std::string& word : expected) word = testing::replaced(word, "DIR", dir.path().string());
     expected.insert(expected.end(), {"-q", kit_binary, "run-job", "--varno", varno_binary, "{1}", "{2}", "{3}", "--"});
-    expected.insert(expected.end(), GetParam().job_options.begin(), GetParam().job_options.end());
+    const std::vector<std::string> job_options = traced(GetParam().job_options);
+    expected.insert(expected.end(), job_options.begin(), job_options.end());
     expected.insert(expected.end(), {"::::", campaign + "/jobs.tsv"});
     EXPECT_EQ(testing::lines_of(run.out), expected);
     EXPECT_FALSE(fs::exists(dir / "c d/jobs.log")) << "a dry run runs nothing";
@@ -91,6 +102,42 @@ INSTANTIATE_TEST_SUITE_P(
         DryRun{"varno_named", {"--varno", VARNO_BINARY}, {}, local, {"-j", "1"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// -A 1 is added where varno's help lists -A and the options give no -A of
+// their own; an older varno (no -A in its help) runs as before.
+TEST(Campaign, AddsATraceWhereVarnoHasOne) {
+    struct Case {
+        const char* name;
+        bool lists_a;
+        std::vector<std::string> varno_options;
+        std::vector<std::string> job_options;
+    };
+    const std::vector<Case> cases = {
+        {"varno with -A", true, {}, {"-A", "1", "-j", "1"}},
+        {"own -A kept", true, {"-A", "0", "-L", "5"}, {"-j", "1", "-A", "0", "-L", "5"}},
+        {"own -j and -A", true, {"-j", "2", "-A", "1"}, {"-j", "2", "-A", "1"}},
+        {"older varno", false, {"-L", "5"}, {"-j", "1", "-L", "5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const fs::path fake = dir / "fake-varno";
+        testing::write_file(fake, std::string("#!/bin/sh\nprintf 'Usage: varno -c TECHNIQUE\\n\\nOptions:\\n") +
+                                      "  -G N     a generation budget\\n" +
+                                      (c.lists_a ? "  -A N     1: a trace of each run\\n" : "") + "'\n");
+        fs::permissions(fake, fs::perms::owner_all);
+        std::vector<std::string> args = {
+            "campaign", "--dir", "c", "--dry-run", "--varno", fake.string(), testing::data_path("P-n16-k8.vrp")};
+        if (!c.varno_options.empty()) args.push_back("--");
+        args.insert(args.end(), c.varno_options.begin(), c.varno_options.end());
+        const KitResult run = dir.kit(args);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const std::vector<std::string> words = testing::lines_of(run.out);
+        const auto dashes = std::find(words.begin(), words.end(), "--");
+        ASSERT_NE(dashes, words.end());
+        EXPECT_EQ(std::vector<std::string>(dashes + 1, words.end() - 2), c.job_options);
+    }
+}
+
 struct SlurmDryRun {
     const char* name;
     std::string dir;                          // the campaign folder, in the scratch folder
@@ -117,7 +164,8 @@ TEST_P(CampaignSlurmDryRun, PrintsTheWordsGivenToSbatch) {
         expected.push_back(testing::replaced(word, "DIR", campaign));
     expected.insert(expected.end(), {campaign + "/slurm/task.sh", kit_binary, "run-job", "--varno", varno_binary,
                                      "--task-list", campaign + "/slurm/tasks-1.tsv", "--"});
-    expected.insert(expected.end(), GetParam().job_options.begin(), GetParam().job_options.end());
+    const std::vector<std::string> job_options = traced(GetParam().job_options);
+    expected.insert(expected.end(), job_options.begin(), job_options.end());
     EXPECT_EQ(testing::lines_of(run.out), expected);
     EXPECT_FALSE(fs::exists(dir / GetParam().dir / "slurm/tasks-1.tsv")) << "a dry run submits nothing";
     EXPECT_TRUE(fs::exists(dir / GetParam().dir / "jobs.tsv"));

@@ -209,8 +209,19 @@ pid_t start_in_own_group(const ScratchDir& dir, const std::vector<std::string>& 
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
+    // The test's environment, with the home of its own in place of the test's.
+    std::vector<std::string> environment = dir.own_home();
+    for (char** word = environ; *word != nullptr; ++word) {
+        const std::string name = std::string(*word).substr(0, std::string(*word).find('=') + 1);
+        if (std::none_of(environment.begin(), environment.end(),
+                         [&](const std::string& own) { return own.rfind(name, 0) == 0; }))
+            environment.emplace_back(*word);
+    }
+    std::vector<char*> envp;
+    for (std::string& word : environment) envp.push_back(word.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    posix_spawn(&pid, VARNO_KIT_BINARY, &actions, &attributes, argv.data(), environ);
+    posix_spawn(&pid, VARNO_KIT_BINARY, &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return pid;

@@ -14,6 +14,7 @@
 
 #include "kit/kit_run.h"
 #include "support/fixtures.h"
+#include "support/text.h"
 
 namespace varno {
 namespace {
@@ -155,6 +156,36 @@ TEST(Convergence, DrawsTheRunFileOfARealInvocation) {
     ASSERT_TRUE(testing::well_formed_xml(dir / "c.svg"));
     EXPECT_EQ(count_in_group(dir / "c.svg", "runs", "polyline"), 10);
     EXPECT_EQ(count_in_group(dir / "c.svg", "legend", "text"), 10);
+}
+
+TEST(Convergence, DrawsATraceFileAsBestCostOverTime) {
+    ScratchDir dir;
+    testing::write_file(dir / "A-n32-k5_trace.csv",
+                        "run,generation,seconds,cost,feasible,event\n"
+                        "1,1,0.010,900,0,initial\n1,3,0.200,800,1,improved\n1,9,0.500,790,1,improved\n"
+                        "1,12,0.800,790,1,end\n"
+                        "2,1,0.020,850,1,initial\n2,6,0.400,850,1,end\n");
+    const KitResult run = dir.kit({"convergence", "A-n32-k5_trace.csv", "-o", "t.svg"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::string errors;
+    ASSERT_TRUE(testing::well_formed_xml(dir / "t.svg", &errors)) << errors;
+    EXPECT_EQ(testing::xpath(dir / "t.svg", "count(//*[@id='runs']/*[@class='run'])"), "2");
+    // Run 1's best is infeasible until 0.2 s: dashed up to there.
+    EXPECT_EQ(testing::xpath(dir / "t.svg", "count(//*[@id='runs']/*[@class='infeasible'])"), "1");
+    EXPECT_EQ(count_in_group(dir / "t.svg", "legend", "text"), 2);
+    const std::string svg = testing::read_file(dir / "t.svg");
+    EXPECT_THAT(svg, HasSubstr(">A-n32-k5: best cost over time (2 runs)</text>"));
+    EXPECT_THAT(svg, HasSubstr(">Time (s)</text>"));
+    // Run 2 is one step: 850 from 0.02 s to its end at 0.4 s.
+    EXPECT_EQ(testing::split(testing::xpath(dir / "t.svg", "string(//*[@class='run'][2]/@points)"), " ").size(), 2u);
+
+    const KitResult chosen = dir.kit({"convergence", "A-n32-k5_trace.csv", "--invocation", "1"});
+    EXPECT_EQ(chosen.exit_code, 1);
+    EXPECT_THAT(chosen.err, HasSubstr("--invocation is for output files"));
+    testing::write_file(dir / "cut_trace.csv", "run,generation,seconds,cost,feasible,event\n1,1,0.010,900,1,initial\n");
+    const KitResult cut = dir.kit({"convergence", "cut_trace.csv"});
+    EXPECT_EQ(cut.exit_code, 1);
+    EXPECT_EQ(cut.err, "varno-kit: cut_trace.csv:2: run 1 has no end row: the file is cut short\n");
 }
 
 TEST(Convergence, RefusesFilesWithNothingToDraw) {

@@ -10,6 +10,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "kit/kit_run.h"
+#include "kit/records/run_file.h"
 #include "kit/report/report_tools.h"
 #include "support/text.h"
 
@@ -48,6 +51,57 @@ fs::path shared_campaign() {
     return dir;
 }
 
+// What -A 1 writes, for a campaign of a varno without it: each run's trace
+// from its temperature levels in NAME_output_file.csv (the first level's
+// best as the initial row, each lower best as an improvement, the run file's
+// best and time as its end row), the first run's initial row infeasible.
+void add_traces(const fs::path& campaign) {
+    for (const fs::directory_entry& job : fs::directory_iterator(campaign / "jobs")) {
+        if (!job.is_directory()) continue;
+        for (const fs::directory_entry& file : fs::directory_iterator(job.path() / "output")) {
+            const std::string name = file.path().filename().string();
+            const std::size_t at = name.rfind("_output_file.csv");
+            if (at == std::string::npos) continue;
+            const fs::path trace = job.path() / "output" / (name.substr(0, at) + "_trace.csv");
+            if (fs::exists(trace)) continue;
+            const std::vector<kit::RunResult> runs =
+                kit::read_run_file((job.path() / (name.substr(0, at) + "_solution.csv")).string());
+            std::string text = "run,generation,seconds,cost,feasible,event\n";
+            int run = 0;
+            long long best = 0;
+            double last = 0;
+            const auto end_run = [&] {
+                const kit::RunResult& r = runs[static_cast<std::size_t>(run - 1)];
+                char row[128];
+                std::snprintf(row, sizeof row, "%d,%lld,%.3f,%lld,1,end\n", run, r.generations,
+                              std::max(last, std::stod(r.seconds)), r.cost);
+                text += row;
+            };
+            for (const std::string& line : lines_of(read_file(file.path()))) {
+                if (line.rfind("filename:", 0) == 0) {
+                    if (run > 0) end_run();
+                    ++run;
+                    best = 0;
+                    continue;
+                }
+                const std::size_t cost_at = line.find("best_solution=");
+                if (cost_at == std::string::npos) continue;
+                const long long level_best =
+                    std::max(std::stoll(line.substr(cost_at + 14)), runs[static_cast<std::size_t>(run - 1)].cost);
+                last = std::stod(line.substr(line.find("time=") + 5));
+                if (best != 0 && level_best >= best) continue;
+                char row[128];
+                std::snprintf(row, sizeof row, "%d,%d,%.3f,%lld,%d,%s\n", run, best == 0 ? 1 : 2, last, level_best,
+                              best == 0 && run == 1 ? 0 : 1, best == 0 ? "initial" : "improved");
+                text += row;
+                best = level_best;
+            }
+            end_run();
+            write_file(trace, text);
+        }
+    }
+}
+
 // A copy of the campaign in a scratch folder, to report on or to break.
 class ReportTest : public ::testing::Test {
 protected:
@@ -57,6 +111,7 @@ protected:
         study = scratch.path() / "study";
         fs::copy(source, study, fs::copy_options::recursive);
         fs::remove(study / "made");
+        add_traces(study);
     }
 
     KitResult report(const std::vector<std::string>& more = {}) const {
@@ -82,9 +137,10 @@ TEST_F(ReportTest, RunsAndStatisticsAgreeWithScipy) {
     EXPECT_NE(done.out.find("6 of 6 jobs finished"), std::string::npos) << done.out;
     const std::vector<std::string> rows = lines_of(read_file(study / "runs.csv"));
     ASSERT_EQ(rows.size(), 61u);
-    EXPECT_EQ(rows[0], "instance,technique,run,cost,seconds,generations,feasible");
+    EXPECT_EQ(rows[0], "instance,technique,run,cost,seconds,generations,feasible,primal_integral");
     EXPECT_EQ(rows[1].substr(0, 15), "P-n16-k8,1,1,45");
     EXPECT_EQ(rows[60].substr(0, 15), "A-n32-k5,3,10,7");
+    for (const std::string& row : rows) EXPECT_NE(row.back(), ',') << "no primal integral: " << row;
     int code = -1;
     std::string differences = scipy_differences(code);
     EXPECT_EQ(code, 0) << differences;
@@ -92,7 +148,9 @@ TEST_F(ReportTest, RunsAndStatisticsAgreeWithScipy) {
     // One job not finished: the instance's tests cover the two techniques it
     // has, the comparison the one instance every technique finished, and the
     // job is named as not started.
+    // A job without a trace: left out of the anytime part, and named.
     fs::remove_all(study / "jobs" / "A-n32-k5-c3");
+    fs::remove(study / "jobs" / "P-n16-k8-c2" / "output" / "P-n16-k8_trace.csv");
     const KitResult partial = report();
     ASSERT_EQ(partial.exit_code, 0) << partial.err;
     EXPECT_NE(partial.out.find("A-n32-k5-c3: not started"), std::string::npos) << partial.out;
@@ -100,7 +158,14 @@ TEST_F(ReportTest, RunsAndStatisticsAgreeWithScipy) {
     EXPECT_EQ(code, 0) << differences;
     const std::string json = read_file(study / "stats.json");
     EXPECT_NE(json.find("\"state\": \"not started\""), std::string::npos);
-    EXPECT_NE(read_file(study / "report.html").find("A-n32-k5-c3: not started"), std::string::npos);
+    EXPECT_NE(json.find("\"jobs_without_trace\": [\n      \"P-n16-k8-c2\"\n    ]"), std::string::npos) << json;
+    const std::vector<std::string> partial_rows = lines_of(read_file(study / "runs.csv"));
+    ASSERT_EQ(partial_rows.size(), 51u);
+    EXPECT_EQ(partial_rows[11].substr(0, 11), "P-n16-k8,2,");
+    EXPECT_EQ(partial_rows[11].back(), ',');
+    const std::string page = read_file(study / "report.html");
+    EXPECT_NE(page.find("A-n32-k5-c3: not started"), std::string::npos);
+    EXPECT_NE(page.find("<ul id=\"untraced\">\n<li>P-n16-k8-c2</li>\n</ul>"), std::string::npos);
 }
 
 TEST_F(ReportTest, PageRendersInChromiumWithoutFetchingAnything) {
@@ -143,8 +208,17 @@ TEST_F(ReportTest, PageRendersInChromiumWithoutFetchingAnything) {
     };
     EXPECT_EQ(count("<section class=\"instance\""), 2u);
     EXPECT_EQ(count("<a href=\"#instance-"), 2u);
-    EXPECT_EQ(count("<svg"), 7u);  // per instance a box plot, a map and a convergence chart; the diagram
-    EXPECT_NE(dom.find("id=\"critical-difference\""), std::string::npos);
+    // Per instance a box plot, an anytime chart, a map and a convergence
+    // chart; the two critical-difference diagrams, the ECDF and the profile.
+    EXPECT_EQ(count("<svg"), 12u);
+    for (const char* id : {"critical-difference", "critical-difference-pi", "ecdf", "performance-profile", "anytime"})
+        EXPECT_NE(dom.find("id=\"" + std::string(id) + "\""), std::string::npos) << id;
+    // One median and one quartile band per technique on each instance's anytime chart.
+    EXPECT_EQ(count("class=\"band\""), 6u);
+    EXPECT_EQ(count("class=\"median\""), 6u);
+    EXPECT_EQ(count("class=\"ecdf\""), 3u);
+    EXPECT_EQ(count("class=\"profile\""), 3u);
+    EXPECT_NE(dom.find("Every finished job has a trace."), std::string::npos);
     EXPECT_EQ(count("class=\"box\""), 6u);
     for (const char* err : {"dom.err", "shot.err"}) {
         const std::string log = read_file(scratch.path() / err);
@@ -168,6 +242,17 @@ TEST_F(ReportTest, LatexTableCompiles) {
     EXPECT_NE(tex.find("\\toprule"), std::string::npos);
     EXPECT_NE(tex.find("P-n16-k8 & 450 & \\textbf{450} & \\textbf{450.0}"), std::string::npos) << tex;
     EXPECT_NE(tex.find("Friedman test over 2 instances"), std::string::npos) << tex;
+    // The mean primal integrals (their values follow the machine's speed):
+    // a row per instance, the lowest of each in bold.
+    const std::size_t pi_table = tex.find("Instance & PI 1 & PI 2 & PI 3 \\\\\n\\midrule\n");
+    ASSERT_NE(pi_table, std::string::npos) << tex;
+    const std::vector<std::string> pi_rows = lines_of(tex.substr(pi_table));
+    for (const std::size_t k : {2, 3}) {
+        EXPECT_EQ(pi_rows[k].substr(0, 11), k == 2 ? "P-n16-k8 & " : "A-n32-k5 & ");
+        EXPECT_NE(pi_rows[k].find("\\textbf{"), std::string::npos) << pi_rows[k];
+    }
+    EXPECT_EQ(pi_rows[4], "\\bottomrule");
+    EXPECT_NE(tex.find("Friedman test on the primal integral over 2 instances"), std::string::npos) << tex;
     write_file(study / "paper.tex",
                "\\documentclass{article}\n\\usepackage{booktabs}\n\\begin{document}\n\\input{results.tex}\n"
                "\\end{document}\n");
@@ -210,6 +295,24 @@ TEST_F(ReportTest, BadInputEndsWithOneMessageAndLeavesEveryFileAsItWas) {
              write_file(summary, text);
          },
          {"job A-n32-k5-c2", "A-n32-k5_solution.csv", "mean 1.000000 disagrees with the run file"}},
+        {"trace ends at another cost",
+         [&](const fs::path& s) {
+             const fs::path trace = s / job / "output/A-n32-k5_trace.csv";
+             std::string text = read_file(trace);
+             const std::size_t end = text.find(",1,end\n");
+             const std::size_t cost = text.rfind(',', end - 1);
+             text.replace(cost + 1, end - cost - 1, "1");
+             write_file(trace, text);
+         },
+         {"A-n32-k5-c2/output/A-n32-k5_trace.csv:", "job A-n32-k5-c2: run 1 ends at cost 1 where the run file has"}},
+        {"trace cut short",
+         [&](const fs::path& s) {
+             const fs::path trace = s / job / "output/A-n32-k5_trace.csv";
+             std::string text = read_file(trace);
+             text.erase(text.rfind('\n', text.size() - 2) + 1);  // the last end row
+             write_file(trace, text);
+         },
+         {"A-n32-k5_trace.csv:", "run 10 has no end row: the file is cut short"}},
         {"no finished job", [&](const fs::path& s) { fs::remove_all(s / "jobs"); }, {"no finished job"}},
     };
     for (const BadInput& c : cases) {

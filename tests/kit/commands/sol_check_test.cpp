@@ -254,6 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "summary.csv:1: the line has 7 routes, the instance 8 vehicles"},
         SolCase{"unknown_customer", edited(p16_good, "0 3 1 ", "0 3 1 99 "), 1,
                 "summary.csv:1: customer 99 is outside 1..15"},
+        SolCase{"trace_file", "run,generation,seconds,cost,feasible,event\n1,1,0.000,450,1,initial\n", 1,
+                "summary.csv:1: a trace file (varno -A 1) holds each run's best cost over time and no solution: "
+                "take the solution from the summary line (--summary output/all_final_output.csv) or a CVRPLIB "
+                "solution"},
         SolCase{"malformed_line", "P-n16-k8(SA),450,\n", 1,
                 "summary.csv:1: a summary line has 11 fields after the label, this one 2"}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -400,7 +404,13 @@ INSTANTIATE_TEST_SUITE_P(
                   p16_good + "\n",
                   {"--summary", "x.sol", "--line", "2"},
                   1,
-                  "x.sol: there is no line 2 (the file has 1)"}),
+                  "x.sol: there is no line 2 (the file has 1)"},
+        CheckCase{"trace_file_as_summary",
+                  "run,generation,seconds,cost,feasible,event\r\n1,1,0.000,450,1,initial\r\n1,5,0.100,450,1,end\r\n",
+                  {"--summary", "x.sol"},
+                  1,
+                  "x.sol:1: a trace file (varno -A 1) holds each run's best cost over time and no solution: take the "
+                  "solution from the summary line (--summary output/all_final_output.csv) or a CVRPLIB solution"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SolCheck, TransferCustomerNamedByNoSharedRouteIsRefused) {

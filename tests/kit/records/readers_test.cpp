@@ -1,8 +1,9 @@
-// The kit's readers: CVRPLIB solutions, summary lines and run files, each on
+// The kit's readers: CVRPLIB solutions, summary lines, run files and trace files, each on
 // the forms they meet and the faults they must name by file and line.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "kit/records/input_error.h"
 #include "kit/records/summary_line.h"
 #include "kit/records/text_lines.h"
+#include "kit/records/trace_file.h"
 
 namespace varno::kit {
 namespace {
@@ -222,6 +224,24 @@ TEST(ConvergenceLog, KeepsEachRunsBestCostPerLevel) {
     EXPECT_EQ(runs[1].line, 10);
 }
 
+TEST(ConvergenceLog, KeepsEachLevelsTimeWhereTheLineHasOne) {
+    const std::string text =
+        "filename: ,P(SA),\n"
+        "temperature= 0.950000,best_solution=5,time=0.125,\n"
+        "temperature= 0.902500,best_solution=4,time=12.500,\n"
+        "temperature= 0.857375,best_solution=4,\n"
+        "temperature= 0.814506,best_solution=3,time=soon,\n";
+    const std::vector<InvocationLog> invocations = parse_convergence_log(lines(text), "out.csv");
+    ASSERT_EQ(invocations.size(), 1u);
+    const std::vector<RunLog>& runs = invocations[0].runs;
+    ASSERT_EQ(runs.at(0).level_seconds.size(), 4u);
+    EXPECT_EQ(runs[0].level_seconds[0], 0.125);
+    EXPECT_EQ(runs[0].level_seconds[1], 12.5);
+    EXPECT_TRUE(std::isnan(runs[0].level_seconds[2]));
+    EXPECT_TRUE(std::isnan(runs[0].level_seconds[3]));
+    EXPECT_EQ(runs[0].best_costs, (std::vector<long long>{5, 4, 4, 3}));
+}
+
 TEST(ConvergenceLog, FaultsAreNamedByLine) {
     const std::string block = run_block("P-n16-k8", {450}, true);
     const std::pair<std::string, std::string> cases[] = {
@@ -238,6 +258,54 @@ TEST(ConvergenceLog, FaultsAreNamedByLine) {
     };
     for (const auto& [text, message] : cases)
         EXPECT_EQ(error_of([&] { parse_convergence_log(lines(text), "out.csv"); }), message) << text;
+}
+
+TEST(TraceFile, ReadsEachRunFromItsInitialToItsEndRow) {
+    // Run 2 of a first invocation was stopped before its end row; a second
+    // invocation wrote every run again: its rows hold.
+    const std::string text =
+        "run,generation,seconds,cost,feasible,event\n"
+        "1,1,0.000,520,0,initial\n1,3,0.120,480,1,improved\n1,9,1.500,480,1,end\n"
+        "2,1,0.001,530,1,initial\n"
+        "1,1,0.000,500,1,initial\n1,4,2.000,500,1,end\n"
+        "2,1,0.000,510,1,initial\n2,2,0.050,505,1,improved\n2,7,3.250,505,1,end\n";
+    const std::vector<RunTrace> runs = parse_trace_file(lines(text), "t.csv");
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].run, 1);
+    ASSERT_EQ(runs[0].rows.size(), 2u);
+    EXPECT_EQ(runs[0].end_cost(), 500);
+    EXPECT_EQ(runs[1].rows.size(), 3u);
+    EXPECT_EQ(runs[1].rows[1].line, 9);
+    EXPECT_EQ(runs[1].rows[1].generation, 2);
+    EXPECT_DOUBLE_EQ(runs[1].rows[1].seconds, 0.05);
+    EXPECT_EQ(runs[1].rows[1].seconds_text, "0.050");
+    EXPECT_TRUE(runs[1].rows[1].feasible);
+    EXPECT_EQ(runs[1].rows[1].event, TraceEvent::improved);
+    EXPECT_DOUBLE_EQ(runs[1].end_seconds(), 3.25);
+}
+
+TEST(TraceFile, FaultsAreNamedByLine) {
+    const std::string head = "run,generation,seconds,cost,feasible,event\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "t.csv: no trace header in the file"},
+        {"run,seconds,cost\n", "t.csv:1: the first line is not the trace header"},
+        {head + "1,1,0.000,500,1\n", "t.csv:2: a trace row has 5 fields where it has 6"},
+        {head + "0,1,0.000,500,1,initial\n", "t.csv:2: the run is not a seed from 1"},
+        {head + "1,x,0.000,500,1,initial\n", "t.csv:2: the generation is not a whole number"},
+        {head + "1,1,-1.000,500,1,initial\n", "t.csv:2: the seconds '-1.000' are not a time"},
+        {head + "1,1,0.000,5e2,1,initial\n", "t.csv:2: the cost '5e2' is not a whole number"},
+        {head + "1,1,0.000,500,yes,initial\n", "t.csv:2: feasible is neither 1 nor 0"},
+        {head + "1,1,0.000,500,1,better\n", "t.csv:2: the event 'better' is none of initial, improved, end"},
+        {head + "1,1,0.000,500,1,improved\n", "t.csv:2: a row of run 1 before its initial row"},
+        {head + "1,1,0.000,500,1,initial\n2,1,0.000,500,1,end\n", "t.csv:3: a row of run 2 inside run 1"},
+        {head + "1,1,0.500,500,1,initial\n1,1,0.400,500,1,end\n", "t.csv:3: the time goes back from 0.500 s"},
+        {head + "1,1,0.000,500,1,initial\n1,2,0.100,490,1,improved\n",
+         "t.csv:2: run 1 has no end row: the file is cut short"},
+    };
+    for (const auto& [text, message] : cases) {
+        const std::string got = error_of([&] { parse_trace_file(lines(text), "t.csv"); });
+        EXPECT_EQ(got.substr(0, message.size()), message) << text;
+    }
 }
 
 }  // namespace

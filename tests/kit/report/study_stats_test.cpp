@@ -3,12 +3,14 @@
 // hand-made studies that reach each path of the tests: ties within and
 // across techniques, all values equal, a technique missing on an instance,
 // samples small enough for the exact distributions, zero differences, one
-// technique and one instance.
+// technique and one instance. The same studies carry traces, so that the
+// statistics on the primal integral are checked on them too.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -43,6 +45,14 @@ Study study_of(const std::vector<JobFixture>& jobs) {
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "0.%03ld", 100 + 37 * run % 900);
             job.runs.push_back({run, cost, true, seconds, 100 + run});
+            // Its trace: a first best above the cost by 0, 5 or 10 (the cost
+            // decides, so that equal costs give equal primal integrals),
+            // infeasible for every fourth run, then the cost at its end.
+            const long long above = cost % 3 * 5;
+            const kit::TraceRow first{1, 1, 0, "0.000", cost + above, run % 4 != 1, kit::TraceEvent::initial};
+            const kit::TraceRow end{2,    100 + run, std::strtod(seconds, nullptr), seconds,
+                                    cost, true,      kit::TraceEvent::end};
+            job.traces.push_back({static_cast<int>(run), {first, end}});
         }
         if (std::find(study.instances.begin(), study.instances.end(), fixture.instance) == study.instances.end())
             study.instances.push_back(fixture.instance);
@@ -81,8 +91,7 @@ std::vector<StudyCase> study_cases() {
     StudyCase ties{"TiesAcrossTechniques", {}};
     for (int i = 0; i < 4; ++i)
         for (int t = 1; t <= 3; ++t)
-            ties.jobs.push_back(
-                {numbered('I', i), t, costs(500 + 10 * i, i + t, 3 + t), std::to_string(505 + 10 * i)});
+            ties.jobs.push_back({numbered('I', i), t, costs(500 + 10 * i, i + t, 3 + t), std::to_string(505 + 10 * i)});
     cases.push_back(ties);
     // Every run of every technique at the same cost: no test can be made.
     cases.push_back({"AllEqual",
@@ -166,11 +175,16 @@ TEST(StudyStats, TestsAreLeftOutOnlyWhereTheyCannotBeMade) {
     EXPECT_TRUE(ties.comparison.friedman.made());
     EXPECT_TRUE(ties.comparison.critical_difference.has_value());
     for (const kit::PairTest& test : ties.instances[0].mann_whitney) EXPECT_TRUE(test.result.made());
+    EXPECT_TRUE(ties.primal_integral.comparison.friedman.made());
+    EXPECT_EQ(ties.primal_integral.comparison.instances.size(), 4u);
+    for (const kit::PairTest& test : ties.primal_integral.instances[0].mann_whitney) EXPECT_TRUE(test.result.made());
 
     const kit::StudyStats equal = stats_of(1);
     EXPECT_EQ(equal.comparison.friedman.why_not, "every technique has the same mean cost on every instance");
     EXPECT_EQ(equal.instances[0].mann_whitney[0].result.why_not, "all values are equal");
     EXPECT_EQ(equal.comparison.wilcoxon[0].result.why_not, "every difference is zero");
+    EXPECT_EQ(equal.primal_integral.comparison.friedman.why_not,
+              "every technique has the same mean primal integral on every instance");
 
     const kit::StudyStats missing = stats_of(2);
     EXPECT_EQ(missing.comparison.instances, (std::vector<std::string>{"A", "C"}));
@@ -180,6 +194,9 @@ TEST(StudyStats, TestsAreLeftOutOnlyWhereTheyCannotBeMade) {
     EXPECT_FALSE(one_technique.comparison.friedman.made());
     EXPECT_EQ(one_technique.comparison.why_no_critical_difference, "needs two techniques or more");
     EXPECT_TRUE(one_technique.comparison.wilcoxon.empty());
+    // B's best-known value of 0 leaves it without a reference for the primal integral.
+    ASSERT_EQ(one_technique.primal_integral.instances.size(), 1u);
+    EXPECT_EQ(one_technique.primal_integral.instances[0].instance, "A");
 
     const kit::StudyStats one_instance = stats_of(6);
     EXPECT_EQ(one_instance.comparison.friedman.why_not, "needs two instances or more finished by every technique");

@@ -1,0 +1,159 @@
+#include "kit/draw/step_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "kit/draw/palette.h"
+
+namespace varno::kit {
+
+namespace {
+
+constexpr double width = 800;
+constexpr double height = 480;
+constexpr double left = 78;
+constexpr double right = 170;
+constexpr double top = 48;
+constexpr double bottom = 56;
+constexpr double plot_width = width - left - right;
+constexpr double plot_height = height - top - bottom;
+
+std::string tick_text(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+}  // namespace
+
+double nice_fraction_step(double span, int count) {
+    if (!(span > 0)) return 1;
+    const double raw = span / count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double factor : {1.0, 2.0, 5.0, 10.0})
+        if (power * factor >= raw * (1 - 1e-9)) return power * factor;
+    return power * 10;
+}
+
+double StepPlot::px(double x) const {
+    x = std::clamp(x, x_low, x_high);
+    const double share = log_x ? std::log10(x / x_low) / std::log10(x_high / x_low) : (x - x_low) / (x_high - x_low);
+    return left + share * plot_width;
+}
+
+double StepPlot::py(double y) const { return top + (y_high - y) / (y_high - y_low) * plot_height; }
+
+std::string staircase(const StepPlot& plot, const Steps& steps, double x_end) {
+    std::string points;
+    const auto add = [&](double x, double y) {
+        if (!points.empty()) points += ' ';
+        points += number(plot.px(x)) + ',' + number(plot.py(y));
+    };
+    for (std::size_t k = 0; k < steps.x.size(); ++k) {
+        const double next = k + 1 < steps.x.size() ? steps.x[k + 1] : x_end;
+        add(steps.x[k], steps.value[k]);
+        add(next, steps.value[k]);
+    }
+    return points;
+}
+
+std::string band_points(const StepPlot& plot, const Steps& lower, const Steps& upper, double x_end) {
+    std::string points = staircase(plot, upper, x_end);
+    std::vector<std::string> back;
+    for (std::size_t k = 0; k < lower.x.size(); ++k) {
+        const double next = k + 1 < lower.x.size() ? lower.x[k + 1] : x_end;
+        back.push_back(number(plot.px(lower.x[k])) + ',' + number(plot.py(lower.value[k])));
+        back.push_back(number(plot.px(next)) + ',' + number(plot.py(lower.value[k])));
+    }
+    for (auto it = back.rbegin(); it != back.rend(); ++it) (points += ' ') += *it;
+    return points;
+}
+
+SvgWriter start_step_plot(const StepPlot& plot) {
+    SvgWriter svg(width, height);
+    svg.leaf("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
+    svg.open("g", {{"font-family", "sans-serif"}, {"font-size", "12"}, {"fill", "#333333"}});
+    svg.text_element("text",
+                     {{"id", "title"}, {"x", number(left)}, {"y", "26"}, {"font-size", "15"}, {"font-weight", "bold"}},
+                     plot.title);
+    std::vector<double> x_ticks;
+    if (plot.log_x) {
+        for (double v = std::pow(10.0, std::ceil(std::log10(plot.x_low) - 1e-9)); v <= plot.x_high * (1 + 1e-9);
+             v *= 10)
+            x_ticks.push_back(v);
+    } else {
+        const double step = nice_fraction_step(plot.x_high - plot.x_low, 8);
+        for (double v = std::ceil(plot.x_low / step - 1e-9) * step; v <= plot.x_high + step * 1e-9; v += step)
+            x_ticks.push_back(std::fabs(v) < step * 1e-9 ? 0 : v);
+    }
+    std::vector<double> y_ticks;
+    const double y_step = nice_fraction_step(plot.y_high - plot.y_low, 5);
+    for (double v = std::ceil(plot.y_low / y_step - 1e-9) * y_step; v <= plot.y_high + y_step * 1e-9; v += y_step)
+        y_ticks.push_back(std::fabs(v) < y_step * 1e-9 ? 0 : v);
+
+    svg.open("g", {{"id", "axes"}, {"stroke", "#dddddd"}, {"stroke-width", "1"}});
+    for (const double v : x_ticks)
+        svg.leaf("line", {{"x1", number(plot.px(v))},
+                          {"y1", number(top)},
+                          {"x2", number(plot.px(v))},
+                          {"y2", number(top + plot_height)}});
+    for (const double v : y_ticks)
+        svg.leaf("line", {{"x1", number(left)},
+                          {"y1", number(plot.py(v))},
+                          {"x2", number(left + plot_width)},
+                          {"y2", number(plot.py(v))}});
+    svg.leaf("rect", {{"x", number(left)},
+                      {"y", number(top)},
+                      {"width", number(plot_width)},
+                      {"height", number(plot_height)},
+                      {"fill", "none"},
+                      {"stroke", "#333333"}});
+    svg.close();
+    svg.open("g", {{"id", "tick-labels"}});
+    for (const double v : x_ticks)
+        svg.text_element("text",
+                         {{"x", number(plot.px(v))}, {"y", number(top + plot_height + 16)}, {"text-anchor", "middle"}},
+                         tick_text(v));
+    for (const double v : y_ticks)
+        svg.text_element("text", {{"x", number(left - 6)}, {"y", number(plot.py(v) + 4)}, {"text-anchor", "end"}},
+                         tick_text(v));
+    svg.close();
+    svg.text_element("text",
+                     {{"id", "x-label"},
+                      {"x", number(left + plot_width / 2)},
+                      {"y", number(height - 14)},
+                      {"text-anchor", "middle"}},
+                     plot.x_label);
+    svg.text_element("text",
+                     {{"id", "y-label"},
+                      {"x", "18"},
+                      {"y", number(top + plot_height / 2)},
+                      {"text-anchor", "middle"},
+                      {"transform", "rotate(-90 18 " + number(top + plot_height / 2) + ")"}},
+                     plot.y_label);
+    return svg;
+}
+
+std::string finish_step_plot(SvgWriter& svg) {
+    svg.close();
+    return svg.finish();
+}
+
+void step_plot_legend(SvgWriter& svg, const std::vector<std::string>& labels, const std::vector<int>& colours) {
+    svg.open("g", {{"id", "legend"}});
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        const double ly = top + 10 + 18 * static_cast<double>(k);
+        const double lx = left + plot_width + 14;
+        svg.leaf("line", {{"x1", number(lx)},
+                          {"y1", number(ly)},
+                          {"x2", number(lx + 22)},
+                          {"y2", number(ly)},
+                          {"stroke", series_colour(colours[k])},
+                          {"stroke-width", "2"}});
+        svg.text_element("text", {{"x", number(lx + 28)}, {"y", number(ly + 4)}}, labels[k]);
+    }
+    svg.close();
+}
+
+}  // namespace varno::kit

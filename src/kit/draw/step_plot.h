@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kit/draw/svg.h"
+
+namespace varno::kit {
+
+// The frame the step charts share (gap over time, ECDF, performance
+// profile): a plot area with a grid, ticks and labels, linear or
+// logarithmic in x, linear in y, a title above and a legend on the right.
+struct StepPlot {
+    double x_low = 0, x_high = 1;  // x_low > 0 on a log axis
+    double y_low = 0, y_high = 1;
+    bool log_x = false;
+    std::string title, x_label, y_label;
+
+    double px(double x) const;  // x clamped into [x_low, x_high]
+    double py(double y) const;
+};
+
+// A step function: value[k] holds from x[k] to x[k + 1], the last one up to
+// x_end. Empty when there is no step.
+struct Steps {
+    std::vector<double> x;
+    std::vector<double> value;
+};
+
+// One line of a step chart.
+struct StepSeries {
+    std::string label;
+    int colour = 0;  // the palette's series
+    Steps steps;
+};
+
+// The staircase of steps as polyline points.
+std::string staircase(const StepPlot& plot, const Steps& steps, double x_end);
+
+// A closed polygon between two staircases over the same x (a band).
+std::string band_points(const StepPlot& plot, const Steps& lower, const Steps& upper, double x_end);
+
+// The SVG writer with the frame drawn: background, title (id="title"), grid
+// and frame (id="axes"), tick labels (id="tick-labels"), axis labels
+// (id="x-label", id="y-label"), inside a <g> that finish_step_plot closes.
+// The caller draws its series and its legend in between.
+SvgWriter start_step_plot(const StepPlot& plot);
+std::string finish_step_plot(SvgWriter& svg);
+
+// The legend (<g id="legend">): a line in the series' colour and its label.
+void step_plot_legend(SvgWriter& svg, const std::vector<std::string>& labels, const std::vector<int>& colours);
+
+// A step of 1, 2 or 5 times a power of ten (fractions too) giving about
+// count intervals over span.
+double nice_fraction_step(double span, int count);
+
+}  // namespace varno::kit
