@@ -76,10 +76,11 @@ while IFS= read -r file; do
     done < <(sed -nE 's/^#include "(kit\/[^"]+)".*/\1/p' "$file")
 done < <(find kit -name '*.cpp' -o -name '*.h' | sort)
 
-# The Python module links the kit's records and drawing only, not its
-# commands, campaign or reports.
+# The Python module links the kit's records and drawing, and the report's
+# statistics and study reader (with the campaign's folder they read), never
+# its commands.
 while IFS= read -r hit; do
     echo "src/${hit%%:*} includes a part of kit the Python module may not use"
     status=1
-done < <(grep -rnE '^#include "kit/' python 2>/dev/null | grep -vE '"kit/(records|draw)/' || true)
+done < <(grep -rnE '^#include "kit/' python 2>/dev/null | grep -vE '"kit/(records|draw|campaign|report)/' || true)
 exit "$status"

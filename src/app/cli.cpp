@@ -7,6 +7,7 @@
 
 #include "common/fatal_error.h"
 #include "common/input_file.h"
+#include "common/text_format.h"
 
 namespace varno {
 
@@ -140,7 +141,19 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng
                 break;
             }
             case 'G': config.budget.generations = whole_number_of(value, 0, bad_generation_budget_message); break;
-            case 'L': config.budget.seconds = whole_number_of(value, 0, bad_time_budget_message); break;
+            case 'L': {
+                const auto seconds = decimal_seconds(value);
+                if (!seconds) fail(bad_time_budget_message);
+                config.budget.seconds = *seconds;
+                break;
+            }
+            case 'V': config.vehicles = whole_number_of(value, 1, bad_vehicles_message); break;
+            case 'A': {
+                const int choice = whole_number_of(value, 0, "[ERROR]: Bad trace choice.\n");
+                if (choice > 1) fail("[ERROR]: Bad trace choice.\n");
+                config.anytime = choice == 1;
+                break;
+            }
             default: break;  // unknown letters are skipped with their value
         }
     }
@@ -180,6 +193,8 @@ void print_usage(OutputFile& out) {
         "  -f PATH  instance file, required (CVRPLIB text, TYPE CVRP, EDGE_WEIGHT_TYPE EUC_2D)\n"
         "  -F PATH  shared-route file, required (usually NAME_Gurobi.txt): the number of\n"
         "           routes, one route per line, one residual capacity per line\n"
+        "  -V N     the fleet: N vehicle routes in every solution (default: the instance's\n"
+        "           COMMENT, or the k of its NAME, which in the X set is the least fleet)\n"
         "  -S N     seed shown in the parameter block (default 1; the runs always use 1 to 10)\n"
         "  -T N     start temperature, an integer (default 1)\n"
         "  -C X     cooling rate per temperature level (default 0.95)\n"
@@ -196,9 +211,10 @@ void print_usage(OutputFile& out) {
         "  -G N     a run ends after the generation that brings its generations, the\n"
         "           initial one included, to N, even within a temperature level (default\n"
         "           0: no limit; 1: after the initial generation)\n"
-        "  -L N     a run ends once it has run N seconds, over every resume: at its next\n"
-        "           trial, with its last complete generation (default 0: no limit);\n"
-        "           unlike -G, the results then depend on the machine's speed\n"
+        "  -L N     a run ends once it has run N seconds (0.5: half a second), over every\n"
+        "           resume: at its next trial, with its last complete generation (default\n"
+        "           0: no limit); unlike -G, the results then depend on the machine's speed\n"
+        "  -A N     1: each run's best over time in ./output/FIXED_trace.csv (default 0)\n"
         "Option words are read up to the first word that does not begin with '-';\n"
         "unknown options are skipped together with their value.\n"
         "\n"

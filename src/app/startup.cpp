@@ -39,7 +39,7 @@ OutputFile prepare_run(RunConfig& config, InputFiles& files, Instance& instance,
     std::filesystem::create_directory("./output", ignored);
     OutputFile summary = OutputFile::append(summary_path, summary_capacity);
 
-    read_header(files.instance.get(), instance.header, &console);
+    read_header(files.instance.get(), instance.header, &console, config.vehicles);
     read_sections(files.instance.get(), instance);
     files.instance.reset();
 

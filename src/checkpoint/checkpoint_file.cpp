@@ -77,13 +77,19 @@ void put_identity(ByteWriter& out, const CheckpointIdentity& id) {
     out.put<std::int32_t>(id.maxIterations);
     out.put<std::int32_t>(id.stall_limit);
     out.put<std::int32_t>(id.generation_budget);
-    out.put<std::int64_t>(id.time_budget);
+    out.put<double>(id.time_budget);
+    out.put<std::int32_t>(id.vehicles);
+    out.put<std::int32_t>(id.anytime);
     out.put_text(id.filename);
     put_digest(out, id.instance);
     put_digest(out, id.shared);
 }
 
-CheckpointIdentity get_identity(ByteReader& in) {
+// Files a checkpoint of that version keeps the places of: before the trace
+// file, three.
+int files_kept(std::uint32_t version) { return version < 4 ? trace_index : run_file_count; }
+
+CheckpointIdentity get_identity(ByteReader& in, std::uint32_t version) {
     CheckpointIdentity id;
     id.technique = in.get<std::int32_t>();
     id.seed = in.get<std::int32_t>();
@@ -92,7 +98,13 @@ CheckpointIdentity get_identity(ByteReader& in) {
     id.maxIterations = in.get<std::int32_t>();
     id.stall_limit = in.get<std::int32_t>();
     id.generation_budget = in.get<std::int32_t>();
-    id.time_budget = static_cast<long>(in.get<std::int64_t>());
+    if (version < 3) {
+        id.time_budget = static_cast<double>(in.get<std::int64_t>());
+    } else {
+        id.time_budget = in.get<double>();
+        id.vehicles = in.get<std::int32_t>();
+    }
+    if (version >= 4) id.anytime = in.get<std::int32_t>();
     id.filename = in.get_text();
     id.instance = get_digest(in);
     id.shared = get_digest(in);
@@ -145,18 +157,20 @@ void put_run(PieceWriter& pieces, const RunRecord& r) {
     }
 }
 
-RunRecord get_run(ByteReader& in) {
+RunRecord get_run(ByteReader& in, std::uint32_t version) {
     RunRecord r;
     const std::uint8_t kind = in.get<std::uint8_t>();
     if (kind > 2) throw CheckpointUnreadable("run record");
     r.kind = static_cast<RunRecord::Kind>(kind);
     if (r.kind == RunRecord::Kind::not_started) return r;
-    for (FilePlace& f : r.files) {
+    for (int k = 0; k < files_kept(version); ++k) {
+        FilePlace& f = r.files[static_cast<std::size_t>(k)];
         f.in_final = in.get<std::uint8_t>() != 0;
         f.temporary = in.get_text();
         f.length = in.get<std::int64_t>();
         if (f.length < 0 || f.in_final != f.temporary.empty()) throw CheckpointUnreadable("file place");
     }
+    for (int k = files_kept(version); k < run_file_count; ++k) r.files[static_cast<std::size_t>(k)].in_final = true;
     if (r.kind == RunRecord::Kind::active) {
         r.level = in.get<std::int32_t>();
         r.generations = in.get<std::int32_t>();
@@ -175,6 +189,7 @@ std::string identity_difference(const CheckpointIdentity& saved, const Checkpoin
     if (saved.instance != now.instance) return "the instance file differs";
     if (saved.shared != now.shared) return "the shared-route file differs";
     if (saved.filename != now.filename) return "the instance's name differs";
+    if (saved.vehicles != now.vehicles) return "-V differs";
     if (saved.technique != now.technique) return "-c differs";
     if (saved.seed != now.seed) return "-S differs";
     if (saved.start_temperature != now.start_temperature) return "-T differs";
@@ -183,6 +198,7 @@ std::string identity_difference(const CheckpointIdentity& saved, const Checkpoin
     if (saved.stall_limit != now.stall_limit) return "-U differs";
     if (saved.generation_budget != now.generation_budget) return "-G differs";
     if (saved.time_budget != now.time_budget) return "-L differs";
+    if (saved.anytime != now.anytime) return "-A differs";
     return {};
 }
 
@@ -267,14 +283,15 @@ Checkpoint decode_checkpoint(std::string_view bytes) {
         ByteReader in(content);
         Checkpoint c;
         c.version = version;
-        c.identity = get_identity(in);
-        for (long long& length : c.final_lengths) {
+        c.identity = get_identity(in, version);
+        for (int f = 0; f < files_kept(version); ++f) {
+            long long& length = c.final_lengths[static_cast<std::size_t>(f)];
             length = in.get<std::int64_t>();
             if (length < 0) throw CheckpointUnreadable("file length");
         }
         const std::uint32_t runs = in.get<std::uint32_t>();
         if (runs > 1000) throw CheckpointUnreadable("run count");
-        for (std::uint32_t k = 0; k < runs; ++k) c.runs.push_back(get_run(in));
+        for (std::uint32_t k = 0; k < runs; ++k) c.runs.push_back(get_run(in, version));
         c.summary_line = in.get_text();
         if (!in.at_end()) throw CheckpointUnreadable("trailing bytes");
         return c;

@@ -25,7 +25,10 @@ struct CheckpointIdentity {
     int maxIterations = 0;
     int stall_limit = 0;
     int generation_budget = 0;
-    long time_budget = 0;
+    double time_budget = 0.0;  // seconds, fractions kept exactly
+    // -V: the fleet, when it is not the one the instance file gives; 0 otherwise
+    int vehicles = 0;
+    int anytime = 0;       // -A: a trace of its own is kept with the run files
     std::string filename;  // the instance's base name, which the output file shows
     Digest instance{};     // of the instance file's content
     Digest shared{};       // of the shared-route file's content
@@ -38,9 +41,10 @@ struct CheckpointIdentity {
 // they are the same.
 std::string identity_difference(const CheckpointIdentity& saved, const CheckpointIdentity& now);
 
-// The three files of a run, in the order their places are kept.
-enum RunFileIndex { output_index = 0, report_index = 1, solution_index = 2 };
-inline constexpr int run_file_count = 3;
+// The files of a run, in the order their places are kept; the trace file
+// exists only with -A 1 (otherwise its place is an empty final file).
+enum RunFileIndex { output_index = 0, report_index = 1, solution_index = 2, trace_index = 3 };
+inline constexpr int run_file_count = 4;
 
 // Where a run's text of one file stands: in the final file (the run is or
 // was its writer), or in a temporary file of its own of that length.
@@ -97,8 +101,11 @@ public:
 };
 
 // Version 2 compresses what version 1 kept plain and keeps each record as
-// its routes and transfer flags; version 1 is still read.
-inline constexpr std::uint32_t checkpoint_version = 2;
+// its routes and transfer flags; version 3 keeps the time budget as a
+// fraction and the fleet; version 4 adds the trace file's places and -A to
+// the identity. Versions 1 to 3 are still read: their whole seconds, their
+// fleet (the file's) and their lack of a trace are the same invocation's today.
+inline constexpr std::uint32_t checkpoint_version = 4;
 inline constexpr std::uint32_t oldest_checkpoint_version = 1;
 
 // The bytes of a checkpoint in pieces: its own small parts, and the run
@@ -124,7 +131,7 @@ inline std::string encode_checkpoint(const Checkpoint& c) { return encode_checkp
 
 // Throws CheckpointUnreadable. Checks the frame (length, checksum, version,
 // machine kind, the content's length once decompressed) and the content's
-// own consistency, not the run states inside. Reads versions 1 and 2.
+// own consistency, not the run states inside. Reads versions 1 to 4.
 Checkpoint decode_checkpoint(std::string_view bytes);
 
 }  // namespace varno

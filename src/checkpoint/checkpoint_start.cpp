@@ -20,13 +20,13 @@ namespace varno {
 
 namespace fs = std::filesystem;
 
-CheckpointSite::CheckpointSite(const std::string& fixedfilename, const std::string& folder)
+CheckpointSite::CheckpointSite(const std::string& fixedfilename, const std::string& folder, bool anytime)
     : path(output_folder(folder) + fixedfilename + ".checkpoint"),
       temporary_path(output_folder(folder) + "." + fixedfilename + ".checkpoint.tmp"),
       lock_path(output_folder(folder) + "." + fixedfilename + ".checkpoint.lock"),
       final_paths{output_folder(folder) + fixedfilename + "_output_file.csv",
-                  in_folder(folder, fixedfilename + "_report.txt"),
-                  in_folder(folder, fixedfilename + "_solution.csv")} {}
+                  in_folder(folder, fixedfilename + "_report.txt"), in_folder(folder, fixedfilename + "_solution.csv"),
+                  anytime ? output_folder(folder) + fixedfilename + "_trace.csv" : std::string()} {}
 
 std::string in_folder(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
@@ -106,10 +106,11 @@ std::string describe(long long have, long long want) {
     return std::to_string(have < 0 ? 0 : have) + " bytes, " + std::to_string(want) + " expected";
 }
 
-// The temporary files of the three final files, in their folders, that no
+// The temporary files of the final files, in their folders, that no
 // live process leases and that keep does not name.
 void remove_strays(const CheckpointSite& site, const std::set<std::string>& keep) {
     for (const std::string& final_path : site.final_paths) {
+        if (final_path.empty()) continue;
         const fs::path final_file(final_path);
         const fs::path folder = final_file.has_parent_path() ? final_file.parent_path() : fs::path(".");
         const std::string final_name = final_file.filename().string();

@@ -20,11 +20,13 @@ std::string output_folder(const std::string& folder);
 // The files of one checkpoint name (one shared-route file's name, FIXED):
 // the checkpoint ./output/FIXED.checkpoint, where it is written before it
 // replaces the old one, the lock file that says who holds the name, and the
-// three final run files it keeps account of. They lie in the working folder
-// as the program names them, or, given a folder, in that folder as they would
-// lie in a working folder there (FOLDER/output/FIXED.checkpoint).
+// final run files it keeps account of: three, and with anytime the trace
+// file ./output/FIXED_trace.csv (otherwise its path is empty: no file). They
+// lie in the working folder as the program names them, or, given a folder, in
+// that folder as they would lie in a working folder there
+// (FOLDER/output/FIXED.checkpoint).
 struct CheckpointSite {
-    explicit CheckpointSite(const std::string& fixedfilename, const std::string& folder = "");
+    explicit CheckpointSite(const std::string& fixedfilename, const std::string& folder = "", bool anytime = false);
 
     std::string path;
     std::string temporary_path;

@@ -70,7 +70,8 @@ Checkpoint Checkpointer::assemble() const {
 void Checkpointer::write(const Checkpoint& c) {
     // The text the checkpoint counts on reaches the disk before the checkpoint does.
     for (int f = 0; f < run_file_count; ++f)
-        if (c.final_lengths[f] > 0) sync_file(settings_.final_paths[f], settings_.final_paths[f]);
+        if (c.final_lengths[f] > 0 && !settings_.final_paths[f].empty())
+            sync_file(settings_.final_paths[f], settings_.final_paths[f]);
     for (const RunRecord& r : c.runs)
         if (r.kind != RunRecord::Kind::not_started)
             for (int f = 0; f < run_file_count; ++f)

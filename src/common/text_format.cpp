@@ -1,7 +1,9 @@
 #include "common/text_format.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <system_error>
 
 namespace varno {
 
@@ -27,6 +29,29 @@ void append_format(std::string& out, const char* format, ...) {
         out.resize(at + static_cast<std::size_t>(n));
     }
     va_end(again);
+}
+
+std::optional<double> decimal_seconds(std::string_view text) {
+    std::size_t digits = 0;
+    std::size_t points = 0;
+    std::size_t whole_digits = 0;
+    for (const char ch : text) {
+        if (ch == '.') {
+            ++points;
+        } else if (ch >= '0' && ch <= '9') {
+            ++digits;
+            if (points == 0 && (whole_digits > 0 || ch != '0')) ++whole_digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || points > 1 || whole_digits > 10) return std::nullopt;
+    // The double nearest the decimal value, whatever the locale's point.
+    double value = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (error != std::errc() || stop != end || value >= 2147483648.0) return std::nullopt;
+    return value;
 }
 
 }  // namespace varno

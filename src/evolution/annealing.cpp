@@ -1,5 +1,6 @@
 #include "evolution/annealing.h"
 
+#include <cmath>
 #include <utility>
 
 #include "common/clock.h"
@@ -31,13 +32,31 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx) {
     return g;
 }
 
+long RunBudget::milliseconds() const {
+    if (!(seconds > 0)) return 0;
+    // A decimal fraction given as a double lies a hair off its value: 0.1 s
+    // is 100 ms, not 101.
+    return static_cast<long>(std::ceil(seconds * 1000.0 - 1e-6));
+}
+
 namespace {
 
 // Asked after every generation: a budget holds to the generation, not to the
 // level (on the large instances a level is hours).
 bool budget_spent(const RunBudget& budget, const RunState& st, long elapsed_ms) {
     if (budget.generations > 0 && st.generations >= budget.generations) return true;
-    return budget.seconds > 0 && elapsed_ms / 1000 >= budget.seconds;
+    return budget.seconds > 0 && elapsed_ms >= budget.milliseconds();
+}
+
+RunEvent event_of(RunEvent::Kind kind, const Solution& best, const RunState& st, long elapsed_ms) {
+    RunEvent e;
+    e.kind = kind;
+    e.generations = st.generations;
+    e.level = st.level;
+    e.elapsed_ms = elapsed_ms;
+    e.cost = best.cost;
+    e.feasible = best.feasible != 0;
+    return e;
 }
 
 }  // namespace
@@ -48,6 +67,8 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
     // Taken first: the times include the initial population. A resumed run's
     // clock goes on from the time it had made before.
     long start = clock_ms();
+    // The program around the run asked it to end, as a budget ends it.
+    bool end_asked = false;
     RunState st;
     Generation current;
     RunReport report(outputs, problem);
@@ -67,10 +88,12 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
         st.level_best = current.best->cost;
         st.temperature = params.start_temperature;
         report.start(params, stall_limit, fixedfilename, run, current);
+        if (ctx.link != nullptr)
+            end_asked = ctx.link->at_event(event_of(RunEvent::initial, *current.best, st, clock_ms() - start));
     }
     // The initial generation is never given up for the time: a run ends with
     // a generation.
-    if (budget.seconds > 0) ctx.deadline_ms = start + budget.seconds * 1000;
+    if (budget.seconds > 0) ctx.deadline_ms = start + budget.milliseconds();
     const double cooling = params.coolingRate;
     const int iterations = params.maxIterations;
     // The run's time, read only when a budget asks for it.
@@ -106,7 +129,7 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
     if (ctx.stop_requested()) return stopped();
     // Ended by a budget where no level line shows where the run stands.
     bool part_level = false;
-    if (budget_spent(budget, st, timed_elapsed())) {
+    if (end_asked || budget_spent(budget, st, timed_elapsed())) {
         // -G 1, an initial generation longer than -L, or a resumed run whose
         // budget was spent under a rule of level ends.
         part_level = st.step > 0 || st.level == 0;
@@ -125,12 +148,17 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
                     break;
                 }
                 report.generation(next);
+                // A generation keeps the best it was made from unless a
+                // cheaper trial replaced it.
+                const bool improved = next.best != current.best;
                 retire_generation(current, next, ctx);
                 current = std::move(next);
                 ++st.step;
                 ++st.generations;
+                if (improved && link != nullptr)
+                    end_asked = link->at_event(event_of(RunEvent::improved, *current.best, st, clock_ms() - start));
                 if (st.step < iterations) {
-                    if (budget_spent(budget, st, timed_elapsed())) {
+                    if (end_asked || budget_spent(budget, st, timed_elapsed())) {
                         part_level = true;
                         break;
                     }
@@ -149,7 +177,9 @@ RunResult DE(const Problem& problem, Technique technique, int stall_limit, const
             if (g < st.level_best) st.level_best = g;
             ++st.level;
             st.step = 0;
-            if (st.stall > stall_limit || budget_spent(budget, st, elapsed)) break;
+            if (link != nullptr && !end_asked)
+                end_asked = link->at_event(event_of(RunEvent::level_end, *current.best, st, elapsed));
+            if (st.stall > stall_limit || end_asked || budget_spent(budget, st, elapsed)) break;
             boundary();
         }
     }

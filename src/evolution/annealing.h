@@ -28,8 +28,13 @@ struct RunBudget {
     // The run ends after the first generation that ends with at least this
     // much run time, over every session; the clock is also asked before every
     // trial, and a generation that the time runs out in is given up, the run
-    // ending with the one before, as a stopped run does.
-    long seconds = 0;
+    // ending with the one before, as a stopped run does. Fractions count to
+    // the millisecond the clock counts in.
+    double seconds = 0.0;
+
+    // The time budget in the clock's milliseconds, a fraction of one
+    // rounded up (0: none).
+    long milliseconds() const;
 };
 
 // The run's first generation: NP random constructions, each variant chosen by

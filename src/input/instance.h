@@ -10,7 +10,8 @@ namespace varno {
 
 struct Header {
     int capacity = 0;
-    int vehicles_num = 0;
+    int vehicles_num = 0;   // the fleet every solution routes
+    int vehicles_read = 0;  // the fleet the file gives (0: it gives none and another was set)
     int customers_num = 0;  // nodes, the depot included
     int best_solution_value = 0;
 };
@@ -35,8 +36,9 @@ struct Instance {
 
 // Reads the seven header lines, printing the console lines to console as it
 // goes (nothing when console is null). Throws FatalError with the user-facing
-// message on any format error.
-void read_header(std::FILE* in, Header& header, OutputFile* console);
+// message on any format error. A fleet above 0 is the one the solutions
+// route, in place of the file's (which the file then need not give).
+void read_header(std::FILE* in, Header& header, OutputFile* console, int fleet = 0);
 
 // Reads NODE_COORD_SECTION and DEMAND_SECTION into instance.customers
 // (the stream is positioned right after the header). Does not close the stream.

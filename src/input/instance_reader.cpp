@@ -58,7 +58,7 @@ bool number_value(const std::string& line, int& value) { return std::sscanf(line
 
 }  // namespace
 
-void read_header(std::FILE* in, Header& header, OutputFile* console) {
+void read_header(std::FILE* in, Header& header, OutputFile* console, int fleet) {
     const std::string name_line = read_header_line(in);
 
     const std::string comment_line = read_header_line(in);
@@ -67,10 +67,20 @@ void read_header(std::FILE* in, Header& header, OutputFile* console) {
     int parsed = std::sscanf(comment_line.c_str(), "COMMENT : (%*[^,], %*[^:]: %d, %*[^:]: %d)", &vehicles, &best);
     if (parsed < 0) parsed = 0;  // a line that ends before the first number assigns nothing
     if (console) console->print("Parsed %d items.\n", parsed);
-    if (parsed < 1) vehicles = vehicles_from_name(name_line);
+    // A NAME's k is the least fleet, not always the one a solution needs:
+    // -V sets it, and then the file need not give one.
+    if (parsed < 1) {
+        try {
+            vehicles = vehicles_from_name(name_line);
+        } catch (const FatalError&) {
+            if (fleet < 1) throw;
+            vehicles = 0;
+        }
+    }
     if (parsed < 2) best = 0;
-    if (vehicles < 1) bad_instance();
-    header.vehicles_num = vehicles;
+    if (vehicles < 1 && fleet < 1) bad_instance();
+    header.vehicles_read = vehicles > 0 ? vehicles : 0;
+    header.vehicles_num = fleet > 0 ? fleet : vehicles;
     header.best_solution_value = best;
     if (console) {
         console->print("header->vehicles_num=%d\n", header.vehicles_num);

@@ -26,25 +26,41 @@ InputFile over_text(std::string& text) {
     return f;
 }
 
-// In the order the program takes them once both files are open.
-void read_streams(std::FILE* instance, std::FILE* shared, ProblemInput& into) {
-    read_header(instance, into.instance.header, nullptr);
+// In the order the program takes them once both files are open; without
+// shared routes (shared null) the problem has none.
+void read_streams(std::FILE* instance, std::FILE* shared, ProblemInput& into, int fleet = 0) {
+    read_header(instance, into.instance.header, nullptr, fleet);
     read_sections(instance, into.instance);
     build_distance_matrix(into.instance);
+    if (shared == nullptr) {
+        // No route can carry a transfer customer: a transfer car has no price.
+        into.instance.transfer_cost_once = 0;
+        std::string none = "0\n";
+        const InputFile empty = over_text(none);
+        into.shared = read_shared_routes(empty.get(), into.instance.header.customers_num);
+        return;
+    }
     into.instance.transfer_cost_once = compute_transfer_cost_once(into.instance);
     into.shared = read_shared_routes(shared, into.instance.header.customers_num);
 }
 
 }  // namespace
 
-void read_problem(const std::string& instance_path, const std::string& shared_path, ProblemInput& into) {
+void read_problem(const std::string& instance_path, const std::optional<std::string>& shared_path, ProblemInput& into,
+                  int fleet) {
     InputFile instance = open_named(instance_path);
-    InputFile shared = open_named(shared_path);
+    InputFile shared;
+    if (shared_path) shared = open_named(*shared_path);
     into.name = instance_name(instance.get(), instance_path);
     std::rewind(instance.get());
     into.filename = derive_filename(instance_path);
-    into.fixedfilename = derive_fixedfilename(shared_path);
-    read_streams(instance.get(), shared.get(), into);
+    if (shared_path) {
+        into.fixedfilename = derive_fixedfilename(*shared_path);
+    } else {
+        const std::string file = instance_path.substr(instance_path.rfind('/') + 1);
+        into.fixedfilename = file.substr(0, file.find('.'));
+    }
+    read_streams(instance.get(), shared.get(), into, fleet);
 }
 
 std::string instance_text(const std::string& name, const std::vector<std::pair<double, double>>& coordinates,

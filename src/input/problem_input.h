@@ -24,8 +24,12 @@ struct ProblemInput {
 // Reads the two files as the program does: both opened first, then the
 // instance, then the shared routes. Throws FatalError with the program's
 // message ("File PATH was not found.\nAborting...\n", "[ERROR]: Bad
-// instance.\n", ...).
-void read_problem(const std::string& instance_path, const std::string& shared_path, ProblemInput& into);
+// instance.\n", ...). A fleet above 0 is the program's -V. Without a
+// shared-route file the problem has no shared route, so no customer can be
+// a transfer customer and no transfer car is priced (the plain CVRP), and
+// the files are named after the instance file, up to its first '.'.
+void read_problem(const std::string& instance_path, const std::optional<std::string>& shared_path, ProblemInput& into,
+                  int fleet = 0);
 
 // A problem given by its values, read by the same readers from the text of
 // the two files that hold them, so that it is refused with the same messages

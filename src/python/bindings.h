@@ -28,5 +28,6 @@ void bind_errors(py::module_& m);
 void bind_problem(py::module_& m);
 void bind_solve(py::module_& m);
 void bind_evaluate(py::module_& m);
+void bind_compare(py::module_& m);
 
 }  // namespace varno::python

@@ -15,4 +15,5 @@ PYBIND11_MODULE(_varno, m) {
     varno::python::bind_problem(m);
     varno::python::bind_solve(m);
     varno::python::bind_evaluate(m);
+    varno::python::bind_compare(m);
 }

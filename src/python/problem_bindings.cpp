@@ -11,6 +11,7 @@
 
 #include "common/fatal_error.h"
 #include "python/bindings.h"
+#include "runs/run_config.h"
 
 namespace varno::python {
 
@@ -99,16 +100,28 @@ Made by Problem.read (the program's files) or Problem.from_data (Python values);
 afterwards. Node 0 is the depot, nodes 1 to dimension - 1 are the customers.)")
         .def_static(
             "read",
-            [](const std::filesystem::path& instance_path, const std::filesystem::path& shared_routes_path) {
+            [](const std::filesystem::path& instance_path,
+               const std::optional<std::filesystem::path>& shared_routes_path, const std::optional<int>& vehicles) {
+                if (vehicles && *vehicles < 1) throw FatalError(bad_vehicles_message);
+                std::optional<std::string> shared;
+                if (shared_routes_path) shared = shared_routes_path->string();
                 return made([&](ProblemInput& input) {
-                    read_problem(instance_path.string(), shared_routes_path.string(), input);
+                    read_problem(instance_path.string(), shared, input, vehicles.value_or(0));
                 });
             },
-            py::arg("instance_path"), py::arg("shared_routes_path"),
+            py::arg("instance_path"), py::arg("shared_routes_path") = py::none(), py::arg("vehicles") = py::none(),
             R"(Read an instance file (CVRPLIB, CVRP, EUC_2D) and its shared-route file with the program's own
 readers. A file the program refuses raises InputError with the program's message; one that does
 not exist raises FileNotFoundError as open does (a MissingFileError, also an InputError). Run
-files written with output_dir are named after the shared-route file, as the program names them.)")
+files written with output_dir are named after the shared-route file, as the program names them.
+
+vehicles: the fleet, the number of vehicle routes of every solution (the program's -V); by
+default the instance's, from its COMMENT line or the k of its NAME (in the X set the least
+fleet, often one short of the best-known solution's routes).
+
+Without shared_routes_path the problem has no shared route: no customer can be a transfer
+customer and transfer_car_cost is 0, so it is the plain CVRP of the instance, the baseline of
+what transfers save. Its run files are named after the instance file, up to its first '.'.)")
         .def_static(
             "from_data",
             [](const std::string& name, const std::vector<std::pair<double, double>>& coordinates,

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "common/fatal_error.h"
@@ -86,18 +88,84 @@ struct Result {
     }
 };
 
+// What the callback is given: a run at one of its moments.
+struct Status {
+    RunUpdate update;
+};
+
+// The runs' moments on their way to the calling thread, which alone may call
+// Python: a run waits at each moment until the callback has answered, so a
+// run the callback ends ends at the same moment however the threads go.
+class Moments final : public RunObserver {
+public:
+    bool observe(const RunUpdate& update) override {
+        Pending pending{update};
+        std::unique_lock<std::mutex> hold(mutex_);
+        if (closed_) return false;
+        queue_.push_back(&pending);
+        arrived_.notify_all();
+        answered_.wait(hold, [&] { return pending.answered; });
+        return pending.end;
+    }
+
+    struct Pending {
+        RunUpdate update;
+        bool answered = false;
+        bool end = false;
+    };
+
+    // The calling thread: waits up to slice for a moment or the runs' end.
+    std::deque<Pending*> wait(std::chrono::milliseconds slice) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        arrived_.wait_for(hold, slice, [this] { return !queue_.empty() || runs_done_; });
+        std::deque<Pending*> taken;
+        taken.swap(queue_);
+        return taken;
+    }
+    void answer(Pending* pending, bool end) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        pending->end = end;
+        pending->answered = true;
+        answered_.notify_all();
+    }
+    // No callback any more: the runs waiting go on, and no run waits again.
+    void close() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        closed_ = true;
+        for (Pending* pending : queue_) pending->answered = true;
+        queue_.clear();
+        answered_.notify_all();
+    }
+    void runs_done() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        runs_done_ = true;
+        arrived_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::condition_variable answered_;
+    std::deque<Pending*> queue_;
+    bool closed_ = false;
+    bool runs_done_ = false;
+};
+
 // The runs on a thread of their own, so that the calling thread can hold the
-// GIL in short slices between them: to see Ctrl-C and to show progress.
+// GIL in short slices between them: to see Ctrl-C, to show progress and to
+// call the callback.
 class Job {
 public:
-    Job(const Problem& problem, const SolveRequest& request, StopFlag& stop)
-        : stop_(stop), thread_([this, &problem, &request] { work(problem, request); }) {}
+    Job(const Problem& problem, const SolveRequest& request, StopFlag& stop, Moments* moments)
+        : stop_(stop), moments_(moments), thread_([this, &problem, &request] { work(problem, request); }) {}
 
     // Never leaves the runs behind: a Python error on its way out stops them
     // first. They never touch Python, so the GIL need not be held meanwhile.
     ~Job() {
         if (!thread_.joinable()) return;
         stop_.set();
+        // No run waits for a callback that will not come.
+        if (moments_ != nullptr) moments_->close();
         py::gil_scoped_release nogil;
         thread_.join();
     }
@@ -123,12 +191,16 @@ private:
         } catch (...) {
             error_ = std::current_exception();
         }
-        std::lock_guard<std::mutex> hold(mutex_);
-        done_ = true;
-        done_signal_.notify_all();
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            done_ = true;
+            done_signal_.notify_all();
+        }
+        if (moments_ != nullptr) moments_->runs_done();
     }
 
     StopFlag& stop_;
+    Moments* moments_;
     std::vector<RunOutcome> outcomes_;
     std::exception_ptr error_;
     std::mutex mutex_;
@@ -216,6 +288,10 @@ py::dict run_state(const RunPointer& run) {
     state["generations"] = o.generations;
     state["output_text"] = o.output_text;
     state["iterations"] = run->iterations;
+    py::list trace;
+    for (const TraceRow& row : o.trace)
+        trace.append(py::make_tuple(row.generation, row.seconds, row.cost, row.feasible));
+    state["trace"] = trace;
     return state;
 }
 
@@ -230,6 +306,10 @@ RunPointer run_of_state(const py::dict& state) {
     o.seconds = state["seconds"].cast<double>();
     o.generations = state["generations"].cast<int>();
     o.output_text = state["output_text"].cast<std::string>();
+    for (const py::handle row : state["trace"].cast<py::list>()) {
+        const auto t = row.cast<std::tuple<int, double, int, bool>>();
+        o.trace.push_back({std::get<0>(t), std::get<1>(t), std::get<2>(t), std::get<3>(t)});
+    }
     return run_of(state["problem"].cast<ProblemPointer>(), std::move(o), state["iterations"].cast<int>());
 }
 
@@ -240,11 +320,10 @@ std::size_t run_index(const Result& r, long index) {
     return static_cast<std::size_t>(index);
 }
 
-
 std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, const std::vector<int>& seeds, int jobs,
                               double start_temperature, double cooling_rate, int iterations, int stall_limit,
-                              int max_generations, long max_seconds, bool progress,
-                              const std::optional<std::filesystem::path>& output_dir) {
+                              int max_generations, double max_seconds, bool progress,
+                              const std::optional<std::filesystem::path>& output_dir, const py::object& callback) {
     if (!technique_of_choice(technique))
         throw FatalError("Bad DE technique " + std::to_string(technique) +
                          ": the techniques are 1 to 4 (1 DE/rand/1/bin, 2 DE/rand/1/exp, 3 DE/best/1/bin, "
@@ -270,15 +349,38 @@ std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, cons
     request.progress = &states;
     StopFlag stop;
     request.stop = &stop;
+    std::optional<Moments> moments;
+    if (!callback.is_none()) {
+        moments.emplace();
+        request.observer = &*moments;
+    }
     Display display(progress, seeds, stall_limit);
     std::vector<RunOutcome> outcomes;
     {
-        Job job(problem->problem, request, stop);
+        Job job(problem->problem, request, stop, moments ? &*moments : nullptr);
         for (;;) {
             bool done = false;
+            std::deque<Moments::Pending*> arrived;
             {
                 py::gil_scoped_release nogil;
-                done = job.wait_for(slice);
+                if (moments) {
+                    arrived = moments->wait(slice);
+                    done = job.wait_for(std::chrono::milliseconds(0));
+                } else {
+                    done = job.wait_for(slice);
+                }
+            }
+            // An error from the callback stops every run (the Job on its way
+            // out, no run waiting for an answer) and goes on.
+            for (std::size_t k = 0; k < arrived.size(); ++k) {
+                bool end = false;
+                try {
+                    end = py::bool_(callback(Status{arrived[k]->update}));
+                } catch (...) {
+                    for (std::size_t rest = k; rest < arrived.size(); ++rest) moments->answer(arrived[rest], false);
+                    throw;
+                }
+                moments->answer(arrived[k], end);
             }
             // KeyboardInterrupt, or whatever a signal handler raises: the
             // runs stop (the Job on its way out) and the error goes on.
@@ -299,6 +401,30 @@ std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, cons
 }  // namespace
 
 void bind_solve(py::module_& m) {
+    py::class_<Status>(m, "Status", "A run at one of its moments, as solve's callback is given it.")
+        .def_property_readonly(
+            "seed", [](const Status& s) { return s.update.seed; }, "The seed of the run.")
+        .def_property_readonly(
+            "generation", [](const Status& s) { return s.update.generation; },
+            "The run's generations so far, the initial one included.")
+        .def_property_readonly(
+            "level", [](const Status& s) { return s.update.level; }, "The temperature levels the run has completed.")
+        .def_property_readonly(
+            "seconds", [](const Status& s) { return s.update.seconds; }, "The run's time so far in seconds.")
+        .def_property_readonly(
+            "best_cost", [](const Status& s) { return s.update.best_cost; }, "The cost of the run's best so far.")
+        .def_property_readonly(
+            "feasible", [](const Status& s) { return s.update.feasible; }, "Whether the run's best is feasible.")
+        .def_property_readonly(
+            "level_end", [](const Status& s) { return s.update.level_end; },
+            "True at the end of a temperature level; False at the initial generation and at an improvement.")
+        .def("__repr__", [](const Status& s) {
+            return "Status(seed=" + std::to_string(s.update.seed) +
+                   ", generation=" + std::to_string(s.update.generation) + ", level=" + std::to_string(s.update.level) +
+                   ", best_cost=" + std::to_string(s.update.best_cost) +
+                   ", feasible=" + (s.update.feasible ? "True" : "False") + ")";
+        });
+
     py::class_<Run, RunPointer>(m, "Run", "One seeded run: its best solution, its time and its levels.")
         .def_property_readonly(
             "seed", [](const Run& r) { return r.outcome.seed; }, "The seed the run drew from.")
@@ -334,6 +460,17 @@ void bind_solve(py::module_& m) {
             "level_seconds", [](const Run& r) { return r.level_seconds; },
             "The seconds since the run began at the end of each temperature level, as the run's output\n"
             "file has them (time=), one per entry of levels.")
+        .def_property_readonly(
+            "trace",
+            [](const Run& r) {
+                py::list rows;
+                for (const TraceRow& row : r.outcome.trace)
+                    rows.append(py::make_tuple(row.generation, row.seconds, row.cost, row.feasible));
+                return rows;
+            },
+            "The run's best over time, as (generation, seconds, cost, feasible) tuples: the initial\n"
+            "generation's best, every improvement of it, and the run's end (its generations, its\n"
+            "seconds, its best); the rows of the program's -A 1 trace file.")
         .def(
             "to_sol",
             [](const Run& r) {
@@ -396,6 +533,30 @@ void bind_solve(py::module_& m) {
             },
             "A pandas DataFrame with one row per run and the columns of varno-kit's runs.csv: instance,\n"
             "technique, run (the seed), cost, seconds, generations, feasible. Needs pandas.")
+        .def(
+            "trace_frame",
+            [](const Result& r) {
+                py::module_ pandas = py::module_::import("pandas");
+                py::list seed, generation, seconds, cost, feasible;
+                for (const RunPointer& one : r.runs) {
+                    for (const TraceRow& row : one->outcome.trace) {
+                        seed.append(one->outcome.seed);
+                        generation.append(row.generation);
+                        seconds.append(row.seconds);
+                        cost.append(row.cost);
+                        feasible.append(row.feasible);
+                    }
+                }
+                py::dict columns;
+                columns["seed"] = seed;
+                columns["generation"] = generation;
+                columns["seconds"] = seconds;
+                columns["cost"] = cost;
+                columns["feasible"] = feasible;
+                return pandas.attr("DataFrame")(columns);
+            },
+            "A long pandas DataFrame of every run's trace rows in run order, with the columns seed,\n"
+            "generation, seconds, cost, feasible. Needs pandas.")
         .def("__len__", [](const Result& r) { return r.runs.size(); })
         .def("__getitem__", [](const Result& r, long index) { return r.runs[run_index(r, index)]; }, py::arg("index"))
         .def(
@@ -433,8 +594,8 @@ void bind_solve(py::module_& m) {
     m.def("solve", &solve, py::arg("problem").none(false), py::arg("technique"), py::kw_only(),
           py::arg("seeds") = py::module_::import("builtins").attr("range")(1, 11), py::arg("jobs") = 0,
           py::arg("start_temperature") = 1.0, py::arg("cooling_rate") = 0.95, py::arg("iterations") = 110,
-          py::arg("stall_limit") = 100, py::arg("max_generations") = 0, py::arg("max_seconds") = 0,
-          py::arg("progress") = false, py::arg("output_dir") = py::none(),
+          py::arg("stall_limit") = 100, py::arg("max_generations") = 0, py::arg("max_seconds") = 0.0,
+          py::arg("progress") = false, py::arg("output_dir") = py::none(), py::arg("callback") = py::none(),
           R"(Run the program's runs of problem, one per seed, and return their Result.
 
 technique: 1 DE/rand/1/bin, 2 DE/rand/1/exp, 3 DE/best/1/bin, 4 DE/best/1/exp (-c). Every run is
@@ -454,7 +615,13 @@ ipywidgets widget with ipywidgets 7 or later), on a terminal the lines redrawn o
 when they fit in its height, elsewhere each run's line on standard error once it is done. A
 display that fails gives way to those plain lines; it never stops the runs. Ctrl-C stops the
 runs within moments and raises KeyboardInterrupt; bad settings raise InputError with the
-program's message, a technique outside 1 to 4 with one that names the techniques.)");
+program's message, a technique outside 1 to 4 with one that names the techniques.
+
+callback: called in the calling thread with a Status at every run's initial generation, at every
+improvement of a run's best and at every level end. A true value ends that run there as a
+budget ends it (its files, with output_dir, as a budget-ended run's); the other runs go on. An
+exception from it stops all runs and is raised from solve. A run the callback never ends makes
+the draws and decisions it makes without one.)");
 }
 
 }  // namespace varno::python

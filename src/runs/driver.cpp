@@ -22,7 +22,7 @@ namespace varno {
 
 namespace {
 
-CheckpointIdentity identity_of(const RunConfig& config, const InputFiles& files) {
+CheckpointIdentity identity_of(const RunConfig& config, const Header& header, const InputFiles& files) {
     CheckpointIdentity id;
     id.technique = static_cast<int>(*config.technique) + 1;
     id.seed = config.seed;
@@ -32,6 +32,9 @@ CheckpointIdentity identity_of(const RunConfig& config, const InputFiles& files)
     id.stall_limit = config.stall_limit;
     id.generation_budget = config.budget.generations;
     id.time_budget = config.budget.seconds;
+    // -V of the file's own fleet is the invocation without -V.
+    if (header.vehicles_num != header.vehicles_read) id.vehicles = header.vehicles_num;
+    id.anytime = config.anytime ? 1 : 0;
     id.filename = config.filename;
     id.instance = files.instance_digest;
     id.shared = files.shared_digest;
@@ -73,10 +76,10 @@ void run_driver(const RunConfig& config, const Instance& instance, InputFiles& f
     StopFlag stop;
     SignalWatch watch(stop);
 
-    const CheckpointSite site(config.fixedfilename);
+    const CheckpointSite site(config.fixedfilename, "", config.anytime);
     std::string note;
-    CheckpointStart start =
-        open_checkpoints(site, config.resume, config.checkpoint_seconds > 0, identity_of(config, files), problem, note);
+    CheckpointStart start = open_checkpoints(site, config.resume, config.checkpoint_seconds > 0,
+                                             identity_of(config, instance.header, files), problem, note);
     if (!note.empty()) {
         std::fputs(note.c_str(), stderr);
         std::fflush(stderr);
@@ -127,7 +130,9 @@ void check_solve_request(const SolveRequest& request) {
     if (!config.technique) throw FatalError(bad_technique_message);
     if (config.parallel_runs < 0) throw FatalError(bad_parallel_runs_message);
     if (config.budget.generations < 0) throw FatalError(bad_generation_budget_message);
-    if (config.budget.seconds < 0) throw FatalError(bad_time_budget_message);
+    // Not a number, or beyond what -L reads, is no budget.
+    if (!(config.budget.seconds >= 0 && config.budget.seconds < 2147483648.0))
+        throw FatalError(bad_time_budget_message);
     if (request.seeds.empty()) throw FatalError("[ERROR]: No seed to run.\n");
 }
 
@@ -145,6 +150,7 @@ std::vector<RunOutcome> solve_runs(const Problem& problem, const SolveRequest& r
     setup.stop = request.stop;
     setup.progress = request.progress;
     setup.outcomes = &outcomes;
+    setup.observer = request.observer;
     setup.written = request.folder.has_value();
     const int parallel = side_by_side(request.config, problem, runs);
     if (!request.folder) {

@@ -38,6 +38,7 @@ struct SolveRequest {
     std::optional<std::string> folder;
     StopFlag* stop = nullptr;                      // set by the caller: the runs stop, RunsStopped
     std::vector<RunProgress>* progress = nullptr;  // one per seed, for the caller to follow the runs
+    RunObserver* observer = nullptr;               // told of every run's moments; may end a run
 };
 
 // Throws FatalError with the program's message for what the command line

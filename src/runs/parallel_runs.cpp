@@ -36,6 +36,36 @@ struct ParallelRuns::Slot final : RunLink {
         owner.offer_checkpoint(*this, state, current);
     }
 
+    bool at_event(const RunEvent& event) override {
+        const double seconds = static_cast<double>(event.elapsed_ms) / 1000.0;
+        if (event.kind != RunEvent::level_end)
+            add_trace_row({event.generations, seconds, event.cost, event.feasible},
+                          event.kind == RunEvent::initial ? "initial" : "improved");
+        RunObserver* const observer = owner.setup_.observer;
+        if (observer == nullptr) return false;
+        RunUpdate update;
+        update.seed = seed;
+        update.level_end = event.kind == RunEvent::level_end;
+        update.generation = event.generations;
+        update.level = event.level;
+        update.seconds = seconds;
+        update.best_cost = event.cost;
+        update.feasible = event.feasible;
+        return observer->observe(update);
+    }
+
+    void add_trace_row(const TraceRow& row, const char* event) {
+        trace_rows.push_back(row);
+        if (trace)
+            trace->target().print("%d,%d,%.3f,%d,%d,%s\n", seed, row.generation, row.seconds, row.cost,
+                                  row.feasible ? 1 : 0, event);
+    }
+
+    // Every file of the run there is, the trace file last (null without one).
+    std::array<RunFile*, run_file_count> files() const {
+        return {output.get(), report.get(), solution.get(), trace.get()};
+    }
+
     ParallelRuns& owner;
     const int run;   // its place among the runs, from 1: names its temporary files and records
     const int seed;  // what it draws from, and the run number its lines show
@@ -49,6 +79,10 @@ struct ParallelRuns::Slot final : RunLink {
     std::unique_ptr<RunFile> output;
     std::unique_ptr<RunFile> solution;
     std::unique_ptr<RunFile> report;
+    std::unique_ptr<RunFile> trace;  // with -A 1 only
+    // This session's trace rows, kept for the outcome whether or not a file
+    // is written.
+    std::vector<TraceRow> trace_rows;
     int generation_offset = 0;  // what the report adds to the numbers it writes now
 
     // The run's own thread only: it has been the head since, and all its
@@ -162,9 +196,13 @@ void ParallelRuns::resume_slots(CheckpointStart& start) {
         s.output = run_file(s, output_index);
         s.solution = run_file(s, solution_index);
         s.report = run_file(s, report_index);
-        const std::pair<RunFile*, int> files[] = {
-            {s.output.get(), output_index}, {s.report.get(), report_index}, {s.solution.get(), solution_index}};
+        s.trace = run_file(s, trace_index);
+        const std::pair<RunFile*, int> files[] = {{s.output.get(), output_index},
+                                                  {s.report.get(), report_index},
+                                                  {s.solution.get(), solution_index},
+                                                  {s.trace.get(), trace_index}};
         for (const auto& [file, index] : files) {
+            if (file == nullptr) continue;
             const FilePlace& p = r.files[static_cast<std::size_t>(index)];
             if (p.in_final) {
                 file->already_in_final(p.length);
@@ -274,7 +312,8 @@ void ParallelRuns::at_boundary(Slot& s) {
     if (s.all_streaming) return;
     const int offset = generations_before_[static_cast<std::size_t>(s.run - 1)];
     bool all = true;
-    for (RunFile* file : {s.output.get(), s.solution.get(), s.report.get()}) {
+    for (RunFile* file : {s.output.get(), s.solution.get(), s.report.get(), s.trace.get()}) {
+        if (file == nullptr) continue;
         if (file->try_stream(offset)) {
             if (file == s.report.get()) s.generation_offset = offset;
         } else {
@@ -289,6 +328,8 @@ std::array<FilePlace, run_file_count> ParallelRuns::places(Slot& s) {
     p[output_index] = s.output->place();
     p[report_index] = s.report->place();
     p[solution_index] = s.solution->place();
+    // No trace file: an empty final one, which a resume neither checks nor cuts.
+    p[trace_index] = s.trace ? s.trace->place() : FilePlace{true, {}, 0};
     return p;
 }
 
@@ -306,6 +347,12 @@ RunRecord ParallelRuns::active_record(Slot& s, const RunState& state, const Gene
 }
 
 std::unique_ptr<RunFile> ParallelRuns::run_file(Slot& s, int index) {
+    if (index == trace_index) {
+        if (!setup_.written || setup_.files[trace_index].empty()) return nullptr;
+        auto file = std::make_unique<RunFile>(setup_.files[trace_index], s.run, false, checkpointer_);
+        file->set_header("run,generation,seconds,cost,feasible,event\n");
+        return file;
+    }
     if (!setup_.written) return RunFile::unwritten(index == output_index && setup_.outcomes != nullptr);
     return std::make_unique<RunFile>(setup_.files[static_cast<std::size_t>(index)], s.run, index == report_index,
                                      checkpointer_);
@@ -353,6 +400,10 @@ void ParallelRuns::run_one(Slot& s) {
     open_run_file(s, *s.solution, solution_index);
     s.report = run_file(s, report_index);
     open_run_file(s, *s.report, report_index);
+    s.trace = run_file(s, trace_index);
+    if (s.trace) open_run_file(s, *s.trace, trace_index);
+    // Rows come with improvements only: a few dozen in a long run.
+    s.trace_rows.reserve(64);
     at_boundary(s);
 
     RunResult result =
@@ -382,6 +433,10 @@ void ParallelRuns::run_one(Slot& s) {
     s.console.print("every_time_spend[%d]=%lf\n", s.seed, s.spend);
     s.console.print(" every_time_cost[%d]=%d\n", s.seed, result.last.best->cost);
     s.total_generation = result.total_generation;
+    s.add_trace_row({result.total_generation, static_cast<double>(s.spend), result.last.best->cost,
+                     result.last.best->feasible != 0},
+                    "end");
+    if (s.trace) s.trace->close_target();
     s.keeper = std::make_unique<SolutionPool>(problem_.customers_num, problem_.vehicles_num, *problem_.shared);
     s.best = copy_solution(*s.keeper, *result.last.best);
     release_generation(result.last, ctx.pool);
@@ -433,8 +488,8 @@ bool ParallelRuns::commit(Slot& s) {
     console_.write(text);
     const int offset = generations_before_[static_cast<std::size_t>(s.run - 1)];
     const auto give_up = [this] { return stopping(); };
-    for (RunFile* file : {s.output.get(), s.report.get(), s.solution.get()})
-        if (!file->settle(offset, give_up)) return false;
+    for (RunFile* file : s.files())
+        if (file != nullptr && !file->settle(offset, give_up)) return false;
     tally_.record(s.run, *s.best, s.spend);
     if (setup_.outcomes != nullptr) {
         RunOutcome& o = (*setup_.outcomes)[static_cast<std::size_t>(s.run - 1)];
@@ -443,6 +498,7 @@ bool ParallelRuns::commit(Slot& s) {
         o.seconds = s.spend;
         o.generations = s.total_generation;
         o.output_text = s.output->written_text();
+        o.trace = std::move(s.trace_rows);
     }
     if (checkpointer_ != nullptr) checkpointer_->update(s.run, finished_record(s));
     // Someone following a log sees every run as it is done.
@@ -450,6 +506,7 @@ bool ParallelRuns::commit(Slot& s) {
     s.output.reset();
     s.solution.reset();
     s.report.reset();
+    s.trace.reset();
     s.best = nullptr;
     s.keeper.reset();
     return true;
@@ -468,7 +525,7 @@ void ParallelRuns::settle_head_after_stop() {
         if (!text.empty() && text.back() != '\n') text += '\n';
         console_.write(text);
         const int offset = generations_before_[static_cast<std::size_t>(head - 1)];
-        for (RunFile* file : {s.output.get(), s.report.get(), s.solution.get()}) {
+        for (RunFile* file : s.files()) {
             if (file == nullptr) continue;
             file->close_target();
             file->settle(offset, [] { return true; });

@@ -49,6 +49,8 @@ struct RunsSetup {
     std::vector<RunProgress>* progress = nullptr;
     // One per seed, filled as each run is written out, in order; null: none.
     std::vector<RunOutcome>* outcomes = nullptr;
+    // Told of every run's best as it changes and of its level ends; null: nobody.
+    RunObserver* observer = nullptr;
 
     static std::vector<int> default_seeds();
 };

@@ -24,9 +24,11 @@ struct RunConfig {
     int stall_limit = 100;
     int parallel_runs = 0;  // -j: runs side by side at most; 0 until given
     AnnealingParams annealing;
+    int vehicles = 0;               // -V: the fleet; 0: the one the instance file gives
     RunBudget budget;               // -G, -L
     long checkpoint_seconds = 300;  // -K: between two checkpoints; 0: none
     bool resume = false;            // -r 1: go on from the checkpoint, when there is one
+    bool anytime = false;           // -A 1: every run's trace file beside its output file
 };
 
 // The program's refusals of settings, the same whoever gives them (the
@@ -35,6 +37,7 @@ inline constexpr const char* bad_technique_message = "[ERROR]: Bad DE technique.
 inline constexpr const char* bad_parallel_runs_message = "[ERROR]: Bad number of parallel runs.\n";
 inline constexpr const char* bad_generation_budget_message = "[ERROR]: Bad generation budget.\n";
 inline constexpr const char* bad_time_budget_message = "[ERROR]: Bad time budget.\n";
+inline constexpr const char* bad_vehicles_message = "[ERROR]: Bad number of vehicles.\n";
 
 // The input files, opened while the options are read, so that a file that
 // cannot be opened stops the program before later options are looked at.

@@ -71,9 +71,14 @@ void RunFile::append_temporary(int generation_offset) {
     let_temporary_go();
 }
 
+void RunFile::head_if_empty() {
+    if (!header_.empty() && final_.size() == 0) final_.write(header_);
+}
+
 bool RunFile::try_stream(int generation_offset) {
     if (streaming_) return true;
     if (!final_.try_lock()) return false;
+    head_if_empty();
     final_start_ = final_.size();
     append_temporary(generation_offset);
     target_ = std::move(final_);
@@ -89,6 +94,7 @@ void RunFile::close_target() {
 bool RunFile::settle(int generation_offset, const std::function<bool()>& give_up) {
     if (!final_.is_open()) return true;  // streamed: closing the target did it
     if (!final_.lock(give_up)) return false;
+    head_if_empty();
     final_start_ = final_.size();
     append_temporary(generation_offset);
     final_length_ = final_.size();

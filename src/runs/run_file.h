@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "checkpoint/checkpoint_file.h"
 #include "checkpoint/temporary_files.h"
@@ -44,6 +45,10 @@ public:
     OutputFile& target() { return target_; }
     bool streaming() const { return streaming_; }
 
+    // A line that heads the final file: written, under the file's lock, in
+    // front of the run's text when the file is still empty then.
+    void set_header(std::string header) { header_ = std::move(header); }
+
     // Writes to the temporary file, created now.
     void divert();
     // Writes on at the end of an existing temporary file of this run, which
@@ -76,6 +81,7 @@ public:
 private:
     explicit RunFile(bool keep_text);
     void append_temporary(int generation_offset);
+    void head_if_empty();
     void let_temporary_go() noexcept;
 
     std::string final_path_;
@@ -86,6 +92,7 @@ private:
     OutputFile target_;           // the final file while streaming, else the temporary one
     std::string temporary_path_;  // empty while there is none
     FileLease lease_;             // on the temporary file
+    std::string header_;          // empty: none
     bool streaming_ = false;
     // Where this run's text begins in the final file, once it goes in, and
     // the final file's length at its end, once closed.

@@ -38,4 +38,27 @@ struct RunProgress {
     }
 };
 
+// A run's best at one of its moments (its initial generation, an
+// improvement, a level end), for a caller that follows the runs.
+struct RunUpdate {
+    int seed = 0;
+    bool level_end = false;
+    int generation = 0;  // the run's generations so far, the initial one included
+    int level = 0;       // temperature levels completed
+    double seconds = 0.0;
+    int best_cost = 0;
+    bool feasible = false;
+};
+
+// Called from the run's own thread at each of its moments; the run waits for
+// the answer, so a run ends at the same moment however long it takes. True:
+// the run ends there as a budget ends it.
+class RunObserver {
+public:
+    virtual bool observe(const RunUpdate& update) = 0;
+
+protected:
+    ~RunObserver() = default;
+};
+
 }  // namespace varno

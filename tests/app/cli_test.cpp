@@ -89,6 +89,8 @@ const std::string bad_k = "[ERROR]: Bad checkpoint interval.\n";
 const std::string bad_r = "[ERROR]: Bad resume choice.\n";
 const std::string bad_g = "[ERROR]: Bad generation budget.\n";
 const std::string bad_l = "[ERROR]: Bad time budget.\n";
+const std::string bad_a = "[ERROR]: Bad trace choice.\n";
+const std::string bad_v = "[ERROR]: Bad number of vehicles.\n";
 
 TEST(CommandLine, ConsoleTextAndExitCode) {
     const std::string tiny = "data/tiny.vrp";
@@ -181,6 +183,25 @@ TEST(CommandLine, ConsoleTextAndExitCode) {
         {"-G beyond an int", {"-c", "1", "-G", "2147483648", "-f", tiny, "-F", shared}, "", bad_g, 1},
         {"-L 2h", {"-c", "1", "-L", "2h", "-f", tiny, "-F", shared}, "", bad_l, 1},
         {"-L -1", {"-c", "1", "-L", "-1", "-f", tiny, "-F", shared}, "", bad_l, 1},
+        {"-A 2", {"-c", "1", "-A", "2", "-f", tiny, "-F", shared}, "", bad_a, 1},
+        {"-A on", {"-c", "1", "-A", "on", "-f", tiny, "-F", shared}, "", bad_a, 1},
+        {"-L 1e3", {"-c", "1", "-L", "1e3", "-f", tiny, "-F", shared}, "", bad_l, 1},
+        {"-L 0.5.0", {"-c", "1", "-L", "0.5.0", "-f", tiny, "-F", shared}, "", bad_l, 1},
+        {"-L .", {"-c", "1", "-L", ".", "-f", tiny, "-F", shared}, "", bad_l, 1},
+        {"-L beyond an int", {"-c", "1", "-L", "2147483648", "-f", tiny, "-F", shared}, "", bad_l, 1},
+        {"-L 0.5", with_quick({"-c", "1", "-L", "0.5", "-f", tiny, "-F", shared}), "",
+         start + parameter_block("DE/rand/1/bin"), 0},
+        {"-V 0", {"-c", "1", "-V", "0", "-f", tiny, "-F", shared}, "", bad_v, 1},
+        {"-V -3", {"-c", "1", "-f", tiny, "-F", shared, "-V", "-3"}, "", bad_v, 1},
+        {"-V 2.5", {"-c", "1", "-f", tiny, "-F", shared, "-V", "2.5"}, "", bad_v, 1},
+        {"a bad -V stops before later options", {"-V", "x", "-f", "nowhere.vrp"}, "", bad_v, 1},
+        {"-V 1: fewer vehicles than shared routes", with_quick({"-c", "1", "-V", "1", "-f", tiny, "-F", shared}), "",
+         "fixedfilename= tiny\nParsed 2 items.\nheader->vehicles_num=1\n", 0},
+        {"-V 3 is the fleet the header shows", with_quick({"-c", "1", "-V", "3", "-f", tiny, "-F", shared}), "",
+         "fixedfilename= tiny\nParsed 2 items.\nheader->vehicles_num=3\nheader->best_solution_value=40\n"
+         "header->customers_num=5\ntransfer_cost_once= 5\n" +
+             parameter_block("DE/rand/1/bin"),
+         0},
         {"a bad -K stops before later options", {"-K", "x", "-f", "nowhere.vrp"}, "", bad_k, 1},
         {"checkpoint and budget options",
          with_quick({"-c", "1", "-K", "0", "-r", "1", "-G", "5", "-L", "0", "-f", tiny, "-F", shared}), "",
@@ -229,6 +250,7 @@ TEST(CommandLine, HelpDescribesOptionsModesAndFiles) {
                              "-C",
                              "-I",
                              "-U",
+                             "-V N",
                              "-j N",
                              "wall-clock",
                              "default 110",
@@ -244,6 +266,8 @@ TEST(CommandLine, HelpDescribesOptionsModesAndFiles) {
                              "-r N",
                              "-G N",
                              "-L N",
+                             "-A N",
+                             "_trace.csv",
                              "depend on the machine"})
         EXPECT_NE(help.out.find(item), std::string::npos) << item;
     const Outcome long_form = dir.run({"--help"});
@@ -320,6 +344,7 @@ TEST(CommandLine, OptionValuesFillTheRunSettings) {
     EXPECT_FALSE(defaults.config.resume);
     EXPECT_EQ(defaults.config.budget.generations, 0);
     EXPECT_EQ(defaults.config.budget.seconds, 0);
+    EXPECT_EQ(defaults.config.vehicles, 0);
 
     Parsed long_runs;
     parse({"-K", "60", "-r", "1", "-G", "2000", "-L", "86400", "-r", "0", "-r", "1", "-f", tiny, "-F", shared},
@@ -328,6 +353,21 @@ TEST(CommandLine, OptionValuesFillTheRunSettings) {
     EXPECT_TRUE(long_runs.config.resume);
     EXPECT_EQ(long_runs.config.budget.generations, 2000);
     EXPECT_EQ(long_runs.config.budget.seconds, 86400);
+
+    // A fraction as the nearest double, as any other program reads it.
+    const struct {
+        const char* word;
+        double seconds;
+    } fractions[] = {{"0.5", 0.5}, {".25", 0.25}, {"2.", 2.0}, {"0.1", 0.1}, {"007.50", 7.5}, {"0", 0.0}};
+    for (const auto& f : fractions) {
+        Parsed timed;
+        parse({"-L", f.word, "-f", tiny, "-F", shared}, timed);
+        EXPECT_EQ(timed.config.budget.seconds, f.seconds) << f.word;
+    }
+
+    Parsed fleet;
+    parse({"-V", "26", "-V", "007", "-f", tiny, "-F", shared}, fleet);
+    EXPECT_EQ(fleet.config.vehicles, 7);  // the later -V wins
 
     Parsed set;
     parse({"-c", "4",  "-T", "2.9", "-C", "0.9", "-I",  "7",  "-U", "3",  "-S",

@@ -286,6 +286,34 @@ TEST(EndToEnd, DistancesBetweenDecimalCoordinatesRoundHalvesUp) {
     EXPECT_EQ(costs, std::set<std::string>{"960"}) << run.console;
 }
 
+// The k of X-n101-k25 is its least fleet; its best-known solution routes 26
+// vehicles. With the name's 25 no run finds a feasible solution in ten
+// generations; with -V 26 every one does, and the header says the fleet.
+TEST(EndToEnd, TheFleetOfTheBestKnownSolutionMakesFeasibleRuns) {
+    const std::regex feasible("^X-n101-k25\\(SA\\),[0-9]+,[0-9.]+,[0-9]+,[0-9.]+,[0-9.]+,Feasible solution,");
+    const struct {
+        std::vector<std::string> fleet;
+        const char* header;
+        bool feasible;
+    } cases[] = {{{}, "header->vehicles_num=25\n", false}, {{"-V", "26"}, "header->vehicles_num=26\n", true}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args = testing::sample_args("X-n101-k25", "1", {"-G", "10", "-K", "0"});
+        args.insert(args.end(), c.fleet.begin(), c.fleet.end());
+        const Invocation run = testing::invoke(args);
+        SCOPED_TRACE(run.console.substr(0, 300));
+        ASSERT_EQ(run.exit_code, 0);
+        EXPECT_NE(run.console.find(c.header), std::string::npos);
+        const std::string& summary = run.files.at("output/all_final_output.csv");
+        EXPECT_EQ(std::regex_search(summary, feasible), c.feasible) << summary.substr(0, 200);
+        const std::string solutions = run.files.at("X-n101-k25_solution.csv");
+        std::size_t feasible_runs = 0;
+        for (std::size_t at = solutions.find("\nFeasible solution\n"); at != std::string::npos;
+             at = solutions.find("\nFeasible solution\n", at + 1))
+            ++feasible_runs;
+        EXPECT_EQ(feasible_runs, c.feasible ? 10u : 0u);
+    }
+}
+
 TEST(EndToEndErrors, RunFileThatCannotBeOpenedStopsTheProgram) {
     for (const auto& c : testing::p16_blocked_run_files) {
         SCOPED_TRACE(c.blocker);

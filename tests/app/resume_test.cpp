@@ -20,6 +20,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/run_blocks.h"
@@ -30,6 +31,7 @@
 #include "golden/invocation.h"
 #include "support/files.h"
 #include "support/text.h"
+#include "support/trace_file.h"
 
 namespace varno {
 namespace {
@@ -51,7 +53,7 @@ Files written(const Scratch& dir) {
 }
 
 Files masked(Files files) {
-    for (auto& [path, content] : files) content = testing::mask_times(content);
+    for (auto& [path, content] : files) content = testing::mask_trace_times(testing::mask_times(content));
     return files;
 }
 
@@ -179,6 +181,30 @@ TEST(Resume, ShortRunsSideBySide) {
                            }});
 }
 
+// With -A 1 the trace file too ends with the rows of runs never stopped,
+// whether a run was stopped in the middle of its rows or between two runs.
+TEST(Resume, ShortRunsSideBySideWithATrace) {
+    stop_and_resume("P-n16-k8", {"-I", "60", "-U", "3", "-A", "1"},
+                    Moment{"SIGTERM", SIGTERM, "3", "2", [](const Scratch& d, long long whole) {
+                               return size_of(d, "P-n16-k8_report.txt") > whole / 2;
+                           }});
+}
+
+TEST(StopAndResume, WithATraceEndsWithTheRowsOfRunsNeverStopped) {
+    const std::vector<std::string> settings = testing::with(a32_settings, {"-A", "1"});
+    const Moment moments[] = {
+        {"killed at once", SIGKILL, "2", "1",
+         [](const Scratch& d, long long) { return fs::exists(d.path() / "output/A-n32-k5.checkpoint"); }},
+        {"killed in the middle of a level", SIGKILL, "1", "3",
+         [](const Scratch& d, long long whole) { return size_of(d, "A-n32-k5_report.txt") > whole / 25; }},
+        {"killed between two runs", SIGKILL, "1", "1",
+         [](const Scratch& d, long long) { return totals_in(d, "output/A-n32-k5_output_file.csv") >= 3; }},
+        {"SIGINT", SIGINT, "4", "1",
+         [](const Scratch& d, long long whole) { return size_of(d, "A-n32-k5_report.txt") > 2 * whole / 3; }},
+    };
+    for (const Moment& m : moments) stop_and_resume("A-n32-k5", settings, m);
+}
+
 // Stopped twice, resumed twice: the second session's checkpoints carry on
 // the first one's state and files.
 TEST(StopAndResume, TwiceOverKeepsGoing) {
@@ -280,6 +306,32 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
              args = with(args, {"-G", "500"});
          },
          "it belongs to another invocation (-G differs)"},
+        {"a trace asked for",
+         [](const Scratch&, std::vector<std::string>& args) {
+             args = with(args, {"-A", "1"});
+         },
+         "it belongs to another invocation (-A differs)"},
+        {"another fleet",
+         [](const Scratch&, std::vector<std::string>& args) {
+             args = with(args, {"-V", "9"});  // the file's fleet is 8
+         },
+         "it belongs to another invocation (-V differs)"},
+        {"a checkpoint of -V 9 resumed with -V 10",
+         [&](const Scratch& d, std::vector<std::string>& args) {
+             Checkpoint saved = decode_checkpoint(d.read(checkpoint));
+             saved.identity.vehicles = 9;
+             testing::write_file(d.path() / checkpoint, encode_checkpoint(saved));
+             args = with(args, {"-V", "10"});
+         },
+         "it belongs to another invocation (-V differs)"},
+        {"a checkpoint of -L 1 resumed with -L 0.5",
+         [&](const Scratch& d, std::vector<std::string>& args) {
+             Checkpoint saved = decode_checkpoint(d.read(checkpoint));
+             saved.identity.time_budget = 1.0;
+             testing::write_file(d.path() / checkpoint, encode_checkpoint(saved));
+             args = with(args, {"-L", "0.5"});
+         },
+         "it belongs to another invocation (-L differs)"},
         {"a flipped byte",
          [&](const Scratch& d, std::vector<std::string>&) {
              std::string bytes = d.read(checkpoint);
@@ -299,7 +351,7 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
              bytes[8] = 7;  // the version follows the eight bytes of the mark
              testing::write_file(d.path() / checkpoint, bytes);
          },
-         "it has version 7, this program reads versions 1 to 2"},
+         "it has version 7, this program reads versions 1 to 4"},
         {"a content length that its compressed content does not give",
          [&](const Scratch& d, std::vector<std::string>&) {
              testing::write_file(d.path() / checkpoint, testing::with_content_length_off(d.read(checkpoint), 4));
@@ -328,33 +380,61 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
     }
 }
 
-// A checkpoint of the first format, with its run files, as the program wrote
-// them before checkpoints were compressed (how it was made:
-// tests/app/fixtures/README.md): two runs active, one of them writing on
-// temporary files. Resumed, it ends as an invocation never stopped; stopped
-// again at once, the checkpoint that replaces it resumes as well.
+// Checkpoints of older formats, with their run files, as older programs
+// wrote them (how they were made: tests/app/fixtures/README.md): two runs
+// active, one of them writing on temporary files; version 1 before
+// checkpoints were compressed, version 2 before -L took fractions, version 3
+// before the trace file. Resumed,
+// each ends as an invocation never stopped; stopped again at once, the
+// checkpoint that replaces it resumes as well.
 TEST(Resume, AnOlderCheckpointResumesToTheSameBytes) {
-    const std::vector<std::string> args = sample_args("A-n32-k5", "1", {"-I", "3", "-U", "1"});
-    const Files& expected = never_stopped(args);
-    const fs::path fixture = testing::source_path("tests/app/fixtures/stopped_v1");
-    for (const bool stopped_again : {false, true}) {
-        SCOPED_TRACE(stopped_again);
-        Scratch dir;
-        fs::copy(fixture, dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        const std::string checkpoint = "output/A-n32-k5.checkpoint";
-        ASSERT_EQ(dir.read(checkpoint)[8], 1);  // the version follows the eight bytes of the mark
-        if (stopped_again) {
-            // Stopped before any run goes on: the checkpoint written then is of today's format.
-            const int code = stop_when(
-                dir, with(args, {"-j", "1", "-K", "1", "-r", "1"}),
-                [&] { return dir.read("first.out").find("resuming from") != std::string::npos; }, SIGTERM);
-            ASSERT_EQ(code, 143) << dir.read("first.out");
-            ASSERT_EQ(static_cast<std::uint32_t>(dir.read(checkpoint)[8]), checkpoint_version);
+    const struct {
+        const char* folder;
+        int version;
+        std::vector<std::string> settings;
+    } fixtures[] = {
+        {"stopped_v1", 1, {"-I", "3", "-U", "1"}},
+        {"stopped_v2", 2, {"-I", "3", "-U", "1", "-L", "3600"}},
+        {"stopped_v3", 3, {"-I", "3", "-U", "1"}},
+    };
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.folder);
+        const std::vector<std::string> args = sample_args("A-n32-k5", "1", f.settings);
+        const Files& expected = never_stopped(args);
+        const fs::path fixture = testing::source_path(std::string("tests/app/fixtures/") + f.folder);
+        for (const bool stopped_again : {false, true}) {
+            SCOPED_TRACE(stopped_again);
+            Scratch dir;
+            fs::copy(fixture, dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            const std::string checkpoint = "output/A-n32-k5.checkpoint";
+            ASSERT_EQ(dir.read(checkpoint)[8], f.version);  // the version follows the eight bytes of the mark
+            if (stopped_again) {
+                // Stopped before any run goes on: the checkpoint written then is of today's format.
+                const int code = stop_when(
+                    dir, with(args, {"-j", "1", "-K", "1", "-r", "1"}),
+                    [&] { return dir.read("first.out").find("resuming from") != std::string::npos; }, SIGTERM);
+                ASSERT_EQ(code, 143) << dir.read("first.out");
+                ASSERT_EQ(static_cast<std::uint32_t>(dir.read(checkpoint)[8]), checkpoint_version);
+            }
+            const pid_t resumed = dir.start(with(args, {"-j", "2", "-r", "1"}), "second.out");
+            ASSERT_EQ(Scratch::wait_for(resumed), 0) << dir.read("second.out");
+            EXPECT_TRUE(masked(written(dir)) == expected);
         }
-        const pid_t resumed = dir.start(with(args, {"-j", "2", "-r", "1"}), "second.out");
-        ASSERT_EQ(Scratch::wait_for(resumed), 0) << dir.read("second.out");
-        EXPECT_TRUE(masked(written(dir)) == expected);
     }
+}
+
+// -V of the instance's own fleet is the invocation without -V: a checkpoint
+// of one resumes with the other, to the bytes of an invocation never
+// stopped.
+TEST(Resume, TheInstancesOwnFleetGivenIsTheSameInvocation) {
+    const std::vector<std::string> args = sample_args("P-n16-k8", "1", p16_settings);
+    const Files& expected = never_stopped(args);
+    Scratch dir;
+    for (const auto& [path, content] : stopped_invocation()) testing::write_file(dir.path() / path, content);
+    const pid_t resumed = dir.start(with(args, {"-V", "8", "-r", "1"}), "console.out");
+    ASSERT_EQ(Scratch::wait_for(resumed), 0) << dir.read("console.out");
+    EXPECT_NE(dir.read("console.out").find("resuming from"), std::string::npos);
+    EXPECT_TRUE(masked(written(dir)) == expected);
 }
 
 // A checkpoint of runs that a program whose budgets ended runs at level ends

@@ -25,22 +25,25 @@ Checkpoint sample() {
     c.identity.maxIterations = 30;
     c.identity.stall_limit = 5;
     c.identity.generation_budget = 4000;
-    c.identity.time_budget = 86400;
+    c.identity.time_budget = 0.1;  // no double is 0.1: the bits must come back
+    c.identity.vehicles = 26;
+    c.identity.anytime = 1;
     c.identity.filename = "A-n32-k5";
     c.identity.instance = sha256("instance");
     c.identity.shared = sha256("shared");
-    c.final_lengths = {100, 20000, 300};
+    c.final_lengths = {100, 20000, 300, 80};
     c.runs.resize(10);
     RunRecord& done = c.runs[0];
     done.kind = RunRecord::Kind::finished;
-    done.files = {FilePlace{true, "", 100}, FilePlace{true, "", 20000}, FilePlace{true, "", 300}};
+    done.files = {FilePlace{true, "", 100}, FilePlace{true, "", 20000}, FilePlace{true, "", 300},
+                  FilePlace{true, "", 80}};
     done.spend = 1.25;
     done.total_generation = 181;
     done.best = std::make_shared<const std::string>(std::string("best\0bytes", 10));
     RunRecord& going = c.runs[1];
     going.kind = RunRecord::Kind::active;
     going.files = {FilePlace{false, "./output/.x.1.run2.tmp", 7}, FilePlace{false, ".y.1.run2.tmp", 0},
-                   FilePlace{false, ".z.1.run2.tmp", 12}};
+                   FilePlace{false, ".z.1.run2.tmp", 12}, FilePlace{false, "./output/.w.1.run2.tmp", 30}};
     going.level = 4;
     going.generations = 121;
     going.state = std::make_shared<const std::string>(std::string(5000, '\x7f'));
@@ -96,8 +99,8 @@ TEST(CheckpointFile, WhyAFileIsNoCheckpoint) {
         {"a byte more", good + "x", "checksum"},
         {"a flipped bit inside", edited([](std::string& b) { b[b.size() / 2] ^= 1; }), "checksum"},
         {"a flipped bit in the checksum", edited([](std::string& b) { b.back() ^= 1; }), "checksum"},
-        {"a later version", edited([](std::string& b) { b[8] = 3; }), "version 3, this program reads versions 1 to 2"},
-        {"version 0", edited([](std::string& b) { b[8] = 0; }), "version 0, this program reads versions 1 to 2"},
+        {"a later version", edited([](std::string& b) { b[8] = 5; }), "version 5, this program reads versions 1 to 4"},
+        {"version 0", edited([](std::string& b) { b[8] = 0; }), "version 0, this program reads versions 1 to 4"},
         {"a content length too long", testing::with_content_length_off(good, 1), "content length"},
         {"a content length too short", testing::with_content_length_off(good, -1), "content length"},
         {"the compressed content cut short",
@@ -117,16 +120,28 @@ TEST(CheckpointFile, WhyAFileIsNoCheckpoint) {
     }
 }
 
-// Written by the program before checkpoints were compressed (see
-// tests/app/fixtures/README.md): two runs active, their records whole.
-TEST(CheckpointFile, AVersion1CheckpointIsRead) {
-    const Checkpoint c = decode_checkpoint(
-        testing::read_file(testing::source_path("tests/app/fixtures/stopped_v1/output/A-n32-k5.checkpoint")));
-    EXPECT_EQ(c.version, 1u);
-    EXPECT_EQ(c.identity.filename, "A-n32-k5");
-    ASSERT_EQ(c.runs.size(), 10u);
-    for (int k : {6, 7}) EXPECT_EQ(c.runs[static_cast<std::size_t>(k)].kind, RunRecord::Kind::active);
-    EXPECT_EQ(c.runs[9].kind, RunRecord::Kind::not_started);
+// Written by older programs (see tests/app/fixtures/README.md): two runs
+// active; version 1 kept its records whole. Their -L was whole seconds and
+// their fleet the instance's own, which read as today's identity of the
+// same invocation.
+TEST(CheckpointFile, OlderVersionsAreRead) {
+    const struct {
+        const char* folder;
+        std::uint32_t version;
+        double time_budget;
+    } cases[] = {{"stopped_v1", 1, 0.0}, {"stopped_v2", 2, 3600.0}};
+    for (const auto& f : cases) {
+        SCOPED_TRACE(f.folder);
+        const Checkpoint c = decode_checkpoint(testing::read_file(
+            testing::source_path(std::string("tests/app/fixtures/") + f.folder + "/output/A-n32-k5.checkpoint")));
+        EXPECT_EQ(c.version, f.version);
+        EXPECT_EQ(c.identity.filename, "A-n32-k5");
+        EXPECT_EQ(c.identity.time_budget, f.time_budget);
+        EXPECT_EQ(c.identity.vehicles, 0);
+        ASSERT_EQ(c.runs.size(), 10u);
+        for (int k : {6, 7}) EXPECT_EQ(c.runs[static_cast<std::size_t>(k)].kind, RunRecord::Kind::active);
+        EXPECT_EQ(c.runs[9].kind, RunRecord::Kind::not_started);
+    }
 }
 
 TEST(CheckpointFile, TheFirstDifferenceOfTwoIdentitiesInWords) {
@@ -147,6 +162,11 @@ TEST(CheckpointFile, TheFirstDifferenceOfTwoIdentitiesInWords) {
         {[](CheckpointIdentity& i) { i.stall_limit = 100; }, "-U differs"},
         {[](CheckpointIdentity& i) { i.generation_budget = 0; }, "-G differs"},
         {[](CheckpointIdentity& i) { i.time_budget = 0; }, "-L differs"},
+        {[](CheckpointIdentity& i) { i.anytime = 0; }, "-A differs"},
+        {[](CheckpointIdentity& i) { i.time_budget = 0.5; }, "-L differs"},
+        {[](CheckpointIdentity& i) { i.time_budget = 0.10000000000000002; }, "-L differs"},  // the next double
+        {[](CheckpointIdentity& i) { i.vehicles = 25; }, "-V differs"},
+        {[](CheckpointIdentity& i) { i.vehicles = 0; }, "-V differs"},
         {[](CheckpointIdentity& i) {
              i.stall_limit = 1;
              i.instance = sha256("other");

@@ -24,16 +24,16 @@ namespace fs = std::filesystem;
 class CheckpointerTest : public ::testing::Test {
 protected:
     Checkpointer::Settings settings(long interval_ms) const {
-        return {path("c"), path(".c.tmp"), {path("out"), path("report"), path("solution")}, interval_ms};
+        return {path("c"), path(".c.tmp"), {path("out"), path("report"), path("solution"), path("trace")}, interval_ms};
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
     Checkpoint start() const {
         Checkpoint c;
         c.identity.filename = "E7";
-        c.final_lengths = {3, 4, 5};
+        c.final_lengths = {3, 4, 5, 6};
         c.runs.resize(3);
-        for (const char* f : {"out", "report", "solution"}) testing::write_file(path(f), "final");
+        for (const char* f : {"out", "report", "solution", "trace"}) testing::write_file(path(f), "final");
         return c;
     }
 
@@ -84,7 +84,7 @@ TEST_F(CheckpointerTest, WrittenOnceEveryRunningRunHasHandedInItsRecord) {
     EXPECT_EQ(*saved.runs[0].state, "state a");
     EXPECT_EQ(*saved.runs[1].state, "state b");
     EXPECT_EQ(saved.runs[2].kind, RunRecord::Kind::not_started);
-    EXPECT_EQ(saved.final_lengths, (std::array<long long, 3>{3, 4, 5}));
+    EXPECT_EQ(saved.final_lengths, (std::array<long long, run_file_count>{3, 4, 5, 6}));
     EXPECT_EQ(saved.identity.filename, "E7");
 }
 
@@ -99,7 +99,7 @@ TEST_F(CheckpointerTest, ARunThatFinishesDoesNotHoldUpTheCheckpoint) {
     const Checkpoint saved = on_disk();
     EXPECT_EQ(saved.runs[1].kind, RunRecord::Kind::finished);
     // The final files hold the finished run's text up to its end.
-    EXPECT_EQ(saved.final_lengths, (std::array<long long, 3>{40, 40, 40}));
+    EXPECT_EQ(saved.final_lengths, (std::array<long long, run_file_count>{40, 40, 40, 40}));
 }
 
 TEST_F(CheckpointerTest, NothingFallsDueBeforeTheInterval) {

@@ -366,36 +366,51 @@ TEST(Budget, TimeRunningOutInAGenerationEndsTheRunWithTheOneBefore) {
 
 // The real clock: the run goes on to its budget and no level past it; its
 // last level line is a part-level's at or after the budget, or, when the
-// time ran out in the first generation of a level, that level's start.
+// time ran out in the first generation of a level, that level's start. A
+// fraction of a second holds as a whole one does: to the generation.
 TEST(Budget, RunTimeEndsTheRunOnceSpent) {
     const auto tp = testing::load_instance(VARNO_SOURCE_DIR, "P-n16-k8");
-    AnnealingParams params;
-    params.maxIterations = 50;
-    RunContext ctx(tp->problem, 1, 1);
-    OutputFile console = OutputFile::memory();
-    OutputFile output = OutputFile::memory();
-    OutputFile report = OutputFile::memory();
-    OutputFile solution = OutputFile::memory();
-    RunResult r = DE(tp->problem, Technique::rand_1_bin, 1000000, params, "E7", 1,
-                     RunOutputs{console, output, report, solution}, ctx, RunBudget{0, 1});
-    EXPECT_FALSE(r.stopped);
-    const std::string text = output.take_text();
-    std::vector<double> times;
-    const std::regex level("temperature= [0-9.]+,best_solution=[0-9]+,time=([0-9.]+),");
-    for (const std::string& line : level_lines(text)) {
-        std::smatch m;
-        if (std::regex_match(line, m, level)) times.push_back(std::stod(m[1].str()));
+    for (const double budget : {1.0, 0.5}) {
+        SCOPED_TRACE(budget);
+        AnnealingParams params;
+        params.maxIterations = 50;
+        RunContext ctx(tp->problem, 1, 1);
+        OutputFile console = OutputFile::memory();
+        OutputFile output = OutputFile::memory();
+        OutputFile report = OutputFile::memory();
+        OutputFile solution = OutputFile::memory();
+        RunResult r = DE(tp->problem, Technique::rand_1_bin, 1000000, params, "E7", 1,
+                         RunOutputs{console, output, report, solution}, ctx, RunBudget{0, budget});
+        EXPECT_FALSE(r.stopped);
+        const std::string text = output.take_text();
+        std::vector<double> times;
+        const std::regex level("temperature= [0-9.]+,best_solution=[0-9]+,time=([0-9.]+),");
+        for (const std::string& line : level_lines(text)) {
+            std::smatch m;
+            if (std::regex_match(line, m, level)) times.push_back(std::stod(m[1].str()));
+        }
+        ASSERT_FALSE(times.empty());
+        for (std::size_t k = 0; k + 1 < times.size(); ++k) EXPECT_LT(times[k], budget);
+        const bool part_level = (r.total_generation - 1) % 50 != 0;
+        if (part_level) {
+            EXPECT_GE(times.back(), budget);
+        }
+        std::smatch totals;
+        ASSERT_TRUE(std::regex_search(text, totals, std::regex("Total_Time :, ([0-9]+), ms")));
+        EXPECT_GE(std::stol(totals[1].str()), static_cast<long>(budget * 1000));
+        release_generation(r.last, ctx.pool);
     }
-    ASSERT_FALSE(times.empty());
-    for (std::size_t k = 0; k + 1 < times.size(); ++k) EXPECT_LT(times[k], 1.0);
-    const bool part_level = (r.total_generation - 1) % 50 != 0;
-    if (part_level) {
-        EXPECT_GE(times.back(), 1.0);
-    }
-    std::smatch totals;
-    ASSERT_TRUE(std::regex_search(text, totals, std::regex("Total_Time :, ([0-9]+), ms")));
-    EXPECT_GE(std::stol(totals[1].str()), 1000);
-    release_generation(r.last, ctx.pool);
+}
+
+// The budget in the clock's milliseconds: a decimal fraction that a double
+// holds a hair above its value is not a millisecond more.
+TEST(Budget, SecondsInTheClocksMilliseconds) {
+    const struct {
+        double seconds;
+        long ms;
+    } cases[] = {{0.0, 0},   {1.0, 1000},   {86400.0, 86400000}, {0.5, 500},    {0.1, 100},
+                 {0.3, 300}, {2.675, 2675}, {0.0004, 1},         {1.0005, 1001}};
+    for (const auto& c : cases) EXPECT_EQ((RunBudget{0, c.seconds}.milliseconds()), c.ms) << c.seconds;
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ struct ReadOutcome {
 };
 
 // Reads an instance as start-up does: header, sections, distances.
-ReadOutcome read_instance(const std::string& path) {
+ReadOutcome read_instance(const std::string& path, int fleet = 0) {
     ReadOutcome out;
     std::FILE* in = std::fopen(path.c_str(), "r");
     if (in == nullptr) {
@@ -30,7 +30,7 @@ ReadOutcome read_instance(const std::string& path) {
     }
     OutputFile console = OutputFile::memory();
     try {
-        read_header(in, out.instance.header, &console);
+        read_header(in, out.instance.header, &console, fleet);
         read_sections(in, out.instance);
         build_distance_matrix(out.instance);
     } catch (const FatalError& e) {
@@ -113,6 +113,36 @@ TEST(InstanceReader, FillsHeaderCustomersAndDistances) {
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j) EXPECT_EQ(out.instance.dist(i, j), expected[i][j]) << i << "," << j;
     EXPECT_EQ(compute_transfer_cost_once(out.instance), 5);
+}
+
+// A fleet given (-V) is the one the header shows and the solutions route;
+// the file's own is kept to tell whether it differs, and a file that gives
+// none, or a useless one, is read with it.
+TEST(InstanceReader, AGivenFleetTakesThePlaceOfTheFilesOwn) {
+    const struct {
+        const char* file;
+        int fleet;
+        int used;
+        int read;
+    } cases[] = {
+        {"tiny.vrp", 5, 5, 2},       // the COMMENT's 2
+        {"tiny.vrp", 2, 2, 2},       // the file's own
+        {"crlf_tabs.vrp", 1, 1, 4},  // the NAME's k
+        {"name_without_vehicles.vrp", 3, 3, 0},
+        {"zero_vehicles.vrp", 3, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.fleet));
+        const ReadOutcome out = read_instance(fixture(c.file), c.fleet);
+        EXPECT_EQ(out.error, "");
+        EXPECT_EQ(out.instance.header.vehicles_num, c.used);
+        EXPECT_EQ(out.instance.header.vehicles_read, c.read);
+        EXPECT_NE(out.console.find("header->vehicles_num=" + std::to_string(c.used) + "\n"), std::string::npos);
+    }
+    // Without one, the file's own is both.
+    const ReadOutcome plain = read_instance(fixture("tiny.vrp"));
+    EXPECT_EQ(plain.instance.header.vehicles_num, 2);
+    EXPECT_EQ(plain.instance.header.vehicles_read, 2);
 }
 
 TEST(InstanceReader, DemandsGoToNodesByPositionNotByNumber) {

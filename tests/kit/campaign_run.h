@@ -18,6 +18,7 @@
 #include "golden/invocation.h"
 #include "kit/kit_run.h"
 #include "support/text.h"
+#include "support/trace_file.h"
 
 namespace varno::testing {
 
@@ -82,13 +83,13 @@ inline std::map<std::string, std::string> files_varno_wrote(const fs::path& job)
     for (const auto& entry : fs::recursive_directory_iterator(job)) {
         const std::string rel = fs::relative(entry.path(), job).generic_string();
         if (entry.is_regular_file() && rel != "console.txt" && rel != "command.txt")
-            files[rel] = mask_times(read_file(entry.path()));
+            files[rel] = mask_trace_times(mask_times(read_file(entry.path())));
     }
     return files;
 }
 
 inline std::map<std::string, std::string> with_times_masked(std::map<std::string, std::string> files) {
-    for (auto& [path, content] : files) content = mask_times(content);
+    for (auto& [path, content] : files) content = mask_trace_times(mask_times(content));
     return files;
 }
 
@@ -118,10 +119,11 @@ inline LongJobs long_jobs(const ScratchDir& dir, const std::string& sample = "A-
     return jobs;
 }
 
-// The files of the same job run by varno directly, never stopped.
+// The files of the same job run by varno directly, never stopped (with the
+// trace the campaign asks of a varno that writes one).
 inline std::map<std::string, std::string> never_stopped(const LongJobs& jobs, int technique) {
     std::vector<std::string> args = {
-        "-c", std::to_string(technique), "-f", jobs.instance, "-F", jobs.shared, "-r", "1", "-j", "1"};
+        "-c", std::to_string(technique), "-f", jobs.instance, "-F", jobs.shared, "-r", "1", "-A", "1", "-j", "1"};
     args.insert(args.end(), jobs.runs.begin(), jobs.runs.end());
     const Invocation run = invoke(args);
     EXPECT_EQ(run.exit_code, 0) << run.console;

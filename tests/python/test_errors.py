@@ -183,7 +183,7 @@ TYPE_CASES = [
     ("fractional_demands", lambda p: varno.Problem.from_data("t", [(0, 0)] * 5, [0.5] * 5, 10, 2, [])),
     ("technique_word", lambda p: varno.solve(p, "1")),
     ("seeds_number", lambda p: varno.solve(p, 1, seeds=3)),
-    ("fractional_budget", lambda p: varno.solve(p, 1, max_seconds=0.5)),
+    ("budget_word", lambda p: varno.solve(p, 1, max_seconds="0.5")),
     ("positional_option", lambda p: varno.solve(p, 1, range(1, 3))),
     ("fractional_customer", lambda p: varno.evaluate(p, [[1.5]])),
     ("problem_missing", lambda p: varno.solve(None, 1)),

@@ -50,7 +50,15 @@ def test_pip_install_into_a_fresh_venv(tmp_path):
     names = {name for name in os.listdir(package) if name != "__pycache__"}
     modules = {name for name in names if name.startswith("_varno.") and name.endswith(".so")}
     assert len(modules) == 1
-    assert names - modules == {"__init__.py", "_display.py", "_progress.py", "_varno.pyi", "plotting.py", "py.typed"}
+    assert names - modules == {
+        "__init__.py",
+        "_compare.py",
+        "_display.py",
+        "_progress.py",
+        "_varno.pyi",
+        "plotting.py",
+        "py.typed",
+    }
 
     import varno  # the build folder's, for the same runs
 

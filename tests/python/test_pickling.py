@@ -38,6 +38,7 @@ RUN_FIELDS = [
     "levels",
     "level_generations",
     "level_seconds",
+    "trace",
 ]
 
 
@@ -167,9 +168,13 @@ def test_a_result_pickled_in_one_process_is_read_in_another(tmp_path):
     with open(path, "rb") as source:
         result = pickle.load(source)
     here = varno.solve(varno.Problem.read(*instance("A-n32-k5")), 2, seeds=[3, 1], iterations=8, stall_limit=2)
-    strip = ["seconds", "level_seconds"]
+    strip = ["seconds", "level_seconds", "trace"]
     assert [{k: v for k, v in run.items() if k not in strip} for run in map(run_values, result)] == [
         {k: v for k, v in run.items() if k not in strip} for run in map(run_values, here)
+    ]
+    # The trace's rows, their times aside.
+    assert [[(g, cost, feasible) for g, _, cost, feasible in run.trace] for run in result] == [
+        [(g, cost, feasible) for g, _, cost, feasible in run.trace] for run in here
     ]
     assert result.to_dataframe().drop(columns="seconds").equals(here.to_dataframe().drop(columns="seconds"))
 

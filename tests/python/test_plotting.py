@@ -130,6 +130,15 @@ class Traced:
         self.levels = self.level_generations = self.level_seconds = None  # never read when a trace is kept
 
 
+class Untraced:
+    """A run that keeps no trace: its level ends only."""
+
+    def __init__(self, run):
+        self.seed = run.seed
+        self.trace = None
+        self.levels, self.level_generations, self.level_seconds = run.levels, run.level_generations, run.level_seconds
+
+
 TRACES = [
     Traced(1, [(1, 0.01, 900, False), (5, 0.2, 820, True), (40, 1.5, 800, True)]),
     Traced(2, [(1, 0.02, 950, False), (9, 0.7, 810, True)]),
@@ -149,7 +158,11 @@ def test_trace_draws_the_runs_trace_where_there_is_one_and_the_level_ends_otherw
     assert [line_data(line) for line in ax.lines] == [expected(run.trace) for run in TRACES]
     assert all(line.get_drawstyle() == "steps-post" for line in ax.lines)
 
+    # The module's runs keep their trace.
     ax = plotting.plot_trace(result, x=x, gap_to=gap_to)
+    assert [line_data(line) for line in ax.lines] == [expected(run.trace) for run in result]
+
+    ax = plotting.plot_trace([Untraced(run) for run in result], x=x, gap_to=gap_to)
     level_ends = [list(zip(run.level_generations, run.level_seconds, run.levels)) for run in result]
     assert [line_data(line) for line in ax.lines] == [expected(records) for records in level_ends]
 

@@ -5,7 +5,7 @@ import random
 import pytest
 
 import varno
-from conftest import ROOT, files_of, instance, mask_times, module_runs
+from conftest import ROOT, files_of, instance, mask_times, module_runs, program_runs, run_program
 
 SHORT = dict(iterations=4, stall_limit=1, seeds=[1, 6])
 
@@ -96,3 +96,53 @@ def test_given_residuals_replace_the_derived_ones():
     read = varno.Problem.read(fixtures / "tiny.vrp", fixtures / "tiny_Gurobi.txt")
     assert problem.shared_residuals == read.shared_residuals == [1, 1]
     assert module_runs(varno.solve(problem, 2, **SHORT)) == module_runs(varno.solve(read, 2, **SHORT))
+
+
+def test_vehicles_sets_the_fleet_of_every_solution():
+    """The X set's k is its least fleet; vehicles takes its place (the program's -V)."""
+    problem = varno.Problem.read(*instance("X-n101-k25"), vehicles=26)
+    assert problem.vehicles == 26
+    assert repr(problem) == "Problem('X-n101-k25', dimension=101, vehicles=26, capacity=206)"
+    assert varno.Problem.read(*instance("X-n101-k25"), vehicles=None).vehicles == 25
+    # Fewer vehicles than shared routes: the shared routes are a reference set, not a fleet.
+    assert len(varno.Problem.read(*instance("A-n32-k5"), vehicles=2).shared_routes) == 5
+    result = varno.solve(problem, 1, seeds=[1, 2], max_generations=10)
+    assert all(len(run.routes) == 26 and run.feasible for run in result.runs)
+
+
+@pytest.mark.parametrize("vehicles", [0, -3])
+def test_a_fleet_below_one_is_refused_with_the_programs_message(vehicles):
+    with pytest.raises(varno.InputError, match=r"^\[ERROR\]: Bad number of vehicles\.$"):
+        varno.Problem.read(*instance("A-n32-k5"), vehicles=vehicles)
+
+
+def test_without_shared_routes_no_customer_is_a_transfer_customer(tmp_path):
+    """The plain CVRP, solved as the program solves the instance with a shared-route file of no
+    route, and its files named after the instance file."""
+    instance_path, _ = instance("A-n32-k5")
+    problem = varno.Problem.read(instance_path)
+    assert (problem.shared_routes, problem.shared_residuals, problem.transfer_car_cost) == ([], [], 0)
+    assert varno.Problem.read(instance_path, None).shared_routes == []
+    options = dict(iterations=10, stall_limit=2)
+    result = varno.solve(problem, 1, output_dir=tmp_path / "module", **options)
+    assert all(run.transfer_customers == [] and run.transfer_cars == 0 for run in result.runs)
+
+    none = tmp_path / "none" / "A-n32-k5_Gurobi.txt"
+    none.parent.mkdir()
+    none.write_text("0\n")
+    program_folder = tmp_path / "program"
+    program_folder.mkdir()
+    code, console = run_program(["-c", "1", "-f", instance_path, "-F", str(none), "-K", "0", "-I", "10", "-U", "2"],
+                                program_folder)
+    assert code == 0, console
+    assert module_runs(result) == program_runs(program_folder, "A-n32-k5")
+    assert sorted(files_of(tmp_path / "module")) == sorted(files_of(program_folder))
+
+
+def test_max_seconds_takes_fractions_of_a_second():
+    problem = varno.Problem.read(*instance("A-n32-k5"))
+    result = varno.solve(problem, 1, seeds=[1], stall_limit=1000000, max_seconds=0.5)
+    assert result.runs[0].seconds >= 0.5
+    for bad in (-0.5, float("nan"), float("inf")):
+        with pytest.raises(varno.InputError, match=r"^\[ERROR\]: Bad time budget\.$"):
+            varno.solve(problem, 1, seeds=[1], max_seconds=bad)

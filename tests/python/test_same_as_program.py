@@ -12,9 +12,11 @@ CASES = [
     ("A-n32-k5", 3, dict(iterations=10, stall_limit=2)),
     ("X-n101-k25", 1, dict(iterations=2, stall_limit=1)),
     ("X-n101-k25", 3, dict(iterations=3, stall_limit=5, max_generations=4)),
+    # Problem.read's vehicles is the program's -V.
+    ("X-n101-k25", 1, dict(iterations=3, stall_limit=1, max_generations=6, vehicles=26)),
 ]
 
-OPTION_LETTERS = {"iterations": "-I", "stall_limit": "-U", "max_generations": "-G"}
+OPTION_LETTERS = {"iterations": "-I", "stall_limit": "-U", "max_generations": "-G", "vehicles": "-V"}
 
 
 def program_args(name, technique, options):
@@ -25,7 +27,9 @@ def program_args(name, technique, options):
     return args
 
 
-@pytest.mark.parametrize("name,technique,options", CASES, ids=[f"{c[0]}-c{c[1]}" for c in CASES])
+@pytest.mark.parametrize(
+    "name,technique,options", CASES, ids=[f"{c[0]}-c{c[1]}" + ("-V" if "vehicles" in c[2] else "") for c in CASES]
+)
 def test_runs_and_files_equal_the_programs(tmp_path, name, technique, options):
     program_folder = tmp_path / "program"
     program_folder.mkdir()
@@ -34,7 +38,8 @@ def test_runs_and_files_equal_the_programs(tmp_path, name, technique, options):
     expected = program_runs(program_folder, name)
     assert [run["seed"] for run in expected] == list(range(1, 11))
 
-    problem = varno.Problem.read(*instance(name))
+    options = dict(options)
+    problem = varno.Problem.read(*instance(name), vehicles=options.pop("vehicles", None))
     result = varno.solve(problem, technique, **options)
     assert module_runs(result) == expected
 

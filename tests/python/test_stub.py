@@ -48,7 +48,13 @@ def test_the_stub_names_what_the_module_has():
     tree = stub_tree()
     stub_names = {node.name for node in tree.body if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
     assert stub_names == public(dir(_varno))
-    assert set(varno.__all__) == stub_names
+    # What the package adds in Python carries its signature in its own source (py.typed).
+    written_in_python = set(varno.__all__) - stub_names
+    assert stub_names <= set(varno.__all__)
+    for name in written_in_python:
+        function = getattr(varno, name)
+        assert inspect.isfunction(function) and not function.__module__.endswith("_varno"), name
+        assert inspect.signature(function).return_annotation is not inspect.Signature.empty, name
 
 
 def test_every_class_and_function_has_the_stubs_members_and_parameters():

@@ -61,6 +61,10 @@ TEST(StatusText, ShowsTheBudgetSpent) {
     EXPECT_EQ(status_text(v, 200).substr(0, 48), "runs 3,4 of 10, 1:12 elapsed | 3: L 61%, level 4");
     v.budget = {100, 60};
     EXPECT_EQ(status_text(v, 80), "runs 3,4 of 10, 1:12 | 3: G 40/100 L 61% L41 T0.129 best 784 stall 7/100 231/s ");
+    // A fraction of a second as a budget: 0.2 s of 0.5.
+    v.budget = {0, 0.5};
+    v.active[0].seconds = 0.2;
+    EXPECT_EQ(status_text(v, 200).substr(0, 48), "runs 3,4 of 10, 1:12 elapsed | 3: L 40%, level 4");
 }
 
 TEST(StatusText, TimeLeftOnlyOnceARunIsDone) {

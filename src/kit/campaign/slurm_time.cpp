@@ -139,8 +139,7 @@ BudgetTimeLimit budget_time_limit(const BudgetTask& task) {
     limit.rounds = (runs_per_invocation + side_by_side - 1) / side_by_side;
     const double initial = initial_generation_per_node2 * nodes * nodes * sharing;
     const double trial = trial_per_node3 * nodes * nodes * nodes * sharing;
-    limit.run_seconds =
-        static_cast<long long>(std::ceil(std::max(static_cast<double>(task.budget_seconds), initial) + trial));
+    limit.run_seconds = static_cast<long long>(std::ceil(std::max(task.budget_seconds, initial) + trial));
     limit.margin_seconds = task_seconds + std::max(task.signal_lead, campaign_signal_lead) + signal_resolution;
     const long long total = limit.rounds * limit.run_seconds + limit.margin_seconds;
     limit.seconds = (total + 59) / 60 * 60;

@@ -37,11 +37,11 @@ long long signal_lead(const std::vector<std::string>& words);
 // that takes longer (it is never cut short); then the start-up, the last
 // checkpoint and writes, and Slurm's signal before the limit.
 struct BudgetTask {
-    long long budget_seconds = 0;  // -L
-    int runs_side_by_side = 1;     // -j
-    int cpus = 1;                  // the task's cores, which those runs share
-    int nodes = 0;                 // the largest instance's, the depot included; 0: none known
-    long long signal_lead = 0;     // as signal_lead gives it
+    double budget_seconds = 0.0;  // -L, a fraction too
+    int runs_side_by_side = 1;    // -j
+    int cpus = 1;                 // the task's cores, which those runs share
+    int nodes = 0;                // the largest instance's, the depot included; 0: none known
+    long long signal_lead = 0;    // as signal_lead gives it
 };
 
 struct BudgetTimeLimit {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/file_lock.h"
+#include "common/text_format.h"
 #include "kit/campaign/child_process.h"
 #include "kit/campaign/job_log.h"
 #include "kit/campaign/jobs.h"
@@ -266,7 +267,8 @@ bool wait_for_slurm(const CampaignFolder& folder, SlurmView& view) {
 // about to be submitted, unless the user has chosen one (an sbatch word, or
 // sbatch's own environment variable): that one is kept, with a warning when
 // it is shorter.
-void limit_time_by_budget(SlurmCall& call, long long budget, const std::vector<CampaignJob>& jobs) {
+void limit_time_by_budget(SlurmCall& call, double budget, const std::string& budget_word,
+                          const std::vector<CampaignJob>& jobs) {
     BudgetTask task;
     task.budget_seconds = budget;
     task.runs_side_by_side = runs_side_by_side(call.varno_options);
@@ -302,11 +304,11 @@ void limit_time_by_budget(SlurmCall& call, long long budget, const std::vector<C
     const SlurmTime time = read_slurm_time(*given);
     if (!time.valid || time.unlimited || (time.seconds + 59) / 60 * 60 >= limit.seconds) return;
     std::fprintf(stderr,
-                 "varno-kit: %s is shorter than the %s that -L %lld needs (%d rounds of runs side by side, each of at "
+                 "varno-kit: %s is shorter than the %s that -L %s needs (%d rounds of runs side by side, each of at "
                  "most %lld s, and %lld s for the start-up, the last writes and Slurm's signal): a task still running "
                  "then stops at a checkpoint, to go on when the campaign is submitted again\n",
-                 named.c_str(), slurm_time_text(limit.seconds).c_str(), budget, limit.rounds, limit.run_seconds,
-                 limit.margin_seconds);
+                 named.c_str(), slurm_time_text(limit.seconds).c_str(), budget_word.c_str(), limit.rounds,
+                 limit.run_seconds, limit.margin_seconds);
 }
 
 int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, const std::vector<CampaignJob>& jobs,
@@ -331,8 +333,10 @@ int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, c
     call.varno = words.varno;
     call.varno_options = words.varno_options;
     const std::optional<std::string> budget_word = varno_option_value(call.varno_options, 'L');
-    const long long budget = budget_word ? whole_number(*budget_word) : 0;
-    if (budget < 0) throw UsageError{"the varno option -L takes a whole number of seconds"};
+    // As varno reads it: a fraction too, its time limit rounded up.
+    const std::optional<double> budget_read = budget_word ? decimal_seconds(*budget_word) : std::optional<double>(0.0);
+    if (!budget_read) throw UsageError{"the varno option -L takes a number of seconds"};
+    const double budget = *budget_read;
     if (!options.dry_run && find_on_path("sbatch").empty()) {
         std::fputs(
             "varno-kit: Slurm's sbatch is not on PATH: run the campaign on a login node of the cluster (after "
@@ -360,7 +364,7 @@ int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, c
             to_submit.push_back(job);
     }
     call.tasks = static_cast<int>(to_submit.size());
-    if (budget > 0 && !to_submit.empty()) limit_time_by_budget(call, budget, to_submit);
+    if (budget > 0 && !to_submit.empty()) limit_time_by_budget(call, budget, *budget_word, to_submit);
     call.task_list = folder.slurm() + "/" + next_task_list(folder);
     const std::vector<std::string> argv = sbatch_arguments(call);
     if (to_submit.empty()) {

@@ -2,6 +2,7 @@
 // objective and says whether its stated cost holds.
 
 #include <CLI/CLI.hpp>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ struct CheckOptions {
     std::string shared;
     SolutionSource source;
     std::string output;
+    int fleet = 0;
 };
 
 struct Report {
@@ -40,7 +42,7 @@ std::string plural(long count, const std::string& word) {
 }
 
 Report check(const CheckOptions& options) {
-    const std::unique_ptr<ProblemFiles> files = load_problem(options.instance, options.shared);
+    const std::unique_ptr<ProblemFiles> files = load_problem(options.instance, options.shared, options.fleet);
     const Problem problem = files->problem();
     const StatedSolution stated = load_solution(options.source, options.shared);
     const SolutionRecord record(problem, stated);
@@ -116,6 +118,8 @@ Command add_check_command(CLI::App& kit) {
     app->add_option("SHARED_ROUTES", options->shared, "The shared-route file the solution was made with")->required();
     add_solution_source(*app, options->source);
     add_output_option(*app, options->output);
+    app->add_option("-V", options->fleet, "The fleet varno ran with (its -V), when not the instance's")
+        ->check(CLI::Range(1, INT_MAX));
     app->footer(
         "Builds the solver's solution record from the file and prices it with the solver's objective: route\n"
         "lengths, transfer cars x the transfer-car price, the overload penalty; reports feasibility and warns\n"

@@ -1,6 +1,7 @@
 // varno-kit plot: an SVG map of a solution.
 
 #include <CLI/CLI.hpp>
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@ struct PlotOptions {
     std::string shared;
     SolutionSource source;
     std::string output;
+    int fleet = 0;
 };
 
 }  // namespace
@@ -31,6 +33,8 @@ Command add_plot_command(CLI::App& kit) {
     app->add_option("SHARED_ROUTES", options->shared, "The shared-route file the solution was made with")->required();
     add_solution_source(*app, options->source);
     add_output_option(*app, options->output);
+    app->add_option("-V", options->fleet, "The fleet varno ran with (its -V), when not the instance's")
+        ->check(CLI::Range(1, INT_MAX));
     app->footer(
         "Draws the depot (black square), the customers in the colour of their vehicle path, each path in its\n"
         "own colour, the transfer customers as hollow diamonds tied by a dashed line to the label (S1, S2, ...)\n"
@@ -39,7 +43,8 @@ Command add_plot_command(CLI::App& kit) {
         "computed with the solver's objective, and the numbers of routes, transfer customers and cars.\n"
         "Example: varno-kit plot data/A-n32-k5.vrp data/A-n32-k5_Gurobi.txt A-n32-k5-best.sol -o map.svg");
     return {app, [options] {
-                const std::unique_ptr<ProblemFiles> files = load_problem(options->instance, options->shared);
+                const std::unique_ptr<ProblemFiles> files =
+                    load_problem(options->instance, options->shared, options->fleet);
                 const Problem problem = files->problem();
                 const SolutionRecord record(problem, load_solution(options->source, options->shared));
                 write_output(options->output,

@@ -2,6 +2,7 @@
 // the format other routing tools read.
 
 #include <CLI/CLI.hpp>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +26,11 @@ struct SolOptions {
     std::string shared;
     std::string summary = default_summary_path;
     std::string output;
+    int fleet = 0;
 };
 
 std::string sol_text(const SolOptions& options) {
-    const std::unique_ptr<ProblemFiles> files = load_problem(options.instance, options.shared);
+    const std::unique_ptr<ProblemFiles> files = load_problem(options.instance, options.shared, options.fleet);
     const Problem problem = files->problem();
     refuse_trace_file(options.summary);
     const SummaryLine line = find_summary_line(options.summary, derive_fixedfilename(options.shared));
@@ -60,6 +62,8 @@ Command add_sol_command(CLI::App& kit) {
         ->required();
     app->add_option("SUMMARY_CSV", options->summary, "The summary file varno appends to")->capture_default_str();
     add_output_option(*app, options->output);
+    app->add_option("-V", options->fleet, "The fleet varno ran with (its -V), when not the instance's")
+        ->check(CLI::Range(1, INT_MAX));
     app->footer(
         "Takes the last line of SUMMARY_CSV labelled NAME(SA), NAME being the shared-route file's name after its\n"
         "last '/' and before '_Gurobi.txt'. Writes 'Route #k: ...' for every vehicle route with a non-empty path\n"

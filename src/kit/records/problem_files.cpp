@@ -49,14 +49,14 @@ long line_where_stopped(std::FILE* f) {
 
 }  // namespace
 
-InstanceFile load_instance(const std::string& path) {
+InstanceFile load_instance(const std::string& path, int fleet) {
     InstanceFile file;
     file.path = path;
     InputFile f = open_input(path);
     file.name = instance_name(f.get(), path);
     std::rewind(f.get());
     try {
-        read_header(f.get(), file.instance.header, nullptr);
+        read_header(f.get(), file.instance.header, nullptr, fleet);
         read_sections(f.get(), file.instance);
     } catch (const FatalError& error) {
         throw InputError(path, line_where_stopped(f.get()), plain_message(error.what()));
@@ -77,9 +77,10 @@ int instance_nodes(const std::string& path) {
     return header.customers_num;
 }
 
-std::unique_ptr<ProblemFiles> load_problem(const std::string& instance_path, const std::string& shared_path) {
+std::unique_ptr<ProblemFiles> load_problem(const std::string& instance_path, const std::string& shared_path,
+                                           int fleet) {
     auto files = std::make_unique<ProblemFiles>();
-    files->instance_file = load_instance(instance_path);
+    files->instance_file = load_instance(instance_path, fleet);
     files->shared_path = shared_path;
     InputFile f = open_input(shared_path);
     try {

@@ -30,14 +30,16 @@ struct ProblemFiles {
 
 // Reads the instance with the solver's own reader. Every error, the
 // solver's included, becomes an InputError naming the file and the line where
-// reading stopped.
-InstanceFile load_instance(const std::string& path);
+// reading stopped. A fleet above 0 is varno's -V: the vehicles in place of
+// the file's.
+InstanceFile load_instance(const std::string& path, int fleet = 0);
 
 // The instance's nodes, the depot included, from its header alone; errors
 // as above.
 int instance_nodes(const std::string& path);
 
 // Reads both files with the solver's own readers; errors as above.
-std::unique_ptr<ProblemFiles> load_problem(const std::string& instance_path, const std::string& shared_path);
+std::unique_ptr<ProblemFiles> load_problem(const std::string& instance_path, const std::string& shared_path,
+                                           int fleet = 0);
 
 }  // namespace varno::kit

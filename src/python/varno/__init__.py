@@ -7,13 +7,16 @@
 
 Problem.read and Problem.from_data make a problem; solve makes the seeded runs of the program
 and returns a Result (its runs, its best, a pandas DataFrame); evaluate prices any solution with
-the program's own objective. Bad input raises InputError, a ValueError, with the program's
-message; a file that does not exist raises FileNotFoundError (MissingFileError, also an
-InputError), and one that cannot be opened otherwise the OSError that open would raise.
-Problems, runs, results and evaluations pickle; varno.plotting draws them on matplotlib Axes.
+the program's own objective. compare gives the statistics of varno-kit report for a DataFrame of
+runs, read_study a campaign folder's runs as a DataFrame. Bad input raises InputError, a
+ValueError, with the program's message; a file that does not exist raises FileNotFoundError
+(MissingFileError, also an InputError), and one that cannot be opened otherwise the OSError that
+open would raise. Problems, runs, results and evaluations pickle; varno.plotting draws them on
+matplotlib Axes.
 """
 
-from ._varno import Evaluation, InputError, MissingFileError, Problem, Result, Run, evaluate, solve
+from ._compare import compare, read_study
+from ._varno import Evaluation, InputError, MissingFileError, Problem, Result, Run, Status, evaluate, solve
 
 try:
     # The build folder's package, which has no metadata.
@@ -24,4 +27,16 @@ except ImportError:
     __version__ = _version("varno")
     del _version
 
-__all__ = ["Evaluation", "InputError", "MissingFileError", "Problem", "Result", "Run", "evaluate", "solve"]
+__all__ = [
+    "Evaluation",
+    "InputError",
+    "MissingFileError",
+    "Problem",
+    "Result",
+    "Run",
+    "Status",
+    "compare",
+    "evaluate",
+    "read_study",
+    "solve",
+]

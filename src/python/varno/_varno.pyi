@@ -1,7 +1,7 @@
 """The compiled module varno._varno: the program's readers, runs and evaluation."""
 
 import os
-from typing import Iterator, Optional, Sequence, Tuple, Union, overload
+from typing import Callable, Iterator, Optional, Sequence, Tuple, Union, overload
 
 import pandas
 
@@ -17,7 +17,9 @@ class Problem:
     """A CVRP instance with its shared routes; node 0 is the depot."""
 
     @staticmethod
-    def read(instance_path: _Path, shared_routes_path: _Path) -> Problem:
+    def read(
+        instance_path: _Path, shared_routes_path: Optional[_Path] = None, vehicles: Optional[int] = None
+    ) -> Problem:
         """Read an instance file and its shared-route file with the program's own readers."""
     @staticmethod
     def from_data(
@@ -90,6 +92,9 @@ class Run:
     @property
     def level_seconds(self) -> list[float]:
         """The seconds since the run began at the end of each temperature level."""
+    @property
+    def trace(self) -> list[tuple[int, float, int, bool]]:
+        """The run's best over time: (generation, seconds, cost, feasible) rows."""
     def to_sol(self) -> str:
         """The best solution as a CVRPLIB solution, as varno-kit sol writes it."""
     def plot(self, path: Optional[_Path] = None) -> str:
@@ -105,6 +110,8 @@ class Result:
         """The run of the lowest cost (the first on a tie)."""
     def to_dataframe(self) -> pandas.DataFrame:
         """One row per run, with the columns of varno-kit's runs.csv."""
+    def trace_frame(self) -> pandas.DataFrame:
+        """Every run's trace rows, with the seed: seed, generation, seconds, cost, feasible."""
     def __len__(self) -> int: ...
     @overload
     def __getitem__(self, index: int) -> Run: ...
@@ -124,6 +131,24 @@ class Evaluation:
     @property
     def route_loads(self) -> list[int]: ...
 
+class Status:
+    """A run at one of its moments, as solve's callback is given it."""
+
+    @property
+    def seed(self) -> int: ...
+    @property
+    def generation(self) -> int: ...
+    @property
+    def level(self) -> int: ...
+    @property
+    def seconds(self) -> float: ...
+    @property
+    def best_cost(self) -> int: ...
+    @property
+    def feasible(self) -> bool: ...
+    @property
+    def level_end(self) -> bool: ...
+
 def solve(
     problem: Problem,
     technique: int,
@@ -135,9 +160,10 @@ def solve(
     iterations: int = 110,
     stall_limit: int = 100,
     max_generations: int = 0,
-    max_seconds: int = 0,
+    max_seconds: float = 0.0,
     progress: bool = False,
     output_dir: Optional[_Path] = None,
+    callback: Optional[Callable[[Status], object]] = None,
 ) -> Result:
     """Run the program's runs of problem, one per seed, and return their Result."""
 

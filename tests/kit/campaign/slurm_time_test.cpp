@@ -152,6 +152,24 @@ TEST(SlurmTime, RunsGoInRoundsOfThoseSideBySide) {
     }
 }
 
+// A fraction of a second rounds a run's time up, never down to less than
+// its budget.
+TEST(SlurmTime, AFractionalBudgetRoundsUp) {
+    const struct {
+        double budget;
+        long long run_seconds;
+    } cases[] = {{0.5, 1}, {0.001, 1}, {59.5, 60}, {600.25, 601}, {600.0, 600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budget);
+        BudgetTask task;
+        task.budget_seconds = c.budget;
+        task.runs_side_by_side = task.cpus = 10;
+        const BudgetTimeLimit limit = kit::budget_time_limit(task);
+        EXPECT_EQ(limit.run_seconds, c.run_seconds);
+        EXPECT_EQ(limit.seconds, (c.run_seconds + fixed_margin + 59) / 60 * 60);
+    }
+}
+
 TEST(SlurmTime, TheInstanceAndTheCoresAddWhatTheBudgetDoesNotBound) {
     BudgetTask task;
     task.budget_seconds = 3600;

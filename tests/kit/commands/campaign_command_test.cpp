@@ -264,10 +264,10 @@ TEST(Campaign, TheLargestInstanceSetsTheArraysTimeLimit) {
                               "P-n16-k8", true, false);
     const std::string broken = testing::add_instance(
         dir.path(), "B-n16-k8", testing::replaced(p16, "DIMENSION : 16", "DIMENSION : many"), "P-n16-k8", true, false);
-    const auto time_word = [&](const std::vector<std::string>& instances) {
+    const auto time_word = [&](const std::vector<std::string>& instances, const std::string& budget = "60") {
         std::vector<std::string> args = {"campaign", "--dir", "c", "--slurm", "--dry-run", "--techniques", "1"};
         args.insert(args.end(), instances.begin(), instances.end());
-        args.insert(args.end(), {"--", "-L", "60", "-j", "2"});
+        args.insert(args.end(), {"--", "-L", budget, "-j", "2"});
         const KitResult run = dir.kit(args);
         EXPECT_EQ(run.exit_code, 0) << run.err;
         return sbatch_words_of(run).back();
@@ -279,6 +279,10 @@ TEST(Campaign, TheLargestInstanceSetsTheArraysTimeLimit) {
     // An instance whose size cannot be read fails its own job, and counts
     // for nothing here.
     EXPECT_EQ(time_word({broken, small}), "--time=0:10:00");
+    // A fraction of a second is a whole second of a run's time: five rounds
+    // of 2 s, where 0.5 would have made them 1 s each.
+    EXPECT_EQ(time_word({small}, "1.5"), "--time=0:05:00");
+    EXPECT_EQ(time_word({small}, "60.5"), "--time=0:10:00");
 }
 
 struct GivenTime {
@@ -424,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"bad_budget_for_the_time_limit",
                 {"--slurm", "INSTANCE", "--", "-L", "1m"},
                 2,
-                "the varno option -L takes a whole number of seconds"},
+                "the varno option -L takes a number of seconds"},
         Refusal{"bad_j_for_the_cpus",
                 {"--slurm", "INSTANCE", "--", "-j", "x"},
                 2,

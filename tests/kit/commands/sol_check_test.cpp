@@ -148,7 +148,7 @@ const Edit edits[] = {
      [](std::vector<std::string>& lines) {
          const std::vector<int> route = numbers_of(lines[0]);
          lines[0] = "Route #1:";
-         for (std::size_t k = 1; k < route.size(); ++k) lines[0] += " " + std::to_string(route[k]);
+         for (std::size_t k = 1; k < route.size(); ++k) (lines[0] += ' ') += std::to_string(route[k]);
          return "customer " + std::to_string(route[0]) + " is not served";
      }},
     {"customer_duplicated",
@@ -261,6 +261,27 @@ INSTANTIATE_TEST_SUITE_P(
         SolCase{"malformed_line", "P-n16-k8(SA),450,\n", 1,
                 "summary.csv:1: a summary line has 11 fields after the label, this one 2"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A run with a fleet of its own (varno's -V) is read back with the same -V:
+// without it, its routes are more than the instance's vehicles.
+TEST(SolCheck, AFleetOfItsOwnIsGivenAsVarnosDashV) {
+    ScratchDir dir;
+    dir.varno(with({"-c", "1", "-f", data_path("P-n16-k8.vrp"), "-F", data_path("P-n16-k8_Gurobi.txt"), "-V", "9"},
+                   {"-I", "3", "-U", "2"}));
+    const KitResult refused = dir.kit(with({"sol"}, instance_args("P-n16-k8")));
+    EXPECT_NE(refused.exit_code, 0);
+    EXPECT_THAT(refused.err, HasSubstr("the line has 9 routes, the instance 8 vehicles"));
+    const KitResult sol = dir.kit(with({"sol", "-V", "9"}, with(instance_args("P-n16-k8"), {"-o", "best.sol"})));
+    ASSERT_EQ(sol.exit_code, 0) << sol.err;
+    for (const std::string command : {"check", "plot"}) {
+        SCOPED_TRACE(command);
+        const KitResult run = dir.kit(with({command, "-V", "9"}, with(instance_args("P-n16-k8"), {"best.sol"})));
+        EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    }
+    const KitResult zero = dir.kit(with({"sol", "-V", "0"}, instance_args("P-n16-k8")));
+    EXPECT_NE(zero.exit_code, 0);
+    EXPECT_THAT(zero.err, HasSubstr("-V"));
+}
 
 TEST(SolCheck, SolTakesTheDefaultSummaryFileOfTheWorkingDirectory) {
     ScratchDir dir;
