@@ -4,7 +4,7 @@
 # is already there. The package lists are refreshed only when something has to
 # be installed.
 #
-# usage: scripts/setup.sh [--kit] [--test] [--bench] [--clang]
+# usage: scripts/setup.sh [--kit] [--test] [--bench] [--clang] [--aarch64]
 set -euo pipefail
 
 # The solver alone: the compiler and CMake; OpenSSL's libcrypto digests the
@@ -41,7 +41,11 @@ for option in "$@"; do
         # The second compiler of scripts/check_compilers.sh, and the
         # libFuzzer and sanitizer runtimes of fuzz/run.sh.
         --clang) packages+=(clang-14 libclang-rt-14-dev) ;;
-        *) echo "unknown option $option (options: --kit --test --bench --clang)" >&2 && exit 2 ;;
+        # The cross build of scripts/check_aarch64.sh and the emulator that
+        # runs it: the program's libraries for arm64, and the C++ runtime that
+        # qemu-aarch64 -L / loads from the multiarch folders.
+        --aarch64) packages+=(g++-aarch64-linux-gnu qemu-user libssl-dev:arm64 libzstd-dev:arm64 libstdc++6:arm64) ;;
+        *) echo "unknown option $option (options: --kit --test --bench --clang --aarch64)" >&2 && exit 2 ;;
     esac
 done
 
@@ -58,10 +62,31 @@ fi
 
 # An option given twice, or --kit with --test, names a package twice.
 mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
-echo "Installing: ${missing[*]}"
 as_root=()
 if [[ "$(id -u)" != 0 ]]; then
     as_root=(sudo)
 fi
+# A library's arm64 and amd64 packages must have the same version: each
+# arm64 one goes with its amd64 one, which apt then moves to that version in
+# the same transaction instead of refusing the pair (libssl-dev gets security
+# updates that an installed amd64 package may lag behind).
+foreign=()
+for p in "${missing[@]}"; do
+    if [[ "$p" == *:arm64 ]]; then
+        foreign+=("$p")
+    fi
+done
+if ((${#foreign[@]} > 0)); then
+    for p in "${foreign[@]}"; do
+        missing+=("${p%:arm64}")
+    done
+    mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        "${as_root[@]}" dpkg --add-architecture arm64
+    fi
+fi
+echo "Installing: ${missing[*]}"
 "${as_root[@]}" apt-get update
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+# --no-remove: apt stops rather than remove a package to make room (for
+# instance an amd64 library that an arm64 one would not match).
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends --no-remove "${missing[@]}"

@@ -267,6 +267,25 @@ TEST(EndToEnd, RepeatableAndSeedOptionOnlyPrinted) {
     EXPECT_EQ(seeded, first);
 }
 
+// The distance test's decimal pairs, in a whole program: each customer lies
+// exactly a whole number and a half from the depot on paper (14.5 twice, 55.5,
+// 196.5 twice) and fills a vehicle of its own, so every run costs twice the
+// distances rounded up, 960. A build that fuses a multiplication into the sum
+// of the squares (the default of g++ and clang wherever the processor has a
+// fused multiply-add, as every aarch64 one has) rounds some down and prints
+// less; scripts/check_aarch64.sh runs this test on an aarch64 build.
+TEST(EndToEnd, DistancesBetweenDecimalCoordinatesRoundHalvesUp) {
+    const std::string fixtures = testing::source_path("tests/fixtures/instances/");
+    const Invocation run = testing::invoke({"-c", "1", "-I", "3", "-U", "2", "-f", fixtures + "decimal_halves.vrp",
+                                            "-F", fixtures + "decimal_halves_Gurobi.txt"});
+    ASSERT_EQ(run.exit_code, 0) << run.console;
+    std::set<std::string> costs;
+    const std::regex cost_line("^Cost: ([0-9]+)$", std::regex::multiline);
+    for (std::sregex_iterator it(run.console.begin(), run.console.end(), cost_line), end; it != end; ++it)
+        costs.insert((*it)[1].str());
+    EXPECT_EQ(costs, std::set<std::string>{"960"}) << run.console;
+}
+
 // The k of X-n101-k25 is its least fleet; its best-known solution routes 26
 // vehicles. With the name's 25 no run finds a feasible solution in ten
 // generations; with -V 26 every one does, and the header says the fleet.

@@ -21,6 +21,14 @@ cat > "$work/bin/apt-get" <<'STUB'
 #!/usr/bin/env bash
 echo "apt-get $*" >> "$STUB_LOG"
 STUB
+# The foreign architectures are those in STUB_FOREIGN; adding one is logged.
+cat > "$work/bin/dpkg" <<'STUB'
+#!/usr/bin/env bash
+case "$1" in
+    --print-foreign-architectures) [[ -z "${STUB_FOREIGN:-}" ]] || printf '%s\n' $STUB_FOREIGN ;;
+    *) echo "dpkg $*" >> "$STUB_LOG" ;;
+esac
+STUB
 cat > "$work/bin/sudo" <<'STUB'
 #!/usr/bin/env bash
 echo "sudo" >> "$STUB_LOG"
@@ -50,8 +58,8 @@ check() {
     fi
 }
 
-install='apt-get install -y --no-install-recommends'
-check nothing_missing 0 "" "--kit --test --bench --clang" 0 ""
+install='apt-get install -y --no-install-recommends --no-remove'
+check nothing_missing 0 "" "--kit --test --bench --clang --aarch64" 0 ""
 # The first command of the README: a test tool or a kit library that is
 # missing is no reason to install anything.
 check solver_alone_ignores_the_rest 0 "chromium texlive-latex-recommended slurm-wlm libgtest-dev libcli11-dev parallel" "" 0 ""
@@ -60,6 +68,12 @@ check kit_needs_parallel 0 "parallel chromium" "--kit" 0 "apt-get update|$instal
 check test_brings_the_kit_too 0 "parallel chromium python3-pytest" "--test" 0 "apt-get update|$install chromium parallel python3-pytest"
 check kit_and_test_name_a_package_once 0 "parallel" "--kit --test" 0 "apt-get update|$install parallel"
 check clang_alone 0 "clang-14 libgtest-dev" "--clang" 0 "apt-get update|$install clang-14"
+# An arm64 library comes with its amd64 one, so that apt moves both to the
+# same version; the architecture is added once.
+check aarch64_adds_the_architecture 0 "qemu-user libssl-dev:arm64" "--aarch64" 0 \
+    "dpkg --add-architecture arm64|apt-get update|$install libssl-dev libssl-dev:arm64 qemu-user"
+STUB_FOREIGN=arm64 check aarch64_architecture_there 1000 "libzstd-dev:arm64" "--aarch64" 0 \
+    "sudo|apt-get update|sudo|$install libzstd-dev libzstd-dev:arm64"
 check through_sudo_when_not_root 1000 "make" "" 0 "sudo|apt-get update|sudo|$install make"
 check unknown_option_refused 0 "make" "--tests" 2 ""
 if ! grep -q "unknown option --tests" "$work/unknown_option_refused.err"; then
