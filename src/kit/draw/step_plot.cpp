@@ -36,6 +36,13 @@ double nice_fraction_step(double span, int count) {
     return power * 10;
 }
 
+void StepPlot::log_time_axis(double first, double horizon) {
+    log_x = true;
+    x_high = horizon;
+    x_low = std::pow(10.0, std::floor(std::log10(first)));
+    if (x_low >= horizon) x_low = horizon / 10;
+}
+
 double StepPlot::px(double x) const {
     x = std::clamp(x, x_low, x_high);
     const double share = log_x ? std::log10(x / x_low) / std::log10(x_high / x_low) : (x - x_low) / (x_high - x_low);
@@ -135,12 +142,8 @@ SvgWriter start_step_plot(const StepPlot& plot) {
     return svg;
 }
 
-std::string finish_step_plot(SvgWriter& svg) {
+std::string finish_step_plot(SvgWriter& svg, const std::vector<std::string>& labels, const std::vector<int>& colours) {
     svg.close();
-    return svg.finish();
-}
-
-void step_plot_legend(SvgWriter& svg, const std::vector<std::string>& labels, const std::vector<int>& colours) {
     svg.open("g", {{"id", "legend"}});
     for (std::size_t k = 0; k < labels.size(); ++k) {
         const double ly = top + 10 + 18 * static_cast<double>(k);
@@ -154,6 +157,24 @@ void step_plot_legend(SvgWriter& svg, const std::vector<std::string>& labels, co
         svg.text_element("text", {{"x", number(lx + 28)}, {"y", number(ly + 4)}}, labels[k]);
     }
     svg.close();
+    svg.close();
+    return svg.finish();
+}
+
+std::string draw_step_lines(const StepPlot& plot, const std::vector<StepSeries>& series, const std::string& line_class,
+                            double x_end) {
+    SvgWriter svg = start_step_plot(plot);
+    svg.open("g", {{"id", "techniques"}, {"fill", "none"}, {"stroke-width", "1.8"}, {"stroke-linejoin", "round"}});
+    std::vector<std::string> labels;
+    std::vector<int> colours;
+    for (const StepSeries& s : series) {
+        svg.leaf(
+            "polyline",
+            {{"class", line_class}, {"points", staircase(plot, s.steps, x_end)}, {"stroke", series_colour(s.colour)}});
+        labels.push_back(s.label);
+        colours.push_back(s.colour);
+    }
+    return finish_step_plot(svg, labels, colours);
 }
 
 }  // namespace varno::kit
