@@ -37,6 +37,54 @@ def close(where, got, want):
         errors.append(f"{where}: stats.json {got!r}, scipy {want!r}")
 
 
+def check_ranking(c, m, n, prefix, cd_name):
+    """The tests over instances of a comparison block against scipy's on the
+    n x k per-instance values m: Friedman's, Nemenyi's critical difference,
+    and the Wilcoxon signed-rank tests with Holm's step-down adjustment."""
+    friedman = c["friedman"]
+    if k >= 3 and n >= 2 and not all(len(set(row)) == 1 for row in m):
+        res = stats.friedmanchisquare(*m.T)
+        if "not_made" in friedman:
+            errors.append(f"{prefix}Friedman not made ({friedman['not_made']}), scipy gives {res}")
+        else:
+            close(f"{prefix}Friedman chi-square", friedman["chi_square"], res.statistic)
+            close(f"{prefix}Friedman p", friedman["p_value"], res.pvalue)
+    elif "not_made" not in friedman:
+        errors.append(f"{prefix}Friedman made where it cannot be: {friedman}")
+    cd = c["nemenyi_critical_difference"]
+    if k >= 2 and n >= 2:
+        q = stats.studentized_range.ppf(1 - report["alpha"], k, np.inf) / math.sqrt(2)
+        close(cd_name, cd if not isinstance(cd, dict) else None, q * math.sqrt(k * (k + 1) / (6.0 * n)))
+    elif not isinstance(cd, dict):
+        errors.append(f"{prefix}critical difference {cd} where it cannot be made")
+    made, p_values = [], []
+    for test in c["wilcoxon_signed_rank"]:
+        a, b = test["techniques"]
+        x, y = m[:, techniques.index(a)], m[:, techniques.index(b)]
+        where = f"{prefix}Wilcoxon {a}-{b}"
+        try:
+            res = stats.wilcoxon(x, y) if n >= 2 else None
+        except ValueError:
+            res = None
+        if res is None:
+            if "not_made" not in test:
+                errors.append(f"{where}: made where scipy refuses or fewer than two instances")
+            continue
+        if "not_made" in test:
+            errors.append(f"{where}: not made ({test['not_made']}), scipy gives {res}")
+            continue
+        close(f"{where} statistic", test["statistic"], res.statistic)
+        close(f"{where} p", test["p_value"], res.pvalue)
+        made.append(test)
+        p_values.append(res.pvalue)
+    # Holm's step-down adjustment, written out.
+    order = np.argsort(p_values, kind="stable")
+    running = 0.0
+    for rank, index in enumerate(order):
+        running = max(running, min(1.0, (len(p_values) - rank) * p_values[index]))
+        close(f"{prefix}Wilcoxon {made[index]['techniques']} Holm p", made[index]["p_value_holm"], running)
+
+
 costs, seconds = {}, {}
 for row in rows:
     key = (row["instance"], int(row["technique"]))
@@ -103,50 +151,7 @@ for j, summary in enumerate(comparison["techniques"]):
     close(f"{where} mean seconds", summary["mean_seconds"],
           np.mean([np.mean(seconds[(i, techniques[j])]) for i in complete]) if n else None)
 
-friedman = comparison["friedman"]
-if k >= 3 and n >= 2 and not all(len(set(row)) == 1 for row in means):
-    res = stats.friedmanchisquare(*means.T)
-    if "not_made" in friedman:
-        errors.append(f"Friedman not made ({friedman['not_made']}), scipy gives {res}")
-    else:
-        close("Friedman chi-square", friedman["chi_square"], res.statistic)
-        close("Friedman p", friedman["p_value"], res.pvalue)
-elif "not_made" not in friedman:
-    errors.append(f"Friedman made where it cannot be: {friedman}")
-
-cd = comparison["nemenyi_critical_difference"]
-if k >= 2 and n >= 2:
-    q = stats.studentized_range.ppf(1 - report["alpha"], k, np.inf) / math.sqrt(2)
-    close("Nemenyi critical difference", cd if not isinstance(cd, dict) else None, q * math.sqrt(k * (k + 1) / (6.0 * n)))
-elif not isinstance(cd, dict):
-    errors.append(f"critical difference {cd} where it cannot be made")
-
-made, p_values = [], []
-for test in comparison["wilcoxon_signed_rank"]:
-    a, b = test["techniques"]
-    x, y = means[:, techniques.index(a)], means[:, techniques.index(b)]
-    where = f"Wilcoxon {a}-{b}"
-    try:
-        res = stats.wilcoxon(x, y) if n >= 2 else None
-    except ValueError:
-        res = None
-    if res is None:
-        if "not_made" not in test:
-            errors.append(f"{where}: made where scipy refuses or fewer than two instances")
-        continue
-    if "not_made" in test:
-        errors.append(f"{where}: not made ({test['not_made']}), scipy gives {res}")
-        continue
-    close(f"{where} statistic", test["statistic"], res.statistic)
-    close(f"{where} p", test["p_value"], res.pvalue)
-    made.append(test)
-    p_values.append(res.pvalue)
-# Holm's step-down adjustment, written out.
-order = np.argsort(p_values, kind="stable")
-running = 0.0
-for rank, index in enumerate(order):
-    running = max(running, min(1.0, (len(p_values) - rank) * p_values[index]))
-    close(f"Wilcoxon {made[index]['techniques']} Holm p", made[index]["p_value_holm"], running)
+check_ranking(comparison, means, n, "", "Nemenyi critical difference")
 
 
 
@@ -203,48 +208,7 @@ def check_values(label, values, block):
         wins = sum(1 for i in range(n) if m[i, j] == m[i].min())
         if summary["wins"] != wins:
             errors.append(f"{label} technique {techniques[j]}: wins {summary['wins']}, expected {wins}")
-    friedman = c["friedman"]
-    if k >= 3 and n >= 2 and not all(len(set(row)) == 1 for row in m):
-        res = stats.friedmanchisquare(*m.T)
-        if "not_made" in friedman:
-            errors.append(f"{label} Friedman not made ({friedman['not_made']}), scipy gives {res}")
-        else:
-            close(f"{label} Friedman chi-square", friedman["chi_square"], res.statistic)
-            close(f"{label} Friedman p", friedman["p_value"], res.pvalue)
-    elif "not_made" not in friedman:
-        errors.append(f"{label} Friedman made where it cannot be: {friedman}")
-    cd = c["nemenyi_critical_difference"]
-    if k >= 2 and n >= 2:
-        q = stats.studentized_range.ppf(1 - report["alpha"], k, np.inf) / math.sqrt(2)
-        close(f"{label} critical difference", cd if not isinstance(cd, dict) else None,
-              q * math.sqrt(k * (k + 1) / (6.0 * n)))
-    elif not isinstance(cd, dict):
-        errors.append(f"{label} critical difference {cd} where it cannot be made")
-    made, p_values = [], []
-    for test in c["wilcoxon_signed_rank"]:
-        a, b = test["techniques"]
-        x, y = m[:, techniques.index(a)], m[:, techniques.index(b)]
-        where = f"{label} Wilcoxon {a}-{b}"
-        try:
-            res = stats.wilcoxon(x, y) if n >= 2 else None
-        except ValueError:
-            res = None
-        if res is None:
-            if "not_made" not in test:
-                errors.append(f"{where}: made where scipy refuses or fewer than two instances")
-            continue
-        if "not_made" in test:
-            errors.append(f"{where}: not made ({test['not_made']}), scipy gives {res}")
-            continue
-        close(f"{where} statistic", test["statistic"], res.statistic)
-        close(f"{where} p", test["p_value"], res.pvalue)
-        made.append(test)
-        p_values.append(res.pvalue)
-    order = np.argsort(p_values, kind="stable")
-    running = 0.0
-    for rank, index in enumerate(order):
-        running = max(running, min(1.0, (len(p_values) - rank) * p_values[index]))
-        close(f"{where} Holm p", made[index]["p_value_holm"], running)
+    check_ranking(c, m, n, f"{label} ", f"{label} critical difference")
 
 
 def trace_integrals():
