@@ -37,6 +37,18 @@ def close(where, got, want):
         errors.append(f"{where}: stats.json {got!r}, scipy {want!r}")
 
 
+def check_summary(where, t, v):
+    """A technique's figures on an instance (runs, mean, sd, median, min,
+    max) against numpy's on its per-run values v."""
+    if t["runs"] != len(v):
+        errors.append(f"{where}: runs {t['runs']}, runs.csv {len(v)}")
+    close(f"{where} mean", t["mean"], np.mean(v))
+    close(f"{where} sd", t["standard_deviation"], np.std(v, ddof=1) if len(v) > 1 else None)
+    close(f"{where} median", t["median"], np.median(v))
+    close(f"{where} min", t["min"], np.min(v))
+    close(f"{where} max", t["max"], np.max(v))
+
+
 def check_ranking(c, m, n, prefix, cd_name):
     """The tests over instances of a comparison block against scipy's on the
     n x k per-instance values m: Friedman's, Nemenyi's critical difference,
@@ -103,13 +115,7 @@ for inst in report["instances"]:
     for t in inst["techniques"]:
         c = np.array(costs[(name, t["technique"])])
         where = f"{name} technique {t['technique']}"
-        if t["runs"] != len(c):
-            errors.append(f"{where}: runs {t['runs']}, runs.csv {len(c)}")
-        close(f"{where} mean", t["mean"], np.mean(c))
-        close(f"{where} sd", t["standard_deviation"], np.std(c, ddof=1) if len(c) > 1 else None)
-        close(f"{where} median", t["median"], np.median(c))
-        close(f"{where} min", t["min"], np.min(c))
-        close(f"{where} max", t["max"], np.max(c))
+        check_summary(where, t, c)
         close(f"{where} mean seconds", t["mean_seconds"], np.mean(seconds[(name, t["technique"])]))
         gap = (lambda v: 100.0 * (v - bks) / bks) if bks else (lambda v: None)
         close(f"{where} gap best", t["gap_best_percent"], gap(np.min(c)))
@@ -166,14 +172,7 @@ def check_values(label, values, block):
             continue
         for t in inst["techniques"]:
             v = np.array(values[(name, t["technique"])])
-            where = f"{label} {name} technique {t['technique']}"
-            if t["runs"] != len(v):
-                errors.append(f"{where}: runs {t['runs']}, runs.csv {len(v)}")
-            close(f"{where} mean", t["mean"], np.mean(v))
-            close(f"{where} sd", t["standard_deviation"], np.std(v, ddof=1) if len(v) > 1 else None)
-            close(f"{where} median", t["median"], np.median(v))
-            close(f"{where} min", t["min"], np.min(v))
-            close(f"{where} max", t["max"], np.max(v))
+            check_summary(f"{label} {name} technique {t['technique']}", t, v)
         for test in inst["mann_whitney_u"]:
             a, b = test["techniques"]
             x, y = values[(name, a)], values[(name, b)]
