@@ -49,6 +49,22 @@ def check_summary(where, t, v):
     close(f"{where} max", t["max"], np.max(v))
 
 
+def check_mann_whitney(prefix, name, tests, values):
+    """An instance's Mann-Whitney U tests against scipy's on the two
+    techniques' per-run values."""
+    for test in tests:
+        a, b = test["techniques"]
+        x, y = values[(name, a)], values[(name, b)]
+        where = f"{prefix}{name} Mann-Whitney {a}-{b}"
+        if "not_made" in test:
+            if len(set(x + y)) != 1:
+                errors.append(f"{where}: not made ({test['not_made']}) though the values differ")
+            continue
+        res = stats.mannwhitneyu(x, y)
+        close(f"{where} U", test["u"], res.statistic)
+        close(f"{where} p", test["p_value"], res.pvalue)
+
+
 def check_ranking(c, m, n, prefix, cd_name):
     """The tests over instances of a comparison block against scipy's on the
     n x k per-instance values m: Friedman's, Nemenyi's critical difference,
@@ -124,17 +140,7 @@ for inst in report["instances"]:
     if [tuple(p["techniques"]) for p in inst["mann_whitney_u"]] != pairs:
         errors.append(f"{name}: Mann-Whitney pairs {inst['mann_whitney_u']}, expected {pairs}")
         continue
-    for test in inst["mann_whitney_u"]:
-        a, b = test["techniques"]
-        x, y = costs[(name, a)], costs[(name, b)]
-        where = f"{name} Mann-Whitney {a}-{b}"
-        if "not_made" in test:
-            if len(set(x + y)) != 1:
-                errors.append(f"{where}: not made ({test['not_made']}) though the values differ")
-            continue
-        res = stats.mannwhitneyu(x, y)
-        close(f"{where} U", test["u"], res.statistic)
-        close(f"{where} p", test["p_value"], res.pvalue)
+    check_mann_whitney("", name, inst["mann_whitney_u"], costs)
 
 comparison = report["comparison"]
 names = [inst["instance"] for inst in report["instances"]]
@@ -173,17 +179,7 @@ def check_values(label, values, block):
         for t in inst["techniques"]:
             v = np.array(values[(name, t["technique"])])
             check_summary(f"{label} {name} technique {t['technique']}", t, v)
-        for test in inst["mann_whitney_u"]:
-            a, b = test["techniques"]
-            x, y = values[(name, a)], values[(name, b)]
-            where = f"{label} {name} Mann-Whitney {a}-{b}"
-            if "not_made" in test:
-                if len(set(x + y)) != 1:
-                    errors.append(f"{where}: not made ({test['not_made']}) though the values differ")
-                continue
-            res = stats.mannwhitneyu(x, y)
-            close(f"{where} U", test["u"], res.statistic)
-            close(f"{where} p", test["p_value"], res.pvalue)
+        check_mann_whitney(f"{label} ", name, inst["mann_whitney_u"], values)
         pairs = list(itertools.combinations(present, 2))
         if [tuple(p["techniques"]) for p in inst["mann_whitney_u"]] != pairs:
             errors.append(f"{label} {name}: Mann-Whitney pairs, expected {pairs}")
