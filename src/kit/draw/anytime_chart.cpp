@@ -18,10 +18,7 @@ std::string draw_anytime_chart(const std::vector<GapSeries>& series, double hori
         for (const double v : s.upper.value) highest = std::max(highest, v);
     }
     StepPlot plot;
-    plot.log_x = true;
-    plot.x_high = horizon;
-    plot.x_low = std::pow(10.0, std::floor(std::log10(first)));
-    if (plot.x_low >= horizon) plot.x_low = horizon / 10;
+    plot.log_time_axis(first, horizon);
     plot.y_low = 0;
     const double step = nice_fraction_step(std::max(highest, 1e-9), 5);
     plot.y_high = highest > 0 ? std::ceil(highest / step - 1e-9) * step : 1;
@@ -50,9 +47,7 @@ std::string draw_anytime_chart(const std::vector<GapSeries>& series, double hori
         labels.push_back(s.label);
         colours.push_back(s.colour);
     }
-    svg.close();
-    step_plot_legend(svg, labels, colours);
-    return finish_step_plot(svg);
+    return finish_step_plot(svg, labels, colours);
 }
 
 }  // namespace varno::kit

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/draw/palette.h"
+#include "kit/draw/step_plot.h"
 #include "kit/draw/svg.h"
 #include "kit/draw/ticks.h"
 
@@ -12,14 +13,11 @@ namespace varno::kit {
 
 namespace {
 
-constexpr double width = 800;
-constexpr double height = 480;
-constexpr double left = 78;
-constexpr double right = 150;
-constexpr double top = 48;
-constexpr double bottom = 56;
-constexpr double plot_width = width - left - right;
-constexpr double plot_height = height - top - bottom;
+constexpr ChartFrame frame{150};
+constexpr double left = ChartFrame::left;
+constexpr double top = ChartFrame::top;
+constexpr double plot_width = frame.plot_width();
+constexpr double plot_height = ChartFrame::plot_height;
 
 struct Axis {
     long long low = 0;
@@ -58,62 +56,14 @@ std::string draw_convergence_chart(const InvocationLog& invocation, const std::s
         return top + (static_cast<double>(y.high) - cost) / static_cast<double>(y.high - y.low) * plot_height;
     };
 
-    SvgWriter svg(width, height);
-    svg.leaf("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
-    svg.open("g", {{"font-family", "sans-serif"}, {"font-size", "12"}, {"fill", "#333333"}});
-    svg.text_element("text",
-                     {{"id", "title"}, {"x", number(left)}, {"y", "26"}, {"font-size", "15"}, {"font-weight", "bold"}},
-                     title);
-
-    // Grid and ticks.
-    svg.open("g", {{"id", "axes"}, {"stroke", "#dddddd"}, {"stroke-width", "1"}});
-    std::vector<long long> x_ticks;
-    if (x.step > 1) x_ticks.push_back(1);
-    for (long long v = x.step; v <= x.high; v += x.step) x_ticks.push_back(v);
-    for (long long v : x_ticks)
-        svg.leaf("line", {{"x1", number(px(static_cast<double>(v)))},
-                          {"y1", number(top)},
-                          {"x2", number(px(static_cast<double>(v)))},
-                          {"y2", number(top + plot_height)}});
+    std::vector<Tick> x_ticks;
+    if (x.step > 1) x_ticks.push_back({px(1), "1"});
+    for (long long v = x.step; v <= x.high; v += x.step)
+        x_ticks.push_back({px(static_cast<double>(v)), std::to_string(v)});
+    std::vector<Tick> y_ticks;
     for (long long v = y.low; v <= y.high; v += y.step)
-        svg.leaf("line", {{"x1", number(left)},
-                          {"y1", number(py(static_cast<double>(v)))},
-                          {"x2", number(left + plot_width)},
-                          {"y2", number(py(static_cast<double>(v)))}});
-    svg.leaf("rect", {{"x", number(left)},
-                      {"y", number(top)},
-                      {"width", number(plot_width)},
-                      {"height", number(plot_height)},
-                      {"fill", "none"},
-                      {"stroke", "#333333"}});
-    svg.close();
-
-    svg.open("g", {{"id", "tick-labels"}});
-    for (long long v : x_ticks)
-        svg.text_element("text",
-                         {{"x", number(px(static_cast<double>(v)))},
-                          {"y", number(top + plot_height + 16)},
-                          {"text-anchor", "middle"}},
-                         std::to_string(v));
-    for (long long v = y.low; v <= y.high; v += y.step)
-        svg.text_element(
-            "text", {{"x", number(left - 6)}, {"y", number(py(static_cast<double>(v)) + 4)}, {"text-anchor", "end"}},
-            std::to_string(v));
-    svg.close();
-
-    svg.text_element("text",
-                     {{"id", "x-label"},
-                      {"x", number(left + plot_width / 2)},
-                      {"y", number(height - 14)},
-                      {"text-anchor", "middle"}},
-                     "Temperature level");
-    svg.text_element("text",
-                     {{"id", "y-label"},
-                      {"x", "18"},
-                      {"y", number(top + plot_height / 2)},
-                      {"text-anchor", "middle"},
-                      {"transform", "rotate(-90 18 " + number(top + plot_height / 2) + ")"}},
-                     "Best cost");
+        y_ticks.push_back({py(static_cast<double>(v)), std::to_string(v)});
+    SvgWriter svg = start_chart(frame, title, x_ticks, y_ticks, "Temperature level", "Best cost");
 
     // One line per run; a run of one level shows as a dot through the round cap.
     svg.open("g", {{"id", "runs"},
@@ -136,26 +86,15 @@ std::string draw_convergence_chart(const InvocationLog& invocation, const std::s
         }
         svg.leaf("polyline", {{"class", "run"}, {"points", points}, {"stroke", series_colour(static_cast<int>(k))}});
     }
-    svg.close();
-
-    svg.open("g", {{"id", "legend"}});
+    std::vector<std::string> labels;
+    std::vector<int> colours;
     for (std::size_t k = 0; k < invocation.runs.size(); ++k) {
-        const double ly = top + 10 + 18 * static_cast<double>(k);
-        const double lx = left + plot_width + 14;
-        svg.leaf("line", {{"x1", number(lx)},
-                          {"y1", number(ly)},
-                          {"x2", number(lx + 22)},
-                          {"y2", number(ly)},
-                          {"stroke", series_colour(static_cast<int>(k))},
-                          {"stroke-width", "2"}});
-        const RunLog& run = invocation.runs[k];
         std::string label = "run " + std::to_string(k + 1);
-        if (!run.complete) label += " (stopped)";
-        svg.text_element("text", {{"x", number(lx + 28)}, {"y", number(ly + 4)}}, label);
+        if (!invocation.runs[k].complete) label += " (stopped)";
+        labels.push_back(label);
+        colours.push_back(static_cast<int>(k));
     }
-    svg.close();
-    svg.close();
-    return svg.finish();
+    return finish_chart(svg, frame, labels, colours);
 }
 
 }  // namespace varno::kit

@@ -66,9 +66,7 @@ std::string draw_trace_chart(const std::vector<RunTrace>& runs, const std::strin
         labels.push_back("run " + std::to_string(run.run));
         colours.push_back(static_cast<int>(k));
     }
-    svg.close();
-    step_plot_legend(svg, labels, colours);
-    return finish_step_plot(svg);
+    return finish_step_plot(svg, labels, colours);
 }
 
 }  // namespace varno::kit

@@ -11,14 +11,6 @@ namespace varno::kit {
 
 namespace {
 
-std::optional<double> number_in(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) return std::nullopt;
-    return value;
-}
-
 // The value as runs.csv prints it, so that its statistics are those a
 // reader computes from the file: two runs a rounding apart tie there too.
 double as_printed(double value) {
@@ -72,7 +64,7 @@ Anytime anytime(const Study& study) {
             for (const FinishedJob& job : study.finished)
                 if (job.job.name == name && job.job.technique == technique && job.traced()) traced.push_back(&job);
         if (traced.empty()) continue;
-        std::optional<double> reference = number_in(traced.front()->row.bks);
+        std::optional<double> reference = best_known_of(traced.front()->row);
         double longest = 0;
         for (const FinishedJob* job : traced)
             for (const RunTrace& run : job->traces) {

@@ -98,6 +98,37 @@ std::string tests_table(const std::vector<PairTest>& tests, const char* statisti
     return html + "</table>\n";
 }
 
+// The critical-difference figure of a ranking: the items' mean ranks, the
+// caption opening with what they rank on.
+std::string rank_figure(const std::string& id, const std::string& what, const std::vector<RankedItem>& items,
+                        const std::optional<double>& critical_difference, double alpha) {
+    return "<figure id=\"" + id + "\">" +
+           inline_svg(draw_rank_diagram(items, static_cast<int>(items.size()), critical_difference)) + "<figcaption>" +
+           what +
+           "; bars join techniques whose mean ranks differ by less than Nemenyi's critical difference at alpha " +
+           fixed(alpha, 3) + ".</figcaption></figure>\n";
+}
+
+// Under a ranking (a Comparison or a ValueComparison): the critical
+// difference or why there is none, Friedman's test, and the Wilcoxon tests
+// on the per-instance values named.
+template <class Ranking>
+std::string ranking_tests(const Ranking& c, const std::string& values) {
+    std::string html;
+    if (c.critical_difference)
+        html += "<p>Nemenyi critical difference: " + fixed(*c.critical_difference, 3) + ".</p>\n";
+    else
+        html += "<p class=\"note\">No critical difference: " + esc(c.why_no_critical_difference) + ".</p>\n";
+    if (c.friedman.made())
+        html += "<p>Friedman: chi-square " + fixed(c.friedman.statistic, 3) + ", p = " + p_text(c.friedman.p_value) +
+                ".</p>\n";
+    else
+        html += "<p class=\"note\">Friedman test not made: " + esc(c.friedman.why_not) + ".</p>\n";
+    html +=
+        "<h3>Wilcoxon signed-rank tests on the " + values + " per instance</h3>\n" + tests_table(c.wilcoxon, "W", true);
+    return html;
+}
+
 std::string campaign_section(const CampaignFolder& folder, const Study& study, const std::string& made_at) {
     std::string techniques;
     for (const int t : study.techniques) techniques += (techniques.empty() ? "" : ", ") + std::to_string(t);
@@ -138,21 +169,8 @@ std::string comparison_section(const StudyStats& stats) {
     }
     html += "</table>\n";
     if (!c.instances.empty())
-        html += "<figure id=\"critical-difference\">" +
-                inline_svg(draw_rank_diagram(items, static_cast<int>(items.size()), c.critical_difference)) +
-                "<figcaption>Mean ranks; bars join techniques whose mean ranks differ by less than Nemenyi's "
-                "critical difference at alpha " +
-                fixed(stats.alpha, 3) + ".</figcaption></figure>\n";
-    if (c.critical_difference)
-        html += "<p>Nemenyi critical difference: " + fixed(*c.critical_difference, 3) + ".</p>\n";
-    else
-        html += "<p class=\"note\">No critical difference: " + esc(c.why_no_critical_difference) + ".</p>\n";
-    if (c.friedman.made())
-        html += "<p>Friedman: chi-square " + fixed(c.friedman.statistic, 3) + ", p = " + p_text(c.friedman.p_value) +
-                ".</p>\n";
-    else
-        html += "<p class=\"note\">Friedman test not made: " + esc(c.friedman.why_not) + ".</p>\n";
-    html += "<h3>Wilcoxon signed-rank tests on the mean costs per instance</h3>\n" + tests_table(c.wilcoxon, "W", true);
+        html += rank_figure("critical-difference", "Mean ranks", items, c.critical_difference, stats.alpha);
+    html += ranking_tests(c, "mean costs");
     return html;
 }
 
@@ -201,22 +219,9 @@ std::string anytime_section(const Study& study, const StudyStats& stats) {
                 "</td></tr>\n";
         items.push_back({technique_name(s.technique), s.mean_rank, s.technique - 1});
     }
-    html += "</table>\n<figure id=\"critical-difference-pi\">" +
-            inline_svg(draw_rank_diagram(items, static_cast<int>(items.size()), c.critical_difference)) +
-            "<figcaption>Mean ranks on the primal integral; bars join techniques whose mean ranks differ by less "
-            "than Nemenyi's critical difference at alpha " +
-            fixed(stats.alpha, 3) + ".</figcaption></figure>\n";
-    if (c.critical_difference)
-        html += "<p>Nemenyi critical difference: " + fixed(*c.critical_difference, 3) + ".</p>\n";
-    else
-        html += "<p class=\"note\">No critical difference: " + esc(c.why_no_critical_difference) + ".</p>\n";
-    if (c.friedman.made())
-        html += "<p>Friedman: chi-square " + fixed(c.friedman.statistic, 3) + ", p = " + p_text(c.friedman.p_value) +
-                ".</p>\n";
-    else
-        html += "<p class=\"note\">Friedman test not made: " + esc(c.friedman.why_not) + ".</p>\n";
-    html += "<h3>Wilcoxon signed-rank tests on the mean primal integrals per instance</h3>\n" +
-            tests_table(c.wilcoxon, "W", true);
+    html += "</table>\n" + rank_figure("critical-difference-pi", "Mean ranks on the primal integral", items,
+                                       c.critical_difference, stats.alpha);
+    html += ranking_tests(c, "mean primal integrals");
 
     // Across instances: the targets reached over time, and the final costs.
     std::vector<StepSeries> reached;

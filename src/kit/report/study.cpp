@@ -136,4 +136,13 @@ Study read_study(const CampaignFolder& folder, const std::map<std::string, Unfin
     return study;
 }
 
+std::optional<double> best_known_of(const ResultRow& row) {
+    const std::string& text = row.bks;
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return std::nullopt;
+    return value;
+}
+
 }  // namespace varno::kit

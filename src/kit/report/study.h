@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct FinishedJob {
     std::vector<RunTrace> traces;  // runs 1 to 10; empty without a trace file
     bool traced() const { return !traces.empty(); }
 };
+
+// The best-known value of a summary row (its bks field) as a number; none
+// when the field is empty or not wholly a number.
+std::optional<double> best_known_of(const ResultRow& row);
 
 // What a report is made from: every job of the campaign, finished or not.
 struct Study {

@@ -12,14 +12,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::optional<double> number_in(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) return std::nullopt;
-    return value;
-}
-
 std::optional<double> gap(double value, const std::optional<double>& bks) {
     if (!bks || *bks == 0) return std::nullopt;
     return 100.0 * (value - *bks) / *bks;
@@ -244,7 +236,7 @@ StudyStats study_stats(const Study& study, double alpha) {
         for (const int technique : study.techniques)
             for (const FinishedJob& job : study.finished)
                 if (job.job.name == name && job.job.technique == technique) {
-                    instance.best_known = number_in(job.row.bks);
+                    instance.best_known = best_known_of(job.row);
                     instance.techniques.push_back(technique_stats(job, instance.best_known));
                 }
         if (instance.techniques.empty()) continue;

@@ -37,6 +37,82 @@ def close(where, got, want):
         errors.append(f"{where}: stats.json {got!r}, scipy {want!r}")
 
 
+def check_summary(where, t, v):
+    """A technique's figures on an instance (runs, mean, sd, median, min,
+    max) against numpy's on its per-run values v."""
+    if t["runs"] != len(v):
+        errors.append(f"{where}: runs {t['runs']}, runs.csv {len(v)}")
+    close(f"{where} mean", t["mean"], np.mean(v))
+    close(f"{where} sd", t["standard_deviation"], np.std(v, ddof=1) if len(v) > 1 else None)
+    close(f"{where} median", t["median"], np.median(v))
+    close(f"{where} min", t["min"], np.min(v))
+    close(f"{where} max", t["max"], np.max(v))
+
+
+def check_mann_whitney(prefix, name, tests, values):
+    """An instance's Mann-Whitney U tests against scipy's on the two
+    techniques' per-run values."""
+    for test in tests:
+        a, b = test["techniques"]
+        x, y = values[(name, a)], values[(name, b)]
+        where = f"{prefix}{name} Mann-Whitney {a}-{b}"
+        if "not_made" in test:
+            if len(set(x + y)) != 1:
+                errors.append(f"{where}: not made ({test['not_made']}) though the values differ")
+            continue
+        res = stats.mannwhitneyu(x, y)
+        close(f"{where} U", test["u"], res.statistic)
+        close(f"{where} p", test["p_value"], res.pvalue)
+
+
+def check_ranking(c, m, n, prefix, cd_name):
+    """The tests over instances of a comparison block against scipy's on the
+    n x k per-instance values m: Friedman's, Nemenyi's critical difference,
+    and the Wilcoxon signed-rank tests with Holm's step-down adjustment."""
+    friedman = c["friedman"]
+    if k >= 3 and n >= 2 and not all(len(set(row)) == 1 for row in m):
+        res = stats.friedmanchisquare(*m.T)
+        if "not_made" in friedman:
+            errors.append(f"{prefix}Friedman not made ({friedman['not_made']}), scipy gives {res}")
+        else:
+            close(f"{prefix}Friedman chi-square", friedman["chi_square"], res.statistic)
+            close(f"{prefix}Friedman p", friedman["p_value"], res.pvalue)
+    elif "not_made" not in friedman:
+        errors.append(f"{prefix}Friedman made where it cannot be: {friedman}")
+    cd = c["nemenyi_critical_difference"]
+    if k >= 2 and n >= 2:
+        q = stats.studentized_range.ppf(1 - report["alpha"], k, np.inf) / math.sqrt(2)
+        close(cd_name, cd if not isinstance(cd, dict) else None, q * math.sqrt(k * (k + 1) / (6.0 * n)))
+    elif not isinstance(cd, dict):
+        errors.append(f"{prefix}critical difference {cd} where it cannot be made")
+    made, p_values = [], []
+    for test in c["wilcoxon_signed_rank"]:
+        a, b = test["techniques"]
+        x, y = m[:, techniques.index(a)], m[:, techniques.index(b)]
+        where = f"{prefix}Wilcoxon {a}-{b}"
+        try:
+            res = stats.wilcoxon(x, y) if n >= 2 else None
+        except ValueError:
+            res = None
+        if res is None:
+            if "not_made" not in test:
+                errors.append(f"{where}: made where scipy refuses or fewer than two instances")
+            continue
+        if "not_made" in test:
+            errors.append(f"{where}: not made ({test['not_made']}), scipy gives {res}")
+            continue
+        close(f"{where} statistic", test["statistic"], res.statistic)
+        close(f"{where} p", test["p_value"], res.pvalue)
+        made.append(test)
+        p_values.append(res.pvalue)
+    # Holm's step-down adjustment, written out.
+    order = np.argsort(p_values, kind="stable")
+    running = 0.0
+    for rank, index in enumerate(order):
+        running = max(running, min(1.0, (len(p_values) - rank) * p_values[index]))
+        close(f"{prefix}Wilcoxon {made[index]['techniques']} Holm p", made[index]["p_value_holm"], running)
+
+
 costs, seconds = {}, {}
 for row in rows:
     key = (row["instance"], int(row["technique"]))
@@ -55,13 +131,7 @@ for inst in report["instances"]:
     for t in inst["techniques"]:
         c = np.array(costs[(name, t["technique"])])
         where = f"{name} technique {t['technique']}"
-        if t["runs"] != len(c):
-            errors.append(f"{where}: runs {t['runs']}, runs.csv {len(c)}")
-        close(f"{where} mean", t["mean"], np.mean(c))
-        close(f"{where} sd", t["standard_deviation"], np.std(c, ddof=1) if len(c) > 1 else None)
-        close(f"{where} median", t["median"], np.median(c))
-        close(f"{where} min", t["min"], np.min(c))
-        close(f"{where} max", t["max"], np.max(c))
+        check_summary(where, t, c)
         close(f"{where} mean seconds", t["mean_seconds"], np.mean(seconds[(name, t["technique"])]))
         gap = (lambda v: 100.0 * (v - bks) / bks) if bks else (lambda v: None)
         close(f"{where} gap best", t["gap_best_percent"], gap(np.min(c)))
@@ -70,17 +140,7 @@ for inst in report["instances"]:
     if [tuple(p["techniques"]) for p in inst["mann_whitney_u"]] != pairs:
         errors.append(f"{name}: Mann-Whitney pairs {inst['mann_whitney_u']}, expected {pairs}")
         continue
-    for test in inst["mann_whitney_u"]:
-        a, b = test["techniques"]
-        x, y = costs[(name, a)], costs[(name, b)]
-        where = f"{name} Mann-Whitney {a}-{b}"
-        if "not_made" in test:
-            if len(set(x + y)) != 1:
-                errors.append(f"{where}: not made ({test['not_made']}) though the values differ")
-            continue
-        res = stats.mannwhitneyu(x, y)
-        close(f"{where} U", test["u"], res.statistic)
-        close(f"{where} p", test["p_value"], res.pvalue)
+    check_mann_whitney("", name, inst["mann_whitney_u"], costs)
 
 comparison = report["comparison"]
 names = [inst["instance"] for inst in report["instances"]]
@@ -103,50 +163,7 @@ for j, summary in enumerate(comparison["techniques"]):
     close(f"{where} mean seconds", summary["mean_seconds"],
           np.mean([np.mean(seconds[(i, techniques[j])]) for i in complete]) if n else None)
 
-friedman = comparison["friedman"]
-if k >= 3 and n >= 2 and not all(len(set(row)) == 1 for row in means):
-    res = stats.friedmanchisquare(*means.T)
-    if "not_made" in friedman:
-        errors.append(f"Friedman not made ({friedman['not_made']}), scipy gives {res}")
-    else:
-        close("Friedman chi-square", friedman["chi_square"], res.statistic)
-        close("Friedman p", friedman["p_value"], res.pvalue)
-elif "not_made" not in friedman:
-    errors.append(f"Friedman made where it cannot be: {friedman}")
-
-cd = comparison["nemenyi_critical_difference"]
-if k >= 2 and n >= 2:
-    q = stats.studentized_range.ppf(1 - report["alpha"], k, np.inf) / math.sqrt(2)
-    close("Nemenyi critical difference", cd if not isinstance(cd, dict) else None, q * math.sqrt(k * (k + 1) / (6.0 * n)))
-elif not isinstance(cd, dict):
-    errors.append(f"critical difference {cd} where it cannot be made")
-
-made, p_values = [], []
-for test in comparison["wilcoxon_signed_rank"]:
-    a, b = test["techniques"]
-    x, y = means[:, techniques.index(a)], means[:, techniques.index(b)]
-    where = f"Wilcoxon {a}-{b}"
-    try:
-        res = stats.wilcoxon(x, y) if n >= 2 else None
-    except ValueError:
-        res = None
-    if res is None:
-        if "not_made" not in test:
-            errors.append(f"{where}: made where scipy refuses or fewer than two instances")
-        continue
-    if "not_made" in test:
-        errors.append(f"{where}: not made ({test['not_made']}), scipy gives {res}")
-        continue
-    close(f"{where} statistic", test["statistic"], res.statistic)
-    close(f"{where} p", test["p_value"], res.pvalue)
-    made.append(test)
-    p_values.append(res.pvalue)
-# Holm's step-down adjustment, written out.
-order = np.argsort(p_values, kind="stable")
-running = 0.0
-for rank, index in enumerate(order):
-    running = max(running, min(1.0, (len(p_values) - rank) * p_values[index]))
-    close(f"Wilcoxon {made[index]['techniques']} Holm p", made[index]["p_value_holm"], running)
+check_ranking(comparison, means, n, "", "Nemenyi critical difference")
 
 
 
@@ -161,25 +178,8 @@ def check_values(label, values, block):
             continue
         for t in inst["techniques"]:
             v = np.array(values[(name, t["technique"])])
-            where = f"{label} {name} technique {t['technique']}"
-            if t["runs"] != len(v):
-                errors.append(f"{where}: runs {t['runs']}, runs.csv {len(v)}")
-            close(f"{where} mean", t["mean"], np.mean(v))
-            close(f"{where} sd", t["standard_deviation"], np.std(v, ddof=1) if len(v) > 1 else None)
-            close(f"{where} median", t["median"], np.median(v))
-            close(f"{where} min", t["min"], np.min(v))
-            close(f"{where} max", t["max"], np.max(v))
-        for test in inst["mann_whitney_u"]:
-            a, b = test["techniques"]
-            x, y = values[(name, a)], values[(name, b)]
-            where = f"{label} {name} Mann-Whitney {a}-{b}"
-            if "not_made" in test:
-                if len(set(x + y)) != 1:
-                    errors.append(f"{where}: not made ({test['not_made']}) though the values differ")
-                continue
-            res = stats.mannwhitneyu(x, y)
-            close(f"{where} U", test["u"], res.statistic)
-            close(f"{where} p", test["p_value"], res.pvalue)
+            check_summary(f"{label} {name} technique {t['technique']}", t, v)
+        check_mann_whitney(f"{label} ", name, inst["mann_whitney_u"], values)
         pairs = list(itertools.combinations(present, 2))
         if [tuple(p["techniques"]) for p in inst["mann_whitney_u"]] != pairs:
             errors.append(f"{label} {name}: Mann-Whitney pairs, expected {pairs}")
@@ -203,48 +203,7 @@ def check_values(label, values, block):
         wins = sum(1 for i in range(n) if m[i, j] == m[i].min())
         if summary["wins"] != wins:
             errors.append(f"{label} technique {techniques[j]}: wins {summary['wins']}, expected {wins}")
-    friedman = c["friedman"]
-    if k >= 3 and n >= 2 and not all(len(set(row)) == 1 for row in m):
-        res = stats.friedmanchisquare(*m.T)
-        if "not_made" in friedman:
-            errors.append(f"{label} Friedman not made ({friedman['not_made']}), scipy gives {res}")
-        else:
-            close(f"{label} Friedman chi-square", friedman["chi_square"], res.statistic)
-            close(f"{label} Friedman p", friedman["p_value"], res.pvalue)
-    elif "not_made" not in friedman:
-        errors.append(f"{label} Friedman made where it cannot be: {friedman}")
-    cd = c["nemenyi_critical_difference"]
-    if k >= 2 and n >= 2:
-        q = stats.studentized_range.ppf(1 - report["alpha"], k, np.inf) / math.sqrt(2)
-        close(f"{label} critical difference", cd if not isinstance(cd, dict) else None,
-              q * math.sqrt(k * (k + 1) / (6.0 * n)))
-    elif not isinstance(cd, dict):
-        errors.append(f"{label} critical difference {cd} where it cannot be made")
-    made, p_values = [], []
-    for test in c["wilcoxon_signed_rank"]:
-        a, b = test["techniques"]
-        x, y = m[:, techniques.index(a)], m[:, techniques.index(b)]
-        where = f"{label} Wilcoxon {a}-{b}"
-        try:
-            res = stats.wilcoxon(x, y) if n >= 2 else None
-        except ValueError:
-            res = None
-        if res is None:
-            if "not_made" not in test:
-                errors.append(f"{where}: made where scipy refuses or fewer than two instances")
-            continue
-        if "not_made" in test:
-            errors.append(f"{where}: not made ({test['not_made']}), scipy gives {res}")
-            continue
-        close(f"{where} statistic", test["statistic"], res.statistic)
-        close(f"{where} p", test["p_value"], res.pvalue)
-        made.append(test)
-        p_values.append(res.pvalue)
-    order = np.argsort(p_values, kind="stable")
-    running = 0.0
-    for rank, index in enumerate(order):
-        running = max(running, min(1.0, (len(p_values) - rank) * p_values[index]))
-        close(f"{where} Holm p", made[index]["p_value_holm"], running)
+    check_ranking(c, m, n, f"{label} ", f"{label} critical difference")
 
 
 def trace_integrals():
