@@ -1,7 +1,9 @@
 #include "checkpoint/checkpoint_start.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -106,6 +108,10 @@ std::string describe(long long have, long long want) {
     return std::to_string(have < 0 ? 0 : have) + " bytes, " + std::to_string(want) + " expected";
 }
 
+bool process_alive(long pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 // The temporary files of the final files, in their folders, that no
 // live process leases and that keep does not name.
 void remove_strays(const CheckpointSite& site, const std::set<std::string>& keep) {
@@ -117,7 +123,11 @@ void remove_strays(const CheckpointSite& site, const std::set<std::string>& keep
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(folder, error)) {
             const std::string name = entry.path().filename().string();
-            if (!is_temporary_of(name, final_name)) continue;
+            const long maker = maker_of_unfinished(name, final_name);
+            if (maker == 0 && !is_temporary_of(name, final_name)) continue;
+            // A file being made is unleased for a moment before its maker
+            // takes the lease: only the maker's end makes it a stray.
+            if (maker != 0 && process_alive(maker)) continue;
             const std::string path = final_file.has_parent_path() ? (folder / name).string() : name;
             if (keep.count(path) != 0) continue;
             const FileLease lease = FileLease::try_take(path);

@@ -1,6 +1,8 @@
 #include "checkpoint/temporary_files.h"
 
 #include <cctype>
+#include <charconv>
+#include <system_error>
 
 namespace varno {
 
@@ -23,6 +25,18 @@ bool is_temporary_of(const std::string& name, const std::string& final_name) {
     if (!digits() || name.compare(at, 4, ".run") != 0) return false;
     at += 4;
     return digits() && name.compare(at, std::string::npos, ".tmp") == 0;
+}
+
+long maker_of_unfinished(const std::string& name, const std::string& final_name) {
+    const std::string suffix = FileLease::unfinished_path("");
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return 0;
+    const std::string made = name.substr(0, name.size() - suffix.size());
+    if (!is_temporary_of(made, final_name)) return 0;
+    // ".NAME.PID.runK.tmp": the digits after the final file's name.
+    const char* from = made.data() + final_name.size() + 2;
+    long pid = 0;
+    const auto [end, error] = std::from_chars(from, made.data() + made.size(), pid);
+    return error == std::errc() && *end == '.' && pid > 0 ? pid : 0;
 }
 
 }  // namespace varno

@@ -15,6 +15,11 @@ std::string temporary_path(const std::string& final_path, long pid, int run);
 // final file named final_name, whatever process and run made it.
 bool is_temporary_of(const std::string& name, const std::string& final_name);
 
+// The process that was making the temporary file name when it stopped short
+// of giving it its name (see FileLease::create); 0 when name is no such file
+// of final_name.
+long maker_of_unfinished(const std::string& name, const std::string& final_name);
+
 // Where the temporary files go once their runs are done with them: removed
 // at once, or kept while a checkpoint still names them.
 class TemporaryFiles {

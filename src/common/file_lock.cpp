@@ -37,7 +37,7 @@ FileLease FileLease::try_take(const std::string& path) {
 }
 
 FileLease FileLease::create(const std::string& path) {
-    const std::string unnamed = path + ".new";
+    const std::string unnamed = unfinished_path(path);
     const int fd = ::open(unnamed.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) throw FatalError("[ERROR]: Cannot open " + path + " for writing.\n");
     // Nobody else opens the file under its first name: the lock is had at once.

@@ -19,6 +19,9 @@ public:
     // for files to lease and remove by their names never meets it unleased.
     // Throws FatalError("[ERROR]: Cannot open PATH for writing.\n").
     static FileLease create(const std::string& path);
+    // The name create makes the file under before it bears path: a process
+    // killed in between leaves the file there, unleased, under this name.
+    static std::string unfinished_path(const std::string& path) { return path + ".new"; }
     ~FileLease();
     FileLease(FileLease&& other) noexcept;
     FileLease& operator=(FileLease&& other) noexcept;

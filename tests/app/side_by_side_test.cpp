@@ -141,6 +141,26 @@ TEST(SideBySide, ATemporaryFileBeingMadeIsNotSweptByAnInvocationStartingBeside) 
     expect_whole(dir, expected);
 }
 
+// A process killed while it made a temporary file leaves it under the name
+// it is made under, unleased: the next invocation that takes the checkpoint
+// name sweeps it, but never one whose maker is still alive (it is about to
+// take its lease).
+TEST(SideBySide, AnUnfinishedTemporaryFileIsSweptOnceItsMakerIsGone) {
+    Scratch dir;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(Scratch::wait_for(gone), 0);
+    const std::string dead = "." + std::string("P-n16-k8_report.txt.") + std::to_string(gone) + ".run2.tmp.new";
+    const std::string alive = "." + std::string("P-n16-k8_report.txt.") + std::to_string(::getpid()) + ".run2.tmp.new";
+    testing::write_file(dir.path() / dead, "Generation 1\n");
+    testing::write_file(dir.path() / alive, "Generation 1\n");
+
+    const pid_t run = dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2"}), "console.out");
+    ASSERT_EQ(Scratch::wait_for(run), 0) << dir.read("console.out");
+    EXPECT_FALSE(fs::exists(dir.path() / dead));
+    EXPECT_TRUE(fs::exists(dir.path() / alive));
+}
+
 // Many at once, round after round: the four techniques on one shared-route
 // file, with and without checkpoints, one run at a time and several. Most of
 // such short invocations is their start and end, where they meet in the

@@ -40,6 +40,25 @@ TEST(TemporaryPath, RecognisedWhateverProcessAndRun) {
                         "A_output_file.csv"));
 }
 
+TEST(TemporaryPath, AnUnfinishedOneNamesItsMaker) {
+    const struct {
+        const char* name;
+        long maker;
+    } cases[] = {
+        {".A_report.txt.1234.run3.tmp.new", 1234},
+        {".A_report.txt.1234.run3.tmp", 0},
+        {".A_report.txt.run3.tmp.new", 0},
+        {".A_report.txt.0.run3.tmp.new", 0},
+        {".A_report.txt.99999999999999999999999.run3.tmp.new", 0},
+        {".B_report.txt.12.run3.tmp.new", 0},
+        {".A_report.txt.12.run3.tmp.newer", 0},
+        {".new", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(maker_of_unfinished(c.name, "A_report.txt"), c.maker) << c.name;
+    const std::string made = FileLease::unfinished_path(temporary_path("./output/A_output_file.csv", 77, 2));
+    EXPECT_EQ(maker_of_unfinished(std::filesystem::path(made).filename().string(), "A_output_file.csv"), 77);
+}
+
 class RunFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
