@@ -131,3 +131,20 @@ def test_the_readme_quick_start_is_the_getting_started_page_s():
     page = (DOCS / "getting-started.md").read_text().split("\n## The two commands\n", 1)[1].split("\n## ", 1)[0]
     assert len(commands(page)) == 2
     assert commands(readme) == commands(page)
+
+
+def test_the_readme_python_install_is_the_getting_started_page_s():
+    # The README gives the install lines and the kernel's so that a notebook user finds them at
+    # once; the page says what each needs. Both must say the same lines.
+    def lines(text):
+        return [
+            line
+            for language, body in FENCE.findall(text)
+            if language == "sh"
+            for line in body.splitlines()
+            if "pip install" in line or "ipykernel install" in line
+        ]
+
+    page = (DOCS / "getting-started.md").read_text().split("\n## The Python module\n", 1)[1].split("\n## ", 1)[0]
+    assert len(lines(page)) == 3
+    assert lines((ROOT / "README.md").read_text()) == lines(page)
