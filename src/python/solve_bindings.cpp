@@ -91,6 +91,8 @@ struct Result {
 // What the callback is given: a run at one of its moments.
 struct Status {
     RunUpdate update;
+    // As the run's trace rows give it.
+    double seconds() const { return static_cast<double>(update.event.elapsed_ms) / 1000.0; }
 };
 
 // The runs' moments on their way to the calling thread, which alone may call
@@ -405,24 +407,25 @@ void bind_solve(py::module_& m) {
         .def_property_readonly(
             "seed", [](const Status& s) { return s.update.seed; }, "The seed of the run.")
         .def_property_readonly(
-            "generation", [](const Status& s) { return s.update.generation; },
+            "generation", [](const Status& s) { return s.update.event.generations; },
             "The run's generations so far, the initial one included.")
         .def_property_readonly(
-            "level", [](const Status& s) { return s.update.level; }, "The temperature levels the run has completed.")
+            "level", [](const Status& s) { return s.update.event.level; },
+            "The temperature levels the run has completed.")
         .def_property_readonly(
-            "seconds", [](const Status& s) { return s.update.seconds; }, "The run's time so far in seconds.")
+            "seconds", [](const Status& s) { return s.seconds(); }, "The run's time so far in seconds.")
         .def_property_readonly(
-            "best_cost", [](const Status& s) { return s.update.best_cost; }, "The cost of the run's best so far.")
+            "best_cost", [](const Status& s) { return s.update.event.cost; }, "The cost of the run's best so far.")
         .def_property_readonly(
-            "feasible", [](const Status& s) { return s.update.feasible; }, "Whether the run's best is feasible.")
+            "feasible", [](const Status& s) { return s.update.event.feasible; }, "Whether the run's best is feasible.")
         .def_property_readonly(
-            "level_end", [](const Status& s) { return s.update.level_end; },
+            "level_end", [](const Status& s) { return s.update.event.kind == RunEvent::level_end; },
             "True at the end of a temperature level; False at the initial generation and at an improvement.")
         .def("__repr__", [](const Status& s) {
-            return "Status(seed=" + std::to_string(s.update.seed) +
-                   ", generation=" + std::to_string(s.update.generation) + ", level=" + std::to_string(s.update.level) +
-                   ", best_cost=" + std::to_string(s.update.best_cost) +
-                   ", feasible=" + (s.update.feasible ? "True" : "False") + ")";
+            const RunEvent& e = s.update.event;
+            return "Status(seed=" + std::to_string(s.update.seed) + ", generation=" + std::to_string(e.generations) +
+                   ", level=" + std::to_string(e.level) + ", best_cost=" + std::to_string(e.cost) +
+                   ", feasible=" + (e.feasible ? "True" : "False") + ")";
         });
 
     py::class_<Run, RunPointer>(m, "Run", "One seeded run: its best solution, its time and its levels.")

@@ -43,15 +43,7 @@ struct ParallelRuns::Slot final : RunLink {
                           event.kind == RunEvent::initial ? "initial" : "improved");
         RunObserver* const observer = owner.setup_.observer;
         if (observer == nullptr) return false;
-        RunUpdate update;
-        update.seed = seed;
-        update.level_end = event.kind == RunEvent::level_end;
-        update.generation = event.generations;
-        update.level = event.level;
-        update.seconds = seconds;
-        update.best_cost = event.cost;
-        update.feasible = event.feasible;
-        return observer->observe(update);
+        return observer->observe(RunUpdate{seed, event});
     }
 
     void add_trace_row(const TraceRow& row, const char* event) {
@@ -312,7 +304,7 @@ void ParallelRuns::at_boundary(Slot& s) {
     if (s.all_streaming) return;
     const int offset = generations_before_[static_cast<std::size_t>(s.run - 1)];
     bool all = true;
-    for (RunFile* file : {s.output.get(), s.solution.get(), s.report.get(), s.trace.get()}) {
+    for (RunFile* file : s.files()) {
         if (file == nullptr) continue;
         if (file->try_stream(offset)) {
             if (file == s.report.get()) s.generation_offset = offset;

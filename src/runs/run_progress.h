@@ -42,12 +42,7 @@ struct RunProgress {
 // improvement, a level end), for a caller that follows the runs.
 struct RunUpdate {
     int seed = 0;
-    bool level_end = false;
-    int generation = 0;  // the run's generations so far, the initial one included
-    int level = 0;       // temperature levels completed
-    double seconds = 0.0;
-    int best_cost = 0;
-    bool feasible = false;
+    RunEvent event;
 };
 
 // Called from the run's own thread at each of its moments; the run waits for
