@@ -52,7 +52,7 @@ std::vector<PairTest> mann_whitney_pairs(const std::vector<Stats>& techniques, V
 
 // means[i][j]: technique j on instance i, every technique present.
 ValueComparison compare_means(const std::vector<std::string>& names, const std::vector<std::vector<double>>& means,
-                              const std::vector<int>& techniques, double alpha) {
+                              const std::vector<int>& techniques, double alpha, const ComparisonWords& words) {
     ValueComparison c;
     c.instances = names;
     const std::size_t k = techniques.size();
@@ -66,16 +66,19 @@ ValueComparison compare_means(const std::vector<std::string>& names, const std::
             c.techniques[j].wins += row[j] == low ? 1 : 0;
         }
     }
-    if (k < 3)
-        c.friedman.why_not = "needs three techniques or more";
-    else if (n < 2)
-        c.friedman.why_not = "needs two instances or more finished by every technique";
-    else
+    if (k < 3) {
+        c.friedman.why_not = words.three_groups;
+    } else if (n < 2) {
+        c.friedman.why_not = words.two_blocks;
+    } else {
         c.friedman = friedman_chi_square(means);
+        // With three groups and two blocks or more, only ties everywhere leave it unmade.
+        if (!c.friedman.made()) c.friedman.why_not = words.all_equal;
+    }
     if (k < 2)
-        c.why_no_critical_difference = "needs two techniques or more";
+        c.why_no_critical_difference = words.two_groups;
     else if (n < 2)
-        c.why_no_critical_difference = "needs two instances or more finished by every technique";
+        c.why_no_critical_difference = words.two_blocks;
     else
         c.critical_difference = nemenyi_critical_difference(alpha, static_cast<int>(k), n);
 
@@ -89,7 +92,7 @@ ValueComparison compare_means(const std::vector<std::string>& names, const std::
                 y.push_back(row[b]);
             }
             PairTest test{techniques[a], techniques[b], wilcoxon_signed_rank(x, y), std::nullopt};
-            if (n < 2) test.result = {0, 0, "needs two instances or more finished by every technique"};
+            if (n < 2) test.result = {0, 0, words.two_blocks};
             if (test.result.made()) made.push_back(test.result.p_value);
             c.wilcoxon.push_back(test);
         }
@@ -114,7 +117,7 @@ Comparison compare(const std::vector<InstanceStats>& instances, const std::vecto
         for (const TechniqueStats& t : instance.techniques) row.push_back(t.mean);
         means.push_back(row);
     }
-    const ValueComparison ranked = compare_means(names, means, techniques, alpha);
+    const ValueComparison ranked = compare_means(names, means, techniques, alpha, ComparisonWords{});
     Comparison c;
     c.instances = ranked.instances;
     c.friedman = ranked.friedman;
@@ -191,7 +194,7 @@ std::vector<int> InstanceValues::lowest() const {
 }
 
 ValuesStats values_stats(const std::vector<std::string>& instances, const std::vector<int>& techniques,
-                         const std::vector<JobValues>& jobs, double alpha) {
+                         const std::vector<JobValues>& jobs, double alpha, const ComparisonWords& words) {
     ValuesStats out;
     std::vector<std::string> names;
     std::vector<std::vector<double>> means;
@@ -212,7 +215,7 @@ ValuesStats values_stats(const std::vector<std::string>& instances, const std::v
         }
         out.instances.push_back(std::move(instance));
     }
-    out.comparison = compare_means(names, means, techniques, alpha);
+    out.comparison = compare_means(names, means, techniques, alpha, words);
     return out;
 }
 
@@ -249,10 +252,9 @@ StudyStats study_stats(const Study& study, double alpha) {
     for (const InstanceAnytime& instance : stats.anytime.instances)
         for (const TracedJob& job : instance.jobs)
             integrals.push_back({instance.instance, job.job->job.technique, job.primal_integrals});
-    stats.primal_integral = values_stats(study.instances, study.techniques, integrals, alpha);
-    TestResult& friedman = stats.primal_integral.comparison.friedman;
-    if (friedman.why_not == "every technique has the same mean cost on every instance")
-        friedman.why_not = "every technique has the same mean primal integral on every instance";
+    ComparisonWords words;
+    words.all_equal = "every technique has the same mean primal integral on every instance";
+    stats.primal_integral = values_stats(study.instances, study.techniques, integrals, alpha, words);
     return stats;
 }
 

@@ -112,8 +112,17 @@ struct ValuesStats {
     ValueComparison comparison;
 };
 
+// Why a test of the comparison was not made, in the words of what is
+// compared (the report's: techniques on instances, by their mean cost).
+struct ComparisonWords {
+    std::string three_groups = "needs three techniques or more";
+    std::string two_groups = "needs two techniques or more";
+    std::string two_blocks = "needs two instances or more finished by every technique";
+    std::string all_equal = "every technique has the same mean cost on every instance";
+};
+
 ValuesStats values_stats(const std::vector<std::string>& instances, const std::vector<int>& techniques,
-                         const std::vector<JobValues>& jobs, double alpha);
+                         const std::vector<JobValues>& jobs, double alpha, const ComparisonWords& words = {});
 
 struct StudyStats {
     double alpha = 0.05;
