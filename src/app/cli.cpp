@@ -149,8 +149,8 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng
             }
             case 'V': config.vehicles = whole_number_of(value, 1, bad_vehicles_message); break;
             case 'A': {
-                const int choice = whole_number_of(value, 0, "[ERROR]: Bad trace choice.\n");
-                if (choice > 1) fail("[ERROR]: Bad trace choice.\n");
+                const int choice = whole_number_of(value, 0, bad_trace_message);
+                if (choice > 1) fail(bad_trace_message);
                 config.anytime = choice == 1;
                 break;
             }

@@ -38,6 +38,7 @@ inline constexpr const char* bad_parallel_runs_message = "[ERROR]: Bad number of
 inline constexpr const char* bad_generation_budget_message = "[ERROR]: Bad generation budget.\n";
 inline constexpr const char* bad_time_budget_message = "[ERROR]: Bad time budget.\n";
 inline constexpr const char* bad_vehicles_message = "[ERROR]: Bad number of vehicles.\n";
+inline constexpr const char* bad_trace_message = "[ERROR]: Bad trace choice.\n";
 
 // The input files, opened while the options are read, so that a file that
 // cannot be opened stops the program before later options are looked at.
