@@ -19,7 +19,7 @@ cxx="$(command -v clang++-14 || command -v clang++)"
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" -DVARNO_FUZZ=ON \
     -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j2 --target fuzz_targets
+cmake --build "$build" -j"${VARNO_JOBS:-2}" --target fuzz_targets
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then

@@ -15,7 +15,7 @@ bash scripts/setup.sh --test --aarch64
 cross=build-aarch64
 cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64.cmake -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_TESTING=OFF -DVARNO_PYTHON=OFF -DVARNO_WERROR=ON >/dev/null
-cmake --build "$cross" -j2 --target varno
+cmake --build "$cross" -j"${VARNO_JOBS:-2}" --target varno
 if ! file -b "$cross/varno" | grep -q 'ARM aarch64'; then
     echo "$cross/varno is no aarch64 program: $(file -b "$cross/varno")" >&2
     exit 1
@@ -34,6 +34,6 @@ chmod +x "$emulated"
 tests=build-aarch64-tests
 cmake -S . -B "$tests" -DCMAKE_BUILD_TYPE=Release -DVARNO_PYTHON=OFF -DVARNO_WERROR=ON \
     -DVARNO_TEST_PROGRAM="$emulated" >/dev/null
-cmake --build "$tests" -j2 --target golden_regression_test app_end_to_end_test
-ctest --test-dir "$tests" -j2 --output-on-failure --no-tests=error -R '^(SampleInstances/Golden\.|EndToEnd)'
+cmake --build "$tests" -j"${VARNO_JOBS:-2}" --target golden_regression_test app_end_to_end_test
+ctest --test-dir "$tests" -j"${VARNO_JOBS:-2}" --output-on-failure --no-tests=error -R '^(SampleInstances/Golden\.|EndToEnd)'
 echo "aarch64: the same bytes as the golden files"

@@ -33,8 +33,8 @@ for name in "${names[@]}"; do
     echo "== $name: $("$cxx" --version | head -n 1), $flags"
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$cxx" \
         -DCMAKE_CXX_FLAGS_RELEASE="$flags" -DVARNO_WERROR=ON >/dev/null
-    cmake --build "$build" -j2 --target varno golden_regression_test app_end_to_end_test input_instance_reader_test
-    if ! ctest --test-dir "$build" -j2 --output-on-failure -R 'Golden|EndToEnd|DistanceMatrix'; then
+    cmake --build "$build" -j"${VARNO_JOBS:-2}" --target varno golden_regression_test app_end_to_end_test input_instance_reader_test
+    if ! ctest --test-dir "$build" -j"${VARNO_JOBS:-2}" --output-on-failure -R 'Golden|EndToEnd|DistanceMatrix'; then
         failed+=("$name")
     fi
 done
