@@ -1,8 +1,10 @@
 #include "input/problem_input.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "common/fatal_error.h"
 #include "common/input_file.h"
@@ -135,6 +137,37 @@ void make_problem(const std::string& name, const std::vector<std::pair<double, d
     into.filename = derive_filename(name);
     into.fixedfilename = derive_fixedfilename(name);
     read_streams(instance_file.get(), shared_file.get(), into);
+}
+
+SharedRoutes read_shared_route_file(const std::string& path, int customers_num) {
+    const InputFile file = open_named(path);
+    return read_shared_routes(file.get(), customers_num);
+}
+
+void use_distances(ProblemInput& into, const std::vector<std::vector<double>>& distances) {
+    const std::size_t n = static_cast<std::size_t>(into.instance.header.customers_num);
+    if (distances.size() != n)
+        throw FatalError("distances: " + std::to_string(distances.size()) + " rows for " + std::to_string(n) +
+                         " nodes: one row per node, the depot's first.");
+    Matrix<int> dist(static_cast<int>(n), static_cast<int>(n), 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (distances[i].size() != n)
+            throw FatalError("distances: row " + std::to_string(i) + " has " + std::to_string(distances[i].size()) +
+                             " entries for " + std::to_string(n) + " nodes.");
+        for (std::size_t j = 0; j < n; ++j) {
+            const double d = distances[i][j];
+            const std::string at = "distances[" + std::to_string(i) + "][" + std::to_string(j) + "]";
+            if (!(d >= 0.0 && d <= 2147483647.0) || d != std::floor(d))
+                throw FatalError(at + " is not a whole number from 0 to 2147483647.");
+            if (i == j && d != 0.0) throw FatalError(at + " is not 0: a node is at no distance from itself.");
+            if (j < i && d != distances[j][i])
+                throw FatalError(at + " differs from distances[" + std::to_string(j) + "][" + std::to_string(i) +
+                                 "]: the distances must be symmetric.");
+            dist(static_cast<int>(i), static_cast<int>(j)) = static_cast<int>(d);
+        }
+    }
+    into.instance.dist = std::move(dist);
+    into.instance.transfer_cost_once = compute_transfer_cost_once(into.instance);
 }
 
 }  // namespace varno

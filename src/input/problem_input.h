@@ -46,6 +46,19 @@ void make_problem(const std::string& name, const std::vector<std::pair<double, d
                   const std::vector<std::vector<int>>& shared_routes, const std::optional<std::vector<int>>& residuals,
                   ProblemInput& into);
 
+// A shared-route file read alone, for an instance of customers_num nodes
+// read otherwise. Throws FatalError as read_problem does.
+SharedRoutes read_shared_route_file(const std::string& path, int customers_num);
+
+// Puts the given distances in place of the ones computed from the
+// coordinates, for an instance whose distances are stated rather than
+// measured, and prices a transfer car from them as from computed ones. The
+// matrix must be what the model takes: one row of dimension whole numbers per
+// node, none negative or beyond an int, symmetric, with a zero diagonal (an
+// empty route costs the depot's distance to itself). Throws FatalError
+// naming the first entry that is not.
+void use_distances(ProblemInput& into, const std::vector<std::vector<double>>& distances);
+
 // The text of the instance file and of the shared-route file that
 // make_problem reads.
 std::string instance_text(const std::string& name, const std::vector<std::pair<double, double>>& coordinates,

@@ -16,6 +16,7 @@ namespace py = pybind11;
 struct LoadedProblem {
     ProblemInput input;
     Problem problem;
+    bool given_distances = false;  // from_data's distances, not the coordinates', priced the routes
 
     LoadedProblem() = default;
     LoadedProblem(const LoadedProblem&) = delete;

@@ -1,9 +1,16 @@
 #include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <filesystem>
+#include <string_view>
+#include <utility>
 
 #include <string>
 #include <vector>
 
+#include "kit/records/cvrplib_solution.h"
 #include "kit/records/input_error.h"
+#include "kit/records/text_lines.h"
 #include "kit/records/solution_record.h"
 #include "python/bindings.h"
 
@@ -16,11 +23,35 @@ struct Evaluation {
     bool feasible = false;
     int transfer_cars = 0;
     std::vector<int> route_loads;
+    std::vector<int> route_distances;
 };
 
+// The transfer customers as a list, or as a mapping of each to the shared
+// route it is carried by (as Run.transfer_shared_routes gives them), which
+// must be the route the problem's shared routes give it.
+std::vector<int> transfer_list(const Problem& p, const py::object& given) {
+    if (!py::isinstance<py::dict>(given) &&
+        !py::isinstance(given, py::module_::import("collections.abc").attr("Mapping")))
+        return given.cast<std::vector<int>>();
+    std::vector<int> out;
+    for (const auto item : given.attr("items")()) {
+        const auto [c, route] = item.cast<std::pair<int, int>>();
+        if (c >= 1 && c < p.customers_num) {
+            const int carried_by = p.shared->customer_route[static_cast<std::size_t>(c)];
+            if (carried_by != SharedRoutes::no_route && carried_by != route)
+                throw kit::InputError("solution", 0,
+                                      "transfer customer " + std::to_string(c) + " is on shared route " +
+                                          std::to_string(carried_by) + ", not " + std::to_string(route));
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
 Evaluation evaluate(const ProblemPointer& problem, const std::vector<std::vector<int>>& routes,
-                    const std::vector<int>& transfer_customers) {
+                    const py::object& transfers) {
     const Problem& p = problem->problem;
+    const std::vector<int> transfer_customers = transfer_list(p, transfers);
     const kit::SolutionRecord record(p,
                                      kit::solution_of_values(routes, transfer_customers, p.vehicles_num, "solution"));
     if (const std::string coverage = record.coverage_summary(); !coverage.empty())
@@ -30,7 +61,10 @@ Evaluation evaluate(const ProblemPointer& problem, const std::vector<std::vector
     e.cost = pricing.cost;
     e.feasible = pricing.feasible;
     e.transfer_cars = pricing.transfer_cars;
-    for (const kit::RoutePrice& route : pricing.routes) e.route_loads.push_back(route.load);
+    for (const kit::RoutePrice& route : pricing.routes) {
+        e.route_loads.push_back(route.load);
+        e.route_distances.push_back(route.length);
+    }
     return e;
 }
 
@@ -44,15 +78,21 @@ void bind_evaluate(py::module_& m) {
         .def_readonly("transfer_cars", &Evaluation::transfer_cars, "Transfer cars that carry the transferred demand.")
         .def_readonly("route_loads", &Evaluation::route_loads,
                       "The load of every vehicle route (transfer customers left out), one per vehicle.")
+        .def_readonly("route_distances", &Evaluation::route_distances,
+                      "The length of every vehicle route's path, depot to depot (0 for an empty one), one per\n"
+                      "vehicle.")
         .def(py::pickle(
-            [](const Evaluation& e) { return py::make_tuple(e.cost, e.feasible, e.transfer_cars, e.route_loads); },
+            [](const Evaluation& e) {
+                return py::make_tuple(e.cost, e.feasible, e.transfer_cars, e.route_loads, e.route_distances);
+            },
             [](const py::tuple& state) {
-                if (state.size() != 4) throw py::value_error("not the state of a pickled Evaluation");
+                if (state.size() != 5) throw py::value_error("not the state of a pickled Evaluation");
                 Evaluation e;
                 e.cost = state[0].cast<int>();
                 e.feasible = state[1].cast<bool>();
                 e.transfer_cars = state[2].cast<int>();
                 e.route_loads = state[3].cast<std::vector<int>>();
+                e.route_distances = state[4].cast<std::vector<int>>();
                 return e;
             }))
         .def("__repr__", [](const Evaluation& e) {
@@ -60,15 +100,57 @@ void bind_evaluate(py::module_& m) {
                    ", transfer_cars=" + std::to_string(e.transfer_cars) + ")";
         });
 
+    m.def(
+        "read_solution",
+        [](const std::filesystem::path& path) {
+            // Opened by Python, so that a file that cannot be read raises what open raises.
+            py::object file = py::module_::import("builtins").attr("open")(path, "rb");
+            std::string text;
+            try {
+                text = file.attr("read")().cast<std::string>();
+            } catch (...) {
+                file.attr("close")();
+                throw;
+            }
+            file.attr("close")();
+            std::vector<std::string> lines;
+            for (std::string_view line : kit::split_fields(text, '\n')) {
+                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+                lines.emplace_back(line);
+            }
+            const kit::StatedSolution stated = kit::parse_cvrplib_solution(lines, path.string());
+            py::list routes;
+            for (const kit::StatedRoute& route : stated.routes) routes.append(py::cast(route.customers));
+            py::dict out;
+            out["routes"] = routes;
+            out["cost"] = stated.cost ? py::object(py::int_(*stated.cost)) : py::object(py::none());
+            out["transfer_customers"] = stated.transfer_customers;
+            out["transfer_cars"] = stated.transfer_cars ? py::object(py::int_(*stated.transfer_cars)) : py::none();
+            return out;
+        },
+        py::arg("path"),
+        R"(Read a CVRPLIB solution file (.sol) as varno-kit reads one: a dict with routes (the customers
+of each "Route #k" line, the depot left out), cost (None when the file gives none) and, from the
+lines varno-kit sol and Run.write_sol add, transfer_customers (empty when none) and transfer_cars
+(None when none). evaluate(problem, s["routes"], s["transfer_customers"]) prices it. A line it
+cannot read raises InputError naming the line.)");
+
     m.def("evaluate", &evaluate, py::arg("problem").none(false), py::arg("routes"),
           py::arg("transfer_customers") = py::tuple(),
           R"(Price a solution with the solver's own evaluation.
 
 routes: the customers of each vehicle route (at most one route per vehicle; missing ones are
-empty), as Run.routes gives them; transfer_customers: the customers served through the shared
-routes, each standing in a route (as the solver keeps them) or in none (as a CVRPLIB solution
-lists them apart). Every customer must be served exactly once; a customer outside 1..dimension-1,
-named twice, not served, or a transfer customer on no shared route raises InputError.)");
+empty), either as Run.routes gives them, each transfer customer standing in the route that
+stores it, or as Run.paths gives them, the paths without the transfer customers (as a CVRPLIB
+solution lists them); transfer_customers: the customers served through the shared routes, a
+list, or a mapping of each to its shared route as Run.transfer_shared_routes gives it (a route
+other than the one the problem's shared routes give it raises InputError). Both forms of a run
+price the same: evaluate(p, run.routes, run.transfer_customers) and evaluate(p, run.paths,
+run.transfer_shared_routes) cost run.cost. A customer that is in a route and not among
+transfer_customers is on that route's path: Run.routes without the transfer customers prices
+another solution, one whose vehicles visit them. Every customer must be served exactly once; a
+customer outside 1..dimension-1, named twice, not served, or a transfer customer on no shared
+route raises InputError.)");
 }
 
 }  // namespace varno::python

@@ -17,9 +17,12 @@ namespace varno::python {
 
 namespace {
 
-ProblemPointer made(const std::function<void(ProblemInput&)>& fill) {
+ProblemPointer made(const std::optional<std::vector<std::vector<double>>>& distances,
+                    const std::function<void(ProblemInput&)>& fill) {
     auto loaded = std::make_shared<LoadedProblem>();
     fill(loaded->input);
+    if (distances) use_distances(loaded->input, *distances);
+    loaded->given_distances = distances.has_value();
     loaded->problem = Problem(loaded->input.instance, loaded->input.shared);
     return loaded;
 }
@@ -59,11 +62,22 @@ py::dict problem_state(const LoadedProblem& p) {
     state["best_solution_value"] = p.input.instance.header.best_solution_value;
     state["shared_routes"] = shared_routes_of(p);
     state["shared_residuals"] = p.input.shared.route_residual;
+    if (p.given_distances) {
+        const int n = p.problem.customers_num;
+        std::vector<std::vector<double>> rows(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int* row = p.problem.distances_from(i);
+            rows[static_cast<std::size_t>(i)].assign(row, row + n);
+        }
+        state["distances"] = rows;
+    }
     return state;
 }
 
 ProblemPointer problem_of_state(const py::dict& state) {
-    return made([&](ProblemInput& input) {
+    std::optional<std::vector<std::vector<double>>> distances;
+    if (state.contains("distances")) distances = state["distances"].cast<std::vector<std::vector<double>>>();
+    return made(distances, [&](ProblemInput& input) {
         make_problem(state["name"].cast<std::string>(),
                      state["coordinates"].cast<std::vector<std::pair<double, double>>>(),
                      state["demands"].cast<std::vector<int>>(), state["capacity"].cast<int>(),
@@ -94,6 +108,17 @@ void check_counts(std::size_t coordinates, std::size_t demands, std::size_t rout
 }  // namespace
 
 void bind_problem(py::module_& m) {
+    m.def(
+        "_shared_route_file",
+        [](const std::filesystem::path& path, int dimension) {
+            const SharedRoutes s = read_shared_route_file(path.string(), dimension);
+            std::vector<std::vector<int>> routes;
+            for (int r = 0; r < s.route_count; ++r) routes.emplace_back(s.route(r), s.route(r) + s.route_len[r]);
+            return py::make_tuple(routes, s.route_residual);
+        },
+        py::arg("path"), py::arg("dimension"),
+        "The routes and residuals of a shared-route file, read by the program's reader for dimension nodes.");
+
     py::class_<LoadedProblem, std::shared_ptr<LoadedProblem>>(m, "Problem", R"(A CVRP instance with its shared routes.
 
 Made by Problem.read (the program's files) or Problem.from_data (Python values); read-only
@@ -105,7 +130,7 @@ afterwards. Node 0 is the depot, nodes 1 to dimension - 1 are the customers.)")
                 if (vehicles && *vehicles < 1) throw FatalError(bad_vehicles_message);
                 std::optional<std::string> shared;
                 if (shared_routes_path) shared = shared_routes_path->string();
-                return made([&](ProblemInput& input) {
+                return made(std::nullopt, [&](ProblemInput& input) {
                     read_problem(instance_path.string(), shared, input, vehicles.value_or(0));
                 });
             },
@@ -126,14 +151,16 @@ what transfers save. Its run files are named after the instance file, up to its 
             "from_data",
             [](const std::string& name, const std::vector<std::pair<double, double>>& coordinates,
                const std::vector<int>& demands, int capacity, int vehicles,
-               const std::vector<std::vector<int>>& shared_routes, const std::optional<std::vector<int>>& residuals) {
+               const std::vector<std::vector<int>>& shared_routes, const std::optional<std::vector<int>>& residuals,
+               const std::optional<std::vector<std::vector<double>>>& distances) {
                 check_counts(coordinates.size(), demands.size(), shared_routes.size(), residuals);
-                return made([&](ProblemInput& input) {
+                return made(distances, [&](ProblemInput& input) {
                     make_problem(name, coordinates, demands, capacity, vehicles, shared_routes, residuals, input);
                 });
             },
             py::arg("name"), py::arg("coordinates"), py::arg("demands"), py::arg("capacity"), py::arg("vehicles"),
             py::arg("shared_routes"), py::kw_only(), py::arg("residuals") = py::none(),
+            py::arg("distances") = py::none(),
             R"(The problem of the given values, as the program would read it from its two files.
 
 coordinates: one (x, y) pair per node, the depot first (a list of pairs or an (n, 2) numpy
@@ -145,7 +172,31 @@ same bytes as the files holding these values. The reader's refusals raise InputE
 messages ("[ERROR]: Bad instance.", "[ERROR]: Bad shared-route file (line N)." with N the line
 the route would stand on); so do demands or residuals of another length than the coordinates or
 the routes, with a message that names both lengths. Run files written with output_dir are named
-after name.)")
+after name.
+
+distances: the whole distance between every two nodes (a list of rows or an (n, n) numpy
+array), for an instance whose distances are stated rather than measured (EXPLICIT); they then
+price the routes and the transfer car (half the largest, rounded up) in place of the
+coordinates', which only place the nodes on a map. The matrix must be square, one row per node,
+of whole numbers from 0 to 2147483647, symmetric with a zero diagonal; InputError names the
+first entry that is not.)")
+        .def_static(
+            "from_vrplib",
+            [](const py::object& instance, const py::object& shared_routes, const std::optional<int>& vehicles) {
+                return py::module_::import("varno._vrplib").attr("problem_from_vrplib")(instance, shared_routes,
+                                                                                        vehicles);
+            },
+            py::arg("instance"), py::arg("shared_routes") = py::none(), py::arg("vehicles") = py::none(),
+            R"(The problem of an instance as vrplib.read_instance gives it (a dict), through from_data.
+
+instance: a CVRP instance with the depot at node 1, its distances EUC_2D (computed from
+node_coord as the program's reader computes them, whatever edge_weight vrplib put beside them)
+or EXPLICIT (its edge_weight, whole numbers, symmetric); node_coord only places the nodes on a
+map then, and is all zeros when the instance has none. shared_routes: a shared-route file's path,
+or the customers of each shared route (as vrplib.read_solution(path)["routes"] gives a
+solution's routes), their residuals the capacity less their demand; none: no shared route.
+vehicles: the fleet; by default the instance's VEHICLES, else its COMMENT's "No of trucks", else
+the k of its name. What the program's reader refuses raises InputError.)")
         .def_property_readonly(
             "name", [](const LoadedProblem& p) { return p.input.name; },
             "The instance's name: its NAME line, or the name given to from_data.")

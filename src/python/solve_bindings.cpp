@@ -24,6 +24,7 @@
 #include "kit/records/cvrplib_solution.h"
 #include "kit/records/solution_record.h"
 #include "kit/records/text_lines.h"
+#include "model/solution_report.h"
 #include "python/bindings.h"
 #include "runs/driver.h"
 
@@ -54,6 +55,36 @@ struct Run {
         return std::make_unique<kit::SolutionRecord>(
             problem->problem,
             kit::solution_of_values(outcome.routes, outcome.transfer_customers, problem->problem.vehicles_num, "run"));
+    }
+
+    // The vehicle routes of the best that travel: those with a non-empty path,
+    // each with its path's length and load, in route order (a .sol's routes).
+    struct Travelled {
+        std::vector<std::vector<int>> paths;
+        std::vector<int> distances;
+        std::vector<int> loads;
+    };
+    Travelled travelled() const {
+        const std::unique_ptr<kit::SolutionRecord> best = record();
+        const kit::Pricing pricing = kit::price(problem->problem, *best);
+        const std::vector<std::vector<int>> all = kit::route_paths(best->solution());
+        Travelled out;
+        for (std::size_t r = 0; r < all.size(); ++r) {
+            if (all[r].empty()) continue;
+            out.paths.push_back(all[r]);
+            out.distances.push_back(pricing.routes[r].length);
+            out.loads.push_back(pricing.routes[r].load);
+        }
+        return out;
+    }
+
+    // The solution block of the best as the program writes it into its
+    // solution file.
+    std::string block() const {
+        const std::unique_ptr<kit::SolutionRecord> best = record();
+        OutputFile text = OutputFile::memory();
+        fprint_solution(text, best->solution(), problem->problem.vehicles_num, problem->problem.customers_num);
+        return text.take_text();
     }
 
     // The map of the best, as varno-kit plot draws it.
@@ -474,6 +505,52 @@ void bind_solve(py::module_& m) {
             "The run's best over time, as (generation, seconds, cost, feasible) tuples: the initial\n"
             "generation's best, every improvement of it, and the run's end (its generations, its\n"
             "seconds, its best); the rows of the program's -A 1 trace file.")
+        .def_property_readonly(
+            "paths", [](const Run& r) { return r.travelled().paths; },
+            "Each vehicle's path as it travels, depot to depot without the depot: the routes with a\n"
+            "non-empty path in route order, transfer customers left out (so a route that stores only\n"
+            "transfer customers has no path and no entry), as a CVRPLIB solution lists its routes.\n"
+            "evaluate(problem, run.paths, run.transfer_customers) prices the run's best.")
+        .def_property_readonly(
+            "route_distances", [](const Run& r) { return r.travelled().distances; },
+            "The length of every path of paths, depot to depot, one per path.")
+        .def_property_readonly(
+            "route_loads", [](const Run& r) { return r.travelled().loads; },
+            "The load of every path of paths (transfer customers left out), one per path.")
+        .def_property_readonly(
+            "transfer_shared_routes",
+            [](const Run& r) {
+                py::dict out;
+                const SharedRoutes& shared = r.problem->input.shared;
+                for (int c : r.outcome.transfer_customers)
+                    out[py::int_(c)] = shared.customer_route[static_cast<std::size_t>(c)];
+                return out;
+            },
+            "Each transfer customer of the best, ascending, with the shared route that carries its\n"
+            "demand: {customer: index into Problem.shared_routes}.")
+        .def("__str__", &Run::block,
+             "The best as the program's solution block: feasibility, cost, every vehicle route as\n"
+             "stored (transfer customers in place), the transfer customers and the transfer cars.")
+        .def(
+            "write_sol",
+            [](const Run& r, const std::filesystem::path& path) {
+                const std::unique_ptr<kit::SolutionRecord> record = r.record();
+                const Problem& problem = r.problem->problem;
+                const std::string text =
+                    kit::cvrplib_text(*record, kit::price(problem, *record), problem.customers_num);
+                // Made new ("x"): never over a file or through a link that is already there.
+                py::object file = py::module_::import("builtins")
+                                      .attr("open")(path, "x", py::arg("encoding") = "utf-8", py::arg("newline") = "");
+                try {
+                    file.attr("write")(text);
+                } catch (...) {
+                    file.attr("close")();
+                    throw;
+                }
+                file.attr("close")();
+            },
+            py::arg("path"),
+            "Write to_sol() to path, a new file: FileExistsError when something is there already.")
         .def(
             "to_sol",
             [](const Run& r) {
@@ -510,6 +587,13 @@ void bind_solve(py::module_& m) {
         .def_property_readonly(
             "runs", [](const Result& r) { return r.runs; }, "One Run per seed, in the order of the seeds.")
         .def_property_readonly("best", &Result::best, "The run of the lowest cost (the first on a tie).")
+        .def_property_readonly(
+            "cost",
+            [](const Result& r) {
+                const RunPointer best = r.best();
+                if (!best) throw py::value_error("a Result of no runs has no cost");
+                return best->outcome.cost;
+            }, "The cost of best, the lowest of the runs.")
         .def(
             "to_dataframe",
             [](const Result& r) {

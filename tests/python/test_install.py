@@ -56,6 +56,7 @@ def test_pip_install_into_a_fresh_venv(tmp_path):
         "_display.py",
         "_progress.py",
         "_varno.pyi",
+        "_vrplib.py",
         "plotting.py",
         "py.typed",
     }

@@ -78,20 +78,29 @@ def test_the_map_draws_one_line_per_route_and_each_transfer_customer_with_its_ti
     marks = by_gid(ax, "transfer-customers").get_offsets().tolist()
     assert sorted(map(tuple, marks)) == sorted(coordinates_of(problem, transfer))
 
-    # Each tie runs from its customer to the middle of its shared route: the mean of the route's
-    # nodes, the depot counted once.
+    # Each tie runs from its customer to the nearest other stop of its shared route, the depot
+    # among them.
     xy = problem.coordinates
     expected = []
     for c in sorted(transfer):
         route = next(route for route in problem.shared_routes if c in route)
-        nodes = [0, *route]
-        expected.append([xy[c], (sum(xy[n][0] for n in nodes) / len(nodes), sum(xy[n][1] for n in nodes) / len(nodes))])
+        stops = [k for k in [0, *route] if k != c]
+        distances = [(xy[k][0] - xy[c][0]) ** 2 + (xy[k][1] - xy[c][1]) ** 2 for k in stops]
+        expected.append([xy[c], xy[stops[distances.index(min(distances))]]])
     ties = [[tuple(p) for p in segment.tolist()] for segment in by_gid(ax, "ties").get_segments()]
     assert ties == [[tuple(a), tuple(b)] for a, b in expected]
+    assert all(a != b for a, b in ties)
 
     shared = by_gid(ax, "shared-routes").get_segments()
     assert len(shared) == len(problem.shared_routes)
     assert line_data(by_gid(ax, "depot")) == [xy[0]]
+
+    # The customers in one neutral colour, none of a route's.
+    customer_colours = {tuple(c) for c in by_gid(ax, "customers").get_facecolors().tolist()}
+    assert len(customer_colours) == 1
+    (grey,) = customer_colours
+    assert grey[0] == grey[1] == grey[2]
+    assert grey not in {matplotlib.colors.to_rgba(line.get_color()) for line in route_lines.values()}
 
     # As many routes and ties as the kit's map draws.
     svg = run.plot()
@@ -100,6 +109,39 @@ def test_the_map_draws_one_line_per_route_and_each_transfer_customer_with_its_ti
     assert routes_group.count("<path") == len(route_lines)
     assert ties_group.count("<line") == len(ties)
     assert f"cost {run.cost}" in ax.get_title()
+
+
+class Stated:
+    """A solution from a .sol file, drawn as a run's best."""
+
+    def __init__(self, path):
+        read = varno.read_solution(path)
+        self.routes, self.transfer_customers = read["routes"], read["transfer_customers"]
+        self.cost, self.transfer_cars = read["cost"], 0
+
+
+def legend_clear_of_the_data(ax):
+    figure = ax.figure
+    figure.canvas.draw()
+    renderer = figure.canvas.get_renderer()
+    legend = ax.get_legend()
+    assert legend is not None
+    box, data = legend.get_window_extent(renderer), ax.get_window_extent(renderer)
+    return not box.overlaps(data)
+
+
+def test_many_routes_stay_apart_and_the_legend_stays_off_the_map():
+    many = varno.Problem.read(*instance("X-n101-k25"))
+    stated = Stated(str(instance("X-n101-k25")[0]).replace(".vrp", ".sol"))
+    assert len(stated.routes) > 20
+    ax = plotting.plot_solution(stated, many)
+    lines = [line for line in ax.lines if (line.get_gid() or "").startswith("route-")]
+    assert len(lines) == len(stated.routes)
+    styles = [(matplotlib.colors.to_rgba(line.get_color()), line.get_linestyle()) for line in lines]
+    assert len(set(styles)) == len(styles)
+    assert len({colour for colour, _ in styles[:20]}) == 20
+    assert legend_clear_of_the_data(ax)
+    assert plotting.plot_solution(stated, many, legend=False).get_legend() is None
 
 
 def test_the_instance_draws_its_customers_depot_and_shared_routes(problem):
@@ -119,6 +161,18 @@ def test_levels_are_drawn_against_generations(result, as_list):
     assert [line_data(line) for line in ax.lines] == [list(zip(run.level_generations, run.levels)) for run in result]
     assert [line.get_label() for line in ax.lines] == [f"seed {run.seed}" for run in result]
     assert ax.get_xlabel() == "generations"
+    assert not [text for text in ax.texts if text.get_gid() == "note"]
+    assert legend_clear_of_the_data(ax)
+
+
+def test_levels_of_runs_cut_within_their_first_level_say_why_each_is_one_point(problem):
+    cut = varno.solve(problem, 1, seeds=[1, 2], iterations=110, max_generations=27)
+    assert all(len(run.levels) == 1 for run in cut)
+    ax = plotting.plot_levels(cut)
+    (note,) = [text for text in ax.texts if text.get_gid() == "note"]
+    assert note.get_text() == plotting.ONE_POINT_NOTE
+    ax.figure.canvas.draw()
+    assert all(tick == int(tick) for tick in ax.get_xticks())
 
 
 class Traced:
@@ -167,13 +221,38 @@ def test_trace_draws_the_runs_trace_where_there_is_one_and_the_level_ends_otherw
     assert [line_data(line) for line in ax.lines] == [expected(records) for records in level_ends]
 
 
+@pytest.mark.parametrize(
+    "settings, scale, top",
+    [
+        (dict(), "linear", 820),  # seed 1's first feasible cost after its start: the highest
+        (dict(log=True), "log", None),
+        (dict(log=True, trim=True), "log", 820),
+        (dict(trim=False), "linear", None),
+        (dict(gap_to=800), "linear", 2.5),
+        (dict(gap_to=800, log=True), "symlog", None),
+    ],
+    ids=["trimmed", "log", "log_trimmed", "untrimmed", "gap_trimmed", "gap_log"],
+)
+def test_trace_ends_its_axis_above_the_first_feasible_costs_or_shows_all_on_a_log_axis(settings, scale, top):
+    ax = plotting.plot_trace(TRACES, **settings)
+    assert ax.get_yscale() == scale
+    low, high = ax.get_ylim()
+    if top is None:
+        shown = max(max(line.get_ydata()) for line in ax.lines)
+        assert high >= shown
+    else:
+        assert top < high < top * 1.1 and high < max(max(line.get_ydata()) for line in ax.lines)
+        assert low < min(min(line.get_ydata()) for line in ax.lines)
+    assert legend_clear_of_the_data(ax)
+
+
 @pytest.mark.parametrize("settings", [dict(x="minutes"), dict(gap_to=0), dict(gap_to=-3)])
 def test_trace_refuses_an_unknown_axis_and_a_gap_to_no_positive_cost(result, settings):
     with pytest.raises(ValueError):
         plotting.plot_trace(result, **settings)
 
 
-def test_costs_draws_a_box_per_technique_and_instance(problem):
+def test_costs_draws_a_panel_per_instance_with_the_techniques_names(problem):
     other = varno.Problem.read(*instance("P-n16-k8"))
     results = [
         varno.solve(p, technique, seeds=[1, 2, 3, 4], iterations=4, stall_limit=1)
@@ -181,16 +260,27 @@ def test_costs_draws_a_box_per_technique_and_instance(problem):
         for technique in (1, 3)
     ]
     frame = pandas.concat([r.to_dataframe() for r in results], ignore_index=True)
+    names = ["DE/rand/1/bin", "DE/best/1/bin"]
     for given in (frame, results):
-        ax = plotting.plot_costs(given)
-        labels = [label.get_text() for label in ax.get_xticklabels()]
-        assert labels == [f"{name}\ntechnique {t}" for name in ("A-n32-k5", "P-n16-k8") for t in (1, 3)]
-        medians = [float(line.get_ydata()[0]) for line in ax.lines if line.get_gid() == "median"]
-        assert medians == [float(r.to_dataframe()["cost"].median()) for r in results]
+        figure = plotting.plot_costs(given)
+        panels = [panel for panel in figure.axes if panel.get_visible()]
+        assert [panel.get_title() for panel in panels] == ["A-n32-k5", "P-n16-k8"]
+        for panel, instance_results in zip(panels, (results[:2], results[2:])):
+            assert [label.get_text() for label in panel.get_xticklabels()] == names
+            medians = [float(line.get_ydata()[0]) for line in panel.lines if line.get_gid() == "median"]
+            assert medians == [float(r.to_dataframe()["cost"].median()) for r in instance_results]
+        # Each panel's own cost axis: the smaller instance's boxes are not flattened.
+        assert panels[0].get_ylim() != panels[1].get_ylim()
+        assert panels[1].get_ylim()[1] < panels[0].get_ylim()[0]
+
+    # On an Axes given: the instances side by side, each box named with its instance.
+    ax = plotting.plot_costs(frame, ax=plt.figure().add_subplot())
+    labels = [label.get_text() for label in ax.get_xticklabels()]
+    assert labels == [f"{name}\n{t}" for name in ("A-n32-k5", "P-n16-k8") for t in names]
 
     # One instance: the boxes are named by technique alone, the instance in the title.
     ax = plotting.plot_costs(frame[frame["instance"] == "P-n16-k8"])
-    assert [label.get_text() for label in ax.get_xticklabels()] == ["technique 1", "technique 3"]
+    assert [label.get_text() for label in ax.get_xticklabels()] == names
     assert ax.get_title() == "P-n16-k8"
     with pytest.raises(ValueError):
         plotting.plot_costs(frame, by="jobs")

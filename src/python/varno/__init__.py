@@ -16,7 +16,18 @@ matplotlib Axes.
 """
 
 from ._compare import compare, read_study
-from ._varno import Evaluation, InputError, MissingFileError, Problem, Result, Run, Status, evaluate, solve
+from ._varno import (
+    Evaluation,
+    InputError,
+    MissingFileError,
+    Problem,
+    Result,
+    Run,
+    Status,
+    evaluate,
+    read_solution,
+    solve,
+)
 
 try:
     # The build folder's package, which has no metadata.
@@ -37,6 +48,7 @@ __all__ = [
     "Status",
     "compare",
     "evaluate",
+    "read_solution",
     "read_study",
     "solve",
 ]

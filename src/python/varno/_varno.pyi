@@ -1,7 +1,7 @@
 """The compiled module varno._varno: the program's readers, runs and evaluation."""
 
 import os
-from typing import Callable, Iterator, Optional, Sequence, Tuple, Union, overload
+from typing import Any, Callable, Iterator, Mapping, Optional, Sequence, Tuple, Union, overload
 
 import pandas
 
@@ -31,8 +31,16 @@ class Problem:
         shared_routes: Sequence[Sequence[int]],
         *,
         residuals: Optional[Sequence[int]] = None,
+        distances: Optional[Sequence[Sequence[float]]] = None,
     ) -> Problem:
         """The problem of the given values, as the program would read it from its two files."""
+    @staticmethod
+    def from_vrplib(
+        instance: Mapping[str, Any],
+        shared_routes: Union[_Path, Sequence[Sequence[int]], None] = None,
+        vehicles: Optional[int] = None,
+    ) -> Problem:
+        """The problem of an instance as vrplib.read_instance gives it, through from_data."""
     @property
     def name(self) -> str:
         """The instance's name."""
@@ -76,7 +84,19 @@ class Run:
     def routes(self) -> list[list[int]]:
         """Every vehicle route of the best as the program prints it."""
     @property
+    def paths(self) -> list[list[int]]:
+        """Each vehicle's path without its transfer customers; routes with no path left out."""
+    @property
+    def route_distances(self) -> list[int]:
+        """The length of every path of paths."""
+    @property
+    def route_loads(self) -> list[int]:
+        """The load of every path of paths."""
+    @property
     def transfer_customers(self) -> list[int]: ...
+    @property
+    def transfer_shared_routes(self) -> dict[int, int]:
+        """Each transfer customer with the index of the shared route that carries it."""
     @property
     def transfer_cars(self) -> int: ...
     @property
@@ -97,6 +117,10 @@ class Run:
         """The run's best over time: (generation, seconds, cost, feasible) rows."""
     def to_sol(self) -> str:
         """The best solution as a CVRPLIB solution, as varno-kit sol writes it."""
+    def write_sol(self, path: _Path) -> None:
+        """Write to_sol() to path, a new file."""
+    def __str__(self) -> str:
+        """The best as the program's solution block."""
     def plot(self, path: Optional[_Path] = None) -> str:
         """The SVG map of the best solution, as varno-kit plot draws it."""
 
@@ -108,6 +132,9 @@ class Result:
     @property
     def best(self) -> Run:
         """The run of the lowest cost (the first on a tie)."""
+    @property
+    def cost(self) -> int:
+        """The cost of best."""
     def to_dataframe(self) -> pandas.DataFrame:
         """One row per run, with the columns of varno-kit's runs.csv."""
     def trace_frame(self) -> pandas.DataFrame:
@@ -130,6 +157,8 @@ class Evaluation:
     def transfer_cars(self) -> int: ...
     @property
     def route_loads(self) -> list[int]: ...
+    @property
+    def route_distances(self) -> list[int]: ...
 
 class Status:
     """A run at one of its moments, as solve's callback is given it."""
@@ -170,6 +199,9 @@ def solve(
 def evaluate(
     problem: Problem,
     routes: Sequence[Sequence[int]],
-    transfer_customers: Sequence[int] = (),
+    transfer_customers: Union[Sequence[int], Mapping[int, int]] = (),
 ) -> Evaluation:
     """Price a solution with the solver's own evaluation."""
+
+def read_solution(path: _Path) -> dict[str, Any]:
+    """Read a CVRPLIB solution file: routes, cost, transfer_customers, transfer_cars."""
