@@ -408,6 +408,9 @@ int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, c
 
 int run_campaign(const CampaignOptions& options) {
     const CampaignFolder folder{fs::absolute(options.dir).lexically_normal().string()};
+    // Every job's folder is a line of the job list, whose fields a tab parts.
+    if (folder.dir.find_first_of("\t\n\r") != std::string::npos)
+        throw InputError(options.dir, 0, "a tab or a line end in the campaign folder's path is not supported");
     const std::vector<CampaignJob> jobs = plan_jobs(options.instances, technique_list(options.techniques));
     ParallelCall call;
     call.kit = own_executable();
