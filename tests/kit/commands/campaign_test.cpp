@@ -19,6 +19,7 @@
 
 #include "kit/campaign_run.h"
 #include "kit/records/summary_line.h"
+#include "kit/report/report_tools.h"
 
 extern char** environ;
 
@@ -418,6 +419,67 @@ TEST(Campaign, AJobAHostPassedOverWithoutATraceIsReported) {
                                    log + ")\n"));
     EXPECT_THAT(run.err, HasSubstr("varno-kit: job S-n16-k8-c2 left no result"));
     EXPECT_THAT(run.out, HasSubstr("0 of 2 jobs finished"));
+}
+
+// A campaign with --transfer on a host of (a stand-in for) ssh that has a
+// disk of its own, so that a job's inputs reach it and its folder comes back
+// only through parallel's transfers; false when this machine cannot give the
+// stand-in a disk of its own (no mount namespaces), which the caller skips.
+bool transfer_campaign(const ScratchDir& dir, const std::vector<std::string>& instances,
+                       const std::vector<std::string>& environment, KitResult& result) {
+    if (testing::exit_code_of(std::system("unshare --map-root-user --mount true >/dev/null 2>&1")) != 0) return false;
+    testing::write_file(dir / "hosts", "fakehost\n");
+    fs::create_directories(dir / ".host_disk");
+    std::vector<std::string> args = environment;
+    args.insert(args.end(), {"PARALLEL_SSH=" + std::string(VARNO_SOURCE_DIR) + "/tests/kit/fake_ssh.sh",
+                             "FAKE_SSH_DISK=" + (dir / ".host_disk").string(), "FAKE_SSH_OVER=" + dir.path().string(),
+                             VARNO_KIT_BINARY});
+    const std::vector<std::string> campaign =
+        campaign_args("c", instances, {"--hosts", "hosts", "--transfer", "--techniques", "1"});
+    args.insert(args.end(), campaign.begin(), campaign.end());
+    result = dir.run("/usr/bin/env", args);
+    return true;
+}
+
+TEST(Campaign, TransferBringsBackEveryJobWhateverItsName) {
+    REQUIRE_TOOL("rsync --version", "rsync");
+    ScratchDir dir;
+    const std::vector<std::string> names = {"plain",     "sp ace",     "s'quote", "d\"quote",
+                                            "dol$lar",   "back`tick",  "semi;co", "amp&ersand",
+                                            "Caf\xC3\xA9", "\xE4\xB8\xAD\xE6\x96\x87", "br{}ace", "per%cent"};
+    std::vector<std::string> instances;
+    for (const std::string& name : names)
+        instances.push_back(testing::add_instance(dir / "in", name, testing::read_file(testing::data_path("P-n16-k8.vrp")),
+                                                  "P-n16-k8", true, false));
+    KitResult run;
+    if (!transfer_campaign(dir, instances, {}, run)) GTEST_SKIP() << "no mount namespace for the stand-in host";
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("12 of 12 jobs finished"));
+    for (const std::string& name : names) {
+        EXPECT_TRUE(fs::exists(dir / "c/jobs" / (name + "-c1") / "output/all_final_output.csv")) << name;
+        EXPECT_TRUE(fs::exists(dir / "in" / (name + ".vrp"))) << name;
+    }
+}
+
+TEST(Campaign, AJobThatRanButDidNotComeBackHasFailedAndRunsAgain) {
+    REQUIRE_TOOL("rsync --version", "rsync");
+    ScratchDir dir;
+    const std::string instance = testing::add_instance(
+        dir / "in", "P-n16-k8", testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8", true, false);
+    KitResult run;
+    if (!transfer_campaign(dir, {instance}, {"FAKE_SSH_NO_RETURN=1"}, run))
+        GTEST_SKIP() << "no mount namespace for the stand-in host";
+    EXPECT_EQ(run.exit_code, 1);
+    const std::string reason = "it ran on fakehost, but its folder did not come back from there";
+    EXPECT_THAT(run.err, HasSubstr("varno-kit: job P-n16-k8-c1 failed: " + reason + "\n"));
+    EXPECT_THAT(run.out, HasSubstr("0 of 1 jobs finished"));
+    EXPECT_THAT(run.out, HasSubstr("  P-n16-k8-c1: failed: " + reason + "\n"));
+
+    KitResult again;
+    ASSERT_TRUE(transfer_campaign(dir, {instance}, {}, again));
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_THAT(again.out, HasSubstr("1 of 1 jobs finished"));
+    EXPECT_FALSE(fs::exists(dir / "c/jobs/P-n16-k8-c1.failed"));
 }
 
 TEST(Campaign, RefusesASecondCampaignInTheSameFolder) {
