@@ -238,6 +238,7 @@ int run_locally(const CampaignOptions& options, const CampaignFolder& folder, co
     // an rsync that protects its arguments itself (3.2.4 on) would quote them
     // once more and look for names with quotes in them. Older ones ignore it.
     if (call.transfer) ::setenv("RSYNC_OLD_ARGS", "1", 1);
+    name_campaign_for_jobs();
     const ChildExit parallel = run_child({argv, "", "", false, true});
     if (!parallel.started) throw InputError("parallel", 0, "cannot start: " + parallel.start_error);
     if (call.transfer) settle_transferred_jobs(folder, jobs, parallel.interrupted);
@@ -441,6 +442,10 @@ int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, c
 
 int run_campaign(const CampaignOptions& options) {
     const CampaignFolder folder{fs::absolute(options.dir).lexically_normal().string()};
+    // Jobs of a campaign that started this one (or of whatever left the name
+    // in the environment) are no jobs of this one; Slurm's tasks belong to no
+    // process here.
+    name_no_campaign_for_jobs();
     // Every job's folder is a line of the job list, whose fields a tab parts.
     if (folder.dir.find_first_of("\t\n\r") != std::string::npos)
         throw InputError(options.dir, 0, "a tab or a line end in the campaign folder's path is not supported");

@@ -17,6 +17,7 @@
 #include <future>
 #include <thread>
 
+#include "kit/campaign/locks.h"
 #include "kit/campaign_run.h"
 #include "kit/records/summary_line.h"
 #include "kit/report/report_tools.h"
@@ -298,6 +299,50 @@ TEST(Campaign, AJobInterruptedInTheMiddleGoesOnFromItsCheckpoint) {
     EXPECT_THAT(console, HasSubstr("varno: resuming from ./output/P-n16-k8.checkpoint"));
     EXPECT_THAT(console.substr(0, console.find("varno: resuming from")), HasSubstr("Technique"))
         << "the first session's console stays above the second's";
+    EXPECT_EQ(testing::files_varno_wrote(job), reference.get());
+}
+
+// The process that holds the lock of path; 0 when none does.
+pid_t lock_holder(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    if (fd < 0) return 0;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    const bool asked = ::fcntl(fd, F_GETLK, &whole) == 0;
+    ::close(fd);
+    return asked && whole.l_type != F_UNLCK ? whole.l_pid : 0;
+}
+
+// A campaign killed outright (SIGKILL to its process group, as a batch
+// system or an out-of-memory killer may) takes its jobs with it: each runs in
+// a process group of its own and would otherwise run on holding its lock,
+// which the next campaign takes for a job running elsewhere.
+TEST(Campaign, AJobEndsWithItsCampaignKilledOutrightAndTheNextOneGoesOn) {
+    ScratchDir dir;
+    testing::LongJobs jobs = testing::long_jobs(dir, "P-n16-k8");
+    jobs.runs = {"-U", "10", "-I", "100", "-K", "1"};
+    const std::vector<std::string> args =
+        with({"campaign", "--dir", "c", "--techniques", "2", jobs.instance, "--"}, jobs.runs);
+    const pid_t campaign = start_in_own_group(dir, args);
+    ASSERT_GT(campaign, 0);
+    const bool in_the_middle =
+        testing::wait_for([&] { return testing::in_the_middle(jobs, dir / "c/jobs/P-n16-k8-c2.partial"); });
+    ::kill(-campaign, SIGKILL);
+    int status = 0;
+    ::waitpid(campaign, &status, 0);
+    ASSERT_TRUE(in_the_middle);
+    const fs::path lock = dir / "c/jobs/P-n16-k8-c2.lock";
+    const bool job_ended = testing::wait_for([&] { return !kit::job_running(lock.string()); });
+    if (const pid_t orphan = lock_holder(lock); !job_ended && orphan > 0) ::kill(-::getpgid(orphan), SIGKILL);
+    ASSERT_TRUE(job_ended) << "the job ran on without its campaign";
+
+    std::future<std::map<std::string, std::string>> reference =
+        std::async(std::launch::async, testing::never_stopped, jobs, 2);
+    const KitResult again = dir.kit(args);
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    const fs::path job = dir / "c/jobs/P-n16-k8-c2";
+    EXPECT_THAT(testing::read_file(job / "console.txt"), HasSubstr("varno: resuming from ./output/P-n16-k8.checkpoint"));
     EXPECT_EQ(testing::files_varno_wrote(job), reference.get());
 }
 
