@@ -479,8 +479,10 @@ bool transfer_campaign(const ScratchDir& dir, const std::vector<std::string>& in
     args.insert(args.end(), {"PARALLEL_SSH=" + std::string(VARNO_SOURCE_DIR) + "/tests/kit/fake_ssh.sh",
                              "FAKE_SSH_DISK=" + (dir / ".host_disk").string(), "FAKE_SSH_OVER=" + dir.path().string(),
                              VARNO_KIT_BINARY});
+    // One job at a time: parallel's cleanup after one job removes the folders
+    // it left empty, which another job's transfer into them may be creating.
     const std::vector<std::string> campaign =
-        campaign_args("c", instances, {"--hosts", "hosts", "--transfer", "--techniques", "1"});
+        campaign_args("c", instances, {"--hosts", "hosts", "--transfer", "--jobs", "1", "--techniques", "1"});
     args.insert(args.end(), campaign.begin(), campaign.end());
     result = dir.run("/usr/bin/env", args);
     return true;
