@@ -13,8 +13,9 @@ packages=(g++ cmake make pkg-config libssl-dev libzstd-dev)
 
 # varno-kit: CLI11 reads its command line, nlohmann-json writes the study
 # report's stats.json and Boost.Math (all three header only) gives the
-# report's distributions; GNU parallel runs the jobs of a campaign.
-kit=(libcli11-dev nlohmann-json3-dev libboost-math-dev parallel)
+# report's distributions; GNU parallel runs the jobs of a campaign, and
+# rsync carries a --transfer campaign's files to its hosts and back.
+kit=(libcli11-dev nlohmann-json3-dev libboost-math-dev parallel rsync)
 
 # The tests, on top of the kit: GoogleTest and GoogleMock's matchers; xmllint
 # checks the SVG files; Slurm and munge make the one-node cluster of the

@@ -30,8 +30,12 @@ void print_parameter_block(OutputFile& console, const RunConfig& config, int NP)
 
 OutputFile prepare_run(RunConfig& config, InputFiles& files, Instance& instance, OutputFile& console) {
     config.filename = derive_filename(config.instance_path);
+    if (splits_a_line(config.filename))
+        throw FatalError("[ERROR]: Bad file name: the instance file's name holds a line end.\n");
     if (config.has_shared_file) {
         config.fixedfilename = derive_fixedfilename(config.shared_path);
+        if (splits_a_line(config.fixedfilename))
+            throw FatalError("[ERROR]: Bad file name: the shared-route file's name holds a line end.\n");
         console.print("fixedfilename= %s\n", config.fixedfilename.c_str());
     }
 

@@ -29,6 +29,8 @@ std::string derive_fixedfilename(const std::string& shared_path) {
     return name;
 }
 
+bool splits_a_line(const std::string& name) { return name.find_first_of("\n\r") != std::string::npos; }
+
 std::string instance_name(std::FILE* in, const std::string& path) {
     char line[512] = {};
     char value[512] = {};

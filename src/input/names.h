@@ -13,6 +13,10 @@ namespace varno {
 std::string derive_filename(const std::string& instance_path);
 std::string derive_fixedfilename(const std::string& shared_path);
 
+// Whether a derived name would split the line it is written into (the
+// summary line, an output file's first line): it holds a line end.
+bool splits_a_line(const std::string& name);
+
 // An instance's own name, for titles and tables: the value of the first line
 // when it is a NAME line ("NAME : X-n101-k25"), else the file's name without
 // its folder and its extension. Reads the first line of in, which stands at

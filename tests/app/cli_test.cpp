@@ -238,6 +238,35 @@ TEST(CommandLine, SharedRoutePathWithoutFolderStaysWhole) {
     EXPECT_EQ(o.out.rfind("fixedfilename= tiny_Gurobi.txt\n", 0), 0u) << o.out;
 }
 
+// A name is written into lines (the summary line, an output file's first
+// line): one holding a line end would split them, so it is refused before
+// anything is written.
+TEST(CommandLine, ANameWithALineEndIsRefused) {
+    const struct {
+        const char* instance;
+        const char* shared;
+        const char* message;
+    } cases[] = {
+        {"tiny.vrp", "sh\nared_Gurobi.txt",
+         "[ERROR]: Bad file name: the shared-route file's name holds a line end.\n"},
+        {"tiny.vrp", "shared\r_Gurobi.txt",
+         "[ERROR]: Bad file name: the shared-route file's name holds a line end.\n"},
+        {"ti\nny.vrp", "tiny_Gurobi.txt", "[ERROR]: Bad file name: the instance file's name holds a line end.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shared);
+        Workdir dir;
+        fs::create_directory(dir.path() / "in");
+        fs::copy_file(dir.path() / "data/tiny.vrp", dir.path() / "in" / c.instance);
+        fs::copy_file(dir.path() / "data/tiny_Gurobi.txt", dir.path() / "in" / c.shared);
+        const Outcome o = dir.run(with_quick(
+            {"-c", "1", "-f", std::string("in/") + c.instance, "-F", std::string("in/") + c.shared}));
+        EXPECT_EQ(o.code, 1);
+        EXPECT_EQ(o.out, c.message);
+        EXPECT_FALSE(fs::exists(dir.path() / "output"));
+    }
+}
+
 TEST(CommandLine, HelpDescribesOptionsModesAndFiles) {
     Workdir dir;
     const Outcome help = dir.run({"-h"});

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 extern char** environ;
 
@@ -94,15 +97,40 @@ bool spawn(const std::vector<std::string>& argv, FileActions& actions, pid_t& pi
     return false;
 }
 
+int open_pidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 // Waits for the child to end, passing a SIGTERM noted here on to it when
-// asked; fills in its exit code and whether a signal arrived here meanwhile.
-void wait_for(pid_t pid, bool pass_on_term, ChildExit& result) {
+// asked, and sending it one when the stop descriptor becomes readable; fills
+// in its exit code and whether it was interrupted meanwhile.
+void wait_for(pid_t pid, bool pass_on_term, ChildExit& result, int stop_fd = -1) {
     int status = 0;
     bool passed_on = false;
+    bool stopped = false;
+    // With a stop descriptor, the child's end is watched beside it; where the
+    // system gives no descriptor of the child, it is waited for alone.
+    int child_fd = stop_fd >= 0 ? open_pidfd(pid) : -1;
     for (;;) {
-        if (pass_on_term && signal_seen == SIGTERM && !passed_on) {
-            kill(pid, SIGTERM);
+        if ((pass_on_term && signal_seen == SIGTERM) || stopped) {
+            if (!passed_on) kill(pid, SIGTERM);
             passed_on = true;
+        }
+        if (child_fd >= 0) {
+            pollfd ends[2] = {{child_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+            const int ready = poll(ends, stopped ? 1 : 2, -1);
+            if (ready < 0 && errno != EINTR) {
+                close(child_fd);
+                child_fd = -1;
+            }
+            if (ready > 0 && !stopped && ends[1].revents != 0) stopped = true;
+            if (ready <= 0 || ends[0].revents == 0) continue;
         }
         const pid_t done = waitpid(pid, &status, 0);
         if (done == pid) break;
@@ -111,7 +139,8 @@ void wait_for(pid_t pid, bool pass_on_term, ChildExit& result) {
             break;
         }
     }
-    result.interrupted = signal_seen != 0;
+    if (child_fd >= 0) close(child_fd);
+    result.interrupted = signal_seen != 0 || stopped;
     if (WIFEXITED(status))
         result.code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
@@ -134,7 +163,7 @@ ChildExit run_child(const ChildSpec& spec) {
     }
     SignalsNoted noted;
     pid_t pid = 0;
-    if (spawn(spec.argv, actions, pid, result)) wait_for(pid, spec.pass_on_term, result);
+    if (spawn(spec.argv, actions, pid, result)) wait_for(pid, spec.pass_on_term, result, spec.stop_when_readable);
     return result;
 }
 
@@ -187,6 +216,57 @@ ChildOutput run_for_output(const std::vector<std::string>& argv) {
     close(err_pipe[0]);
     if (started) wait_for(pid, false, output.exit);
     return output;
+}
+
+namespace {
+
+constexpr const char* campaign_variable = "VARNO_KIT_CAMPAIGN";
+
+// A process's start time in clock ticks since boot (field 22 of its stat
+// line), which tells it from a later process given the same pid; empty when
+// there is no such process.
+std::string start_time_of(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) return {};
+    // Fields 3 on follow the name: the start time is the twentieth of them.
+    std::size_t at = name_end + 1;
+    for (int field = 3; field < 22 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+    if (at == std::string::npos) return {};
+    const std::size_t end = line.find(' ', at + 1);
+    return line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+}
+
+}  // namespace
+
+void name_campaign_for_jobs() {
+    const pid_t self = getpid();
+    const std::string started = start_time_of(self);
+    if (started.empty()) return;
+    setenv(campaign_variable, (std::to_string(self) + ":" + started).c_str(), 1);
+}
+
+void name_no_campaign_for_jobs() { unsetenv(campaign_variable); }
+
+int watch_campaign() {
+    const char* named = std::getenv(campaign_variable);
+    if (named == nullptr) return -1;
+    const std::string text = named;
+    const std::size_t colon = text.find(':');
+    char* end = nullptr;
+    const long pid = std::strtol(text.c_str(), &end, 10);
+    if (colon == std::string::npos || end != text.c_str() + colon || pid <= 0) return -1;
+    const int fd = open_pidfd(static_cast<pid_t>(pid));
+    if (fd < 0) return errno == ESRCH ? campaign_gone : -1;
+    // Opened first, compared after: the descriptor is of the process whose
+    // start time is read, whatever happens in between.
+    if (start_time_of(static_cast<pid_t>(pid)) != text.substr(colon + 1)) {
+        close(fd);
+        return campaign_gone;
+    }
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
 }
 
 bool is_executable(const std::string& path) {

@@ -16,6 +16,9 @@ struct ChildSpec {
     bool no_input = false;          // standard input from /dev/null
     bool pass_on_term = false;      // a SIGTERM sent here while waiting is sent on to the child
     bool append = false;            // output is appended to, not truncated
+    // A descriptor that, once readable, stops the child as a SIGTERM passed
+    // on would (watch_campaign's); -1: none.
+    int stop_when_readable = -1;
 };
 
 // The outcome of a child program.
@@ -60,6 +63,23 @@ ChildExit run_child(const ChildSpec& spec);
 // Runs argv (argv[0] looked up on PATH) without input, waits for it and
 // returns what it printed on standard output and on standard error.
 ChildOutput run_for_output(const std::vector<std::string>& argv);
+
+// A campaign's jobs on this machine end with it, however it ends: a SIGKILL
+// to its process group leaves them running otherwise, each in a group of its
+// own, holding their locks, so that the next campaign would leave them be.
+// The campaign names itself (its pid and start time) in the environment its
+// jobs inherit; a job watches that process through a descriptor that becomes
+// readable when it is gone, and stops its varno as on SIGTERM, so that it
+// leaves its checkpoint for the next campaign.
+void name_campaign_for_jobs();
+// No job started from here belongs to this process (a Slurm task outlives
+// the process that submitted it).
+void name_no_campaign_for_jobs();
+// The descriptor of the campaign that started this job; -1 when none named
+// itself or this system cannot watch a process; campaign_gone when it has
+// gone already.
+inline constexpr int campaign_gone = -2;
+int watch_campaign();
 
 // The full path of an executable named name on PATH; empty when there is none.
 std::string find_on_path(const std::string& name);

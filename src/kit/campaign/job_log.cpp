@@ -26,6 +26,22 @@ long succeeded_job(const std::string& line) {
 
 }  // namespace
 
+std::vector<LoggedEnd> logged_ends(const std::string& path, std::size_t count) {
+    std::vector<LoggedEnd> ends(count);
+    if (!std::filesystem::exists(path)) return ends;
+    const std::vector<std::string> lines = read_lines(path);
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const std::vector<std::string_view> fields = split_fields(lines[k], '\t');
+        long long number = 0;
+        if (fields.size() < 9 || !parse_long(fields[0], number) || number < 1 ||
+            static_cast<std::size_t>(number) > count)
+            continue;
+        ends[static_cast<std::size_t>(number) - 1] =
+            LoggedEnd{std::string(fields[1]), std::string(fields[6]), std::string(fields[7])};
+    }
+    return ends;
+}
+
 void rewrite_job_log(const std::string& path, const std::vector<bool>& finished,
                      const std::vector<std::string>& names) {
     const std::size_t count = finished.size();

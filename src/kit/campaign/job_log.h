@@ -16,4 +16,15 @@ namespace varno::kit {
 // Other lines are dropped. The rewrite replaces the file in one rename.
 void rewrite_job_log(const std::string& path, const std::vector<bool>& finished, const std::vector<std::string>& names);
 
+// How the log says a job ended, its last line for it.
+struct LoggedEnd {
+    std::string host;  // empty: the log has no line for the job
+    std::string exit_code;
+    std::string signal;
+    bool succeeded() const { return !host.empty() && exit_code == "0" && signal == "0"; }
+};
+
+// The end of each job the log holds, by job number (k + 1 at k).
+std::vector<LoggedEnd> logged_ends(const std::string& path, std::size_t count);
+
 }  // namespace varno::kit

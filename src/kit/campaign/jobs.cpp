@@ -62,9 +62,16 @@ std::vector<CampaignJob> plan_jobs(const std::vector<std::string>& instances, co
 void write_job_file(const std::string& path, const std::string& jobs_folder, const std::vector<CampaignJob>& jobs) {
     const std::string root = fs::absolute(jobs_folder).lexically_normal().string();
     std::string text;
-    for (const CampaignJob& job : jobs)
-        text += root + "/" + job.key() + "\t" + std::to_string(job.technique) + "\t" + job.instance + "\t" +
+    for (const CampaignJob& job : jobs) {
+        // A field that held a tab or a line end would be read back as other
+        // jobs, in other folders.
+        const std::string folder = root + "/" + job.key();
+        for (const std::string* field : {&folder, &job.instance, &job.source})
+            if (field->find_first_of("\t\n\r") != std::string::npos)
+                throw InputError(path, 0, "a tab or a line end in " + *field + " cannot go into a job list");
+        text += folder + "\t" + std::to_string(job.technique) + "\t" + job.instance + "\t" +
                 job.source + "\n";
+    }
     replace_output(path, text);
 }
 

@@ -159,6 +159,34 @@ void refuse_jobs_held_by_slurm(const CampaignFolder& folder) {
                          "array " + arrays + "): wait for them, or cancel them with scancel " + arrays);
 }
 
+// A job on a host without the shared file system leaves its folders there:
+// only a finished folder comes back. A job that came back has no failure
+// left here; one that ended on its host without coming back has failed
+// (parallel logs a success when only the return went wrong), and runs again
+// next time, as the job log keeps only finished jobs. After an interrupt, a
+// job that did not succeed was cut short, not failed.
+void settle_transferred_jobs(const CampaignFolder& folder, const std::vector<CampaignJob>& jobs, bool interrupted) {
+    const std::vector<LoggedEnd> ends = logged_ends(folder.job_log(), jobs.size());
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        const std::string finished = folder.finished(jobs[k]);
+        const std::string failed = failed_folder(finished);
+        if (!finished_summary_line(finished).empty()) {
+            fs::remove_all(failed);
+            continue;
+        }
+        const LoggedEnd& end = ends[k];
+        if (end.host.empty() || (interrupted && !end.succeeded()) || fs::exists(running_folder(finished))) continue;
+        const std::string reason =
+            end.succeeded() ? "it ran on " + end.host + ", but its folder did not come back from there"
+            : end.signal != "0"
+                ? "it ended on " + end.host + " by signal " + end.signal
+                : "it failed on " + end.host + " with exit code " + end.exit_code + " (its folder stays there)";
+        fs::remove_all(failed);
+        fs::create_directories(failed);
+        write_output(failed + "/" + failure_file, reason + "\n");
+    }
+}
+
 int run_locally(const CampaignOptions& options, const CampaignFolder& folder, const std::vector<CampaignJob>& jobs,
                 ParallelCall& call) {
     call.job_list = folder.job_list();
@@ -206,8 +234,14 @@ int run_locally(const CampaignOptions& options, const CampaignFolder& folder, co
     // for a POSIX shell, which /bin/sh is on every host.
     if (const char* chosen = std::getenv("PARALLEL_SHELL"); chosen == nullptr || *chosen == '\0')
         ::setenv("PARALLEL_SHELL", "/bin/sh", 1);
+    // parallel quotes the remote paths it hands rsync for the remote shell;
+    // an rsync that protects its arguments itself (3.2.4 on) would quote them
+    // once more and look for names with quotes in them. Older ones ignore it.
+    if (call.transfer) ::setenv("RSYNC_OLD_ARGS", "1", 1);
+    name_campaign_for_jobs();
     const ChildExit parallel = run_child({argv, "", "", false, true});
     if (!parallel.started) throw InputError("parallel", 0, "cannot start: " + parallel.start_error);
+    if (call.transfer) settle_transferred_jobs(folder, jobs, parallel.interrupted);
     const TableOutcome outcome = write_campaign_table(folder);
     report_outcome(outcome, folder);
     tell_about_report(folder);
@@ -408,6 +442,13 @@ int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, c
 
 int run_campaign(const CampaignOptions& options) {
     const CampaignFolder folder{fs::absolute(options.dir).lexically_normal().string()};
+    // Jobs of a campaign that started this one (or of whatever left the name
+    // in the environment) are no jobs of this one; Slurm's tasks belong to no
+    // process here.
+    name_no_campaign_for_jobs();
+    // Every job's folder is a line of the job list, whose fields a tab parts.
+    if (folder.dir.find_first_of("\t\n\r") != std::string::npos)
+        throw InputError(options.dir, 0, "a tab or a line end in the campaign folder's path is not supported");
     const std::vector<CampaignJob> jobs = plan_jobs(options.instances, technique_list(options.techniques));
     ParallelCall call;
     call.kit = own_executable();

@@ -17,6 +17,8 @@
 // beside it, and the next attempt starts afresh in a new running folder. The
 // failed folder stays until the job succeeds.
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +92,17 @@ std::vector<std::string> command_words(const std::string& file) {
     return words;
 }
 
+// The descriptor watch_campaign gives, closed when the job ends.
+struct WatchedCampaign {
+    explicit WatchedCampaign(int descriptor) : fd(descriptor) {}
+    int fd;
+    WatchedCampaign(const WatchedCampaign&) = delete;
+    WatchedCampaign& operator=(const WatchedCampaign&) = delete;
+    ~WatchedCampaign() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 class Job {
 public:
     explicit Job(const RunJobOptions& options)
@@ -108,6 +121,13 @@ public:
         }
         // A job that finished before is never run again, whoever asks.
         if (!finished_summary_line(finished_).empty()) return 0;
+        // The campaign that started the job is watched for as long as the
+        // job runs: the job ends with it.
+        const WatchedCampaign campaign(watch_campaign());
+        if (campaign.fd == campaign_gone) {
+            std::fprintf(stderr, "varno-kit: job %s not started: its campaign has ended\n", key_.c_str());
+            return 1;
+        }
 
         const std::string source = shared_source_next_to(options_.instance, name_);
         const bool made_here = fs::path(source).extension() == ".sol";
@@ -136,7 +156,7 @@ public:
 
         // A resumed varno prints its header again and goes on; the console
         // of the earlier sessions stays above it.
-        const ChildExit exit = run_child({argv, running_, running_ + "/console.txt", true, true, resumed});
+        const ChildExit exit = run_child({argv, running_, running_ + "/console.txt", true, true, resumed, campaign.fd});
         if (!exit.started) return fail(1, "cannot run " + options_.varno + ": " + exit.start_error);
         if (exit.interrupted && exit.code != 0) {
             std::fprintf(stderr, "varno-kit: job %s interrupted: %s next time\n", key_.c_str(),

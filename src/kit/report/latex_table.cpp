@@ -66,9 +66,60 @@ std::string primal_integral_table(const StudyStats& stats, const std::vector<int
 
 }  // namespace
 
+namespace {
+
+// The command a table writes a character with that pdflatex's fonts may not
+// have: the character itself under a Unicode engine (xelatex, lualatex),
+// else its code point, so that the table compiles with any engine and
+// preamble. Defined at the top of a table that needs it.
+constexpr const char* code_point_command =
+    "\\providecommand{\\varnocodepoint}[1]{\\ifdefined\\Uchar\\Uchar\"#1\\relax\\else\\texttt{U+#1}\\fi}\n";
+
+// The code point of the UTF-8 sequence at text[at], and its length; U+FFFD
+// and one byte for a byte that starts no well-formed sequence.
+char32_t next_code_point(const std::string& text, std::size_t at, std::size_t& length) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(at);
+    length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    char32_t code = length == 4 ? lead & 0x07u : length == 3 ? lead & 0x0Fu : lead & 0x1Fu;
+    bool well_formed = lead >= 0xC2 && lead <= 0xF4 && at + length <= text.size();
+    for (std::size_t k = 1; well_formed && k < length; ++k) {
+        well_formed = (byte(at + k) & 0xC0u) == 0x80u;
+        code = (code << 6) | (byte(at + k) & 0x3Fu);
+    }
+    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!well_formed || code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        length = 1;
+        return 0xFFFD;
+    }
+    return code;
+}
+
+bool needs_code_points(const std::string& text) {
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte >= 0x7F) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string latex_escaped(const std::string& text) {
     std::string out;
-    for (const char ch : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char ch = text[at];
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte >= 0x7F) {
+            std::size_t length = 1;
+            const char32_t code = byte >= 0x80 ? next_code_point(text, at, length) : byte;
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(code));
+            out += std::string("\\varnocodepoint{") + hex + "}";
+            at += length;
+            continue;
+        }
+        ++at;
         switch (ch) {
             case '\\': out += "\\textbackslash{}"; break;
             case '~': out += "\\textasciitilde{}"; break;
@@ -90,7 +141,13 @@ std::string latex_escaped(const std::string& text) {
 }
 
 std::string latex_table(const StudyStats& stats, const std::vector<int>& techniques) {
-    std::string text = "% Made by varno-kit report; needs \\usepackage{booktabs}.\n\\begin{tabular}{lr";
+    std::string text = "% Made by varno-kit report; needs \\usepackage{booktabs}.\n";
+    bool code_points = false;
+    for (const InstanceStats& instance : stats.instances) code_points = code_points || needs_code_points(instance.instance);
+    for (const InstanceValues& instance : stats.primal_integral.instances)
+        code_points = code_points || needs_code_points(instance.instance);
+    if (code_points) text += code_point_command;
+    text += "\\begin{tabular}{lr";
     for (std::size_t j = 0; j < techniques.size(); ++j) text += "rr";
     text += "}\n\\toprule\n &";
     for (const int t : techniques) text += " & \\multicolumn{2}{c}{Technique " + std::to_string(t) + "}";

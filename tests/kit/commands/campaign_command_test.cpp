@@ -461,6 +461,27 @@ TEST(Campaign, WithoutSbatchSaysHowToGetIt) {
     EXPECT_FALSE(fs::exists(dir / "c/slurm/arrays.tsv"));
 }
 
+// Each job's folder is a line of the job list: a folder named with a line
+// end would be read back as jobs in folders outside the campaign's.
+TEST(Campaign, RefusesAFolderWhosePathHoldsALineEndOrATab) {
+    ScratchDir dir;
+    testing::add_instance(dir.path(), "P-n16-k8", testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8",
+                          true, false);
+    for (const std::string folder : {"nl\ndir", "cr\rdir", "tab\tdir", "sub/nl\n/dir"}) {
+        for (const bool slurm : {false, true}) {
+            SCOPED_TRACE(folder + (slurm ? " --slurm" : ""));
+            std::vector<std::string> args = {"campaign", "--dir", folder, "--dry-run"};
+            if (slurm) args.push_back("--slurm");
+            args.push_back("P-n16-k8.vrp");
+            const KitResult run = dir.kit(args);
+            EXPECT_EQ(run.exit_code, 1);
+            EXPECT_THAT(run.err, HasSubstr("a tab or a line end in the campaign folder's path is not supported"));
+            EXPECT_FALSE(fs::exists(dir / folder));
+            EXPECT_FALSE(fs::exists(dir / "sub"));
+        }
+    }
+}
+
 TEST(Campaign, SlurmRefusesAFolderWhosePathHoldsABackslash) {
     ScratchDir dir;
     testing::add_instance(dir.path(), "P-n16-k8", testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8",

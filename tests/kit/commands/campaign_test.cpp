@@ -17,8 +17,10 @@
 #include <future>
 #include <thread>
 
+#include "kit/campaign/locks.h"
 #include "kit/campaign_run.h"
 #include "kit/records/summary_line.h"
+#include "kit/report/report_tools.h"
 
 extern char** environ;
 
@@ -300,6 +302,50 @@ TEST(Campaign, AJobInterruptedInTheMiddleGoesOnFromItsCheckpoint) {
     EXPECT_EQ(testing::files_varno_wrote(job), reference.get());
 }
 
+// The process that holds the lock of path; 0 when none does.
+pid_t lock_holder(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    if (fd < 0) return 0;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    const bool asked = ::fcntl(fd, F_GETLK, &whole) == 0;
+    ::close(fd);
+    return asked && whole.l_type != F_UNLCK ? whole.l_pid : 0;
+}
+
+// A campaign killed outright (SIGKILL to its process group, as a batch
+// system or an out-of-memory killer may) takes its jobs with it: each runs in
+// a process group of its own and would otherwise run on holding its lock,
+// which the next campaign takes for a job running elsewhere.
+TEST(Campaign, AJobEndsWithItsCampaignKilledOutrightAndTheNextOneGoesOn) {
+    ScratchDir dir;
+    testing::LongJobs jobs = testing::long_jobs(dir, "P-n16-k8");
+    jobs.runs = {"-U", "10", "-I", "100", "-K", "1"};
+    const std::vector<std::string> args =
+        with({"campaign", "--dir", "c", "--techniques", "2", jobs.instance, "--"}, jobs.runs);
+    const pid_t campaign = start_in_own_group(dir, args);
+    ASSERT_GT(campaign, 0);
+    const bool in_the_middle =
+        testing::wait_for([&] { return testing::in_the_middle(jobs, dir / "c/jobs/P-n16-k8-c2.partial"); });
+    ::kill(-campaign, SIGKILL);
+    int status = 0;
+    ::waitpid(campaign, &status, 0);
+    ASSERT_TRUE(in_the_middle);
+    const fs::path lock = dir / "c/jobs/P-n16-k8-c2.lock";
+    const bool job_ended = testing::wait_for([&] { return !kit::job_running(lock.string()); });
+    if (const pid_t orphan = lock_holder(lock); !job_ended && orphan > 0) ::kill(-::getpgid(orphan), SIGKILL);
+    ASSERT_TRUE(job_ended) << "the job ran on without its campaign";
+
+    std::future<std::map<std::string, std::string>> reference =
+        std::async(std::launch::async, testing::never_stopped, jobs, 2);
+    const KitResult again = dir.kit(args);
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    const fs::path job = dir / "c/jobs/P-n16-k8-c2";
+    EXPECT_THAT(testing::read_file(job / "console.txt"), HasSubstr("varno: resuming from ./output/P-n16-k8.checkpoint"));
+    EXPECT_EQ(testing::files_varno_wrote(job), reference.get());
+}
+
 TEST(Campaign, AJobRunningElsewhereIsLeftToIt) {
     ScratchDir dir;
     const Inputs in = lay_out_inputs(dir);
@@ -418,6 +464,69 @@ TEST(Campaign, AJobAHostPassedOverWithoutATraceIsReported) {
                                    log + ")\n"));
     EXPECT_THAT(run.err, HasSubstr("varno-kit: job S-n16-k8-c2 left no result"));
     EXPECT_THAT(run.out, HasSubstr("0 of 2 jobs finished"));
+}
+
+// A campaign with --transfer on a host of (a stand-in for) ssh that has a
+// disk of its own, so that a job's inputs reach it and its folder comes back
+// only through parallel's transfers; false when this machine cannot give the
+// stand-in a disk of its own (no mount namespaces), which the caller skips.
+bool transfer_campaign(const ScratchDir& dir, const std::vector<std::string>& instances,
+                       const std::vector<std::string>& environment, KitResult& result) {
+    if (testing::exit_code_of(std::system("unshare --map-root-user --mount true >/dev/null 2>&1")) != 0) return false;
+    testing::write_file(dir / "hosts", "fakehost\n");
+    fs::create_directories(dir / ".host_disk");
+    std::vector<std::string> args = environment;
+    args.insert(args.end(), {"PARALLEL_SSH=" + std::string(VARNO_SOURCE_DIR) + "/tests/kit/fake_ssh.sh",
+                             "FAKE_SSH_DISK=" + (dir / ".host_disk").string(), "FAKE_SSH_OVER=" + dir.path().string(),
+                             VARNO_KIT_BINARY});
+    // One job at a time: parallel's cleanup after one job removes the folders
+    // it left empty, which another job's transfer into them may be creating.
+    const std::vector<std::string> campaign =
+        campaign_args("c", instances, {"--hosts", "hosts", "--transfer", "--jobs", "1", "--techniques", "1"});
+    args.insert(args.end(), campaign.begin(), campaign.end());
+    result = dir.run("/usr/bin/env", args);
+    return true;
+}
+
+TEST(Campaign, TransferBringsBackEveryJobWhateverItsName) {
+    REQUIRE_TOOL("rsync --version", "rsync");
+    ScratchDir dir;
+    const std::vector<std::string> names = {"plain",     "sp ace",     "s'quote", "d\"quote",
+                                            "dol$lar",   "back`tick",  "semi;co", "amp&ersand",
+                                            "Caf\xC3\xA9", "\xE4\xB8\xAD\xE6\x96\x87", "br{}ace", "per%cent"};
+    std::vector<std::string> instances;
+    for (const std::string& name : names)
+        instances.push_back(testing::add_instance(dir / "in", name, testing::read_file(testing::data_path("P-n16-k8.vrp")),
+                                                  "P-n16-k8", true, false));
+    KitResult run;
+    if (!transfer_campaign(dir, instances, {}, run)) GTEST_SKIP() << "no mount namespace for the stand-in host";
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("12 of 12 jobs finished"));
+    for (const std::string& name : names) {
+        EXPECT_TRUE(fs::exists(dir / "c/jobs" / (name + "-c1") / "output/all_final_output.csv")) << name;
+        EXPECT_TRUE(fs::exists(dir / "in" / (name + ".vrp"))) << name;
+    }
+}
+
+TEST(Campaign, AJobThatRanButDidNotComeBackHasFailedAndRunsAgain) {
+    REQUIRE_TOOL("rsync --version", "rsync");
+    ScratchDir dir;
+    const std::string instance = testing::add_instance(
+        dir / "in", "P-n16-k8", testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8", true, false);
+    KitResult run;
+    if (!transfer_campaign(dir, {instance}, {"FAKE_SSH_NO_RETURN=1"}, run))
+        GTEST_SKIP() << "no mount namespace for the stand-in host";
+    EXPECT_EQ(run.exit_code, 1);
+    const std::string reason = "it ran on fakehost, but its folder did not come back from there";
+    EXPECT_THAT(run.err, HasSubstr("varno-kit: job P-n16-k8-c1 failed: " + reason + "\n"));
+    EXPECT_THAT(run.out, HasSubstr("0 of 1 jobs finished"));
+    EXPECT_THAT(run.out, HasSubstr("  P-n16-k8-c1: failed: " + reason + "\n"));
+
+    KitResult again;
+    ASSERT_TRUE(transfer_campaign(dir, {instance}, {}, again));
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_THAT(again.out, HasSubstr("1 of 1 jobs finished"));
+    EXPECT_FALSE(fs::exists(dir / "c/jobs/P-n16-k8-c1.failed"));
 }
 
 TEST(Campaign, RefusesASecondCampaignInTheSameFolder) {
