@@ -16,6 +16,7 @@ matplotlib Axes.
 """
 
 from ._compare import compare, read_study
+from .exact import exact
 from ._varno import Evaluation, InputError, MissingFileError, Problem, Result, Run, Status, evaluate, solve
 
 try:
@@ -37,6 +38,7 @@ __all__ = [
     "Status",
     "compare",
     "evaluate",
+    "exact",
     "read_study",
     "solve",
 ]
