@@ -16,6 +16,12 @@ struct Evaluation {
     bool feasible = false;
     int transfer_cars = 0;
     std::vector<int> route_loads;
+    // Per shared route: the demand transferred through it and what is left of its residual
+    // (negative when the transfers exceed it). The cost and feasible ignore them, as the
+    // solver's objective does; within_residuals tells whether the solution keeps them all.
+    std::vector<int> shared_transferred;
+    std::vector<int> shared_left;
+    bool within_residuals = true;
 };
 
 Evaluation evaluate(const ProblemPointer& problem, const std::vector<std::vector<int>>& routes,
@@ -31,6 +37,13 @@ Evaluation evaluate(const ProblemPointer& problem, const std::vector<std::vector
     e.feasible = pricing.feasible;
     e.transfer_cars = pricing.transfer_cars;
     for (const kit::RoutePrice& route : pricing.routes) e.route_loads.push_back(route.load);
+    const std::vector<int>& residuals = p.shared->route_residual;
+    for (int k = 0; k < p.shared->route_count; ++k) {
+        const int left = record.solution().shared_residual[k];
+        e.shared_transferred.push_back(residuals[k] - left);
+        e.shared_left.push_back(left);
+        if (left < 0) e.within_residuals = false;
+    }
     return e;
 }
 
@@ -44,15 +57,29 @@ void bind_evaluate(py::module_& m) {
         .def_readonly("transfer_cars", &Evaluation::transfer_cars, "Transfer cars that carry the transferred demand.")
         .def_readonly("route_loads", &Evaluation::route_loads,
                       "The load of every vehicle route (transfer customers left out), one per vehicle.")
+        .def_readonly("shared_transferred", &Evaluation::shared_transferred,
+                      "The demand transferred through every shared route, one per shared route.")
+        .def_readonly("shared_left", &Evaluation::shared_left,
+                      "What is left of every shared route's residual after its transfers; negative where\n"
+                      "they exceed it.")
+        .def_readonly("within_residuals", &Evaluation::within_residuals,
+                      "Whether every shared route's residual covers the demand transferred through it\n"
+                      "(cost and feasible do not look at it; the search keeps it).")
         .def(py::pickle(
-            [](const Evaluation& e) { return py::make_tuple(e.cost, e.feasible, e.transfer_cars, e.route_loads); },
+            [](const Evaluation& e) {
+                return py::make_tuple(e.cost, e.feasible, e.transfer_cars, e.route_loads, e.shared_transferred,
+                                      e.shared_left, e.within_residuals);
+            },
             [](const py::tuple& state) {
-                if (state.size() != 4) throw py::value_error("not the state of a pickled Evaluation");
+                if (state.size() != 7) throw py::value_error("not the state of a pickled Evaluation");
                 Evaluation e;
                 e.cost = state[0].cast<int>();
                 e.feasible = state[1].cast<bool>();
                 e.transfer_cars = state[2].cast<int>();
                 e.route_loads = state[3].cast<std::vector<int>>();
+                e.shared_transferred = state[4].cast<std::vector<int>>();
+                e.shared_left = state[5].cast<std::vector<int>>();
+                e.within_residuals = state[6].cast<bool>();
                 return e;
             }))
         .def("__repr__", [](const Evaluation& e) {

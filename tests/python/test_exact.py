@@ -103,7 +103,7 @@ def check_whole(problem, result):
     solution = result.solution
     priced = varno.evaluate(problem, solution.routes, solution.transfer_customers)
     assert priced.cost == solution.cost and priced.feasible
-    assert priced.transfer_cars == solution.transfer_cars
+    assert priced.transfer_cars == solution.transfer_cars and priced.within_residuals
     assert transferred_within_residuals(problem, solution.transfer_customers)
     assert len(solution.routes) <= problem.vehicles
     assert result.bound <= solution.cost + 1e-6

@@ -595,6 +595,10 @@ def _result(model: Any, data: _Data, x: dict, t: dict, cuts: int, seconds: float
         paths = _paths_of(data, xs)
         routes = paths + [[] for _ in range(data.vehicles - len(paths))]
         priced = evaluate(data.problem, routes, transferred)
+        # The solution checked whole by the solver's own evaluation: a mismatch is a fault of the model.
+        objective = int(round(model.getSolObjVal(best)))
+        if priced.cost != objective or not priced.feasible or not priced.within_residuals:
+            raise RuntimeError(f"the model's solution of {objective} is priced {priced!r} by evaluate")
         solution = ExactSolution(routes, transferred, priced.cost, priced.transfer_cars)
     if status == "infeasible":
         bound = math.inf
