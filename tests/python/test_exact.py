@@ -236,3 +236,77 @@ def test_importing_varno_leaves_pyscipopt_alone():
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
                           env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)), check=True)
     assert done.stdout.strip() == "False"
+
+
+def cp_sat_optimum(problem):
+    """The optimum by a second, independent model: CP-SAT's routes over the nodes, a transfer
+    customer as a node left out of every route, loads along the arcs. None when infeasible."""
+    from ortools.sat.python import cp_model
+
+    n, Q = problem.dimension, problem.capacity
+    q, d = problem.demands, problem.distance
+    owner = shared_of(problem)
+    model = cp_model.CpModel()
+    arc = {(i, j): model.NewBoolVar(f"a{i}_{j}") for i in range(n) for j in range(n) if i != j}
+    arcs = [(i, j, v) for (i, j), v in arc.items()]
+    moved = {}
+    for c in range(1, n):
+        if c in owner:
+            moved[c] = model.NewBoolVar(f"t{c}")
+            arcs.append((c, c, moved[c]))
+    model.AddMultipleCircuit(arcs)
+    model.Add(sum(arc[0, j] for j in range(1, n)) <= problem.vehicles)
+    load = [model.NewIntVar(0, Q, f"l{c}") for c in range(n)]
+    for c in range(1, n):
+        visited = moved[c].Not() if c in moved else None
+        if visited is None:
+            model.Add(load[c] >= q[c])
+        else:
+            model.Add(load[c] >= q[c]).OnlyEnforceIf(visited)
+        for i in range(1, n):
+            if i != c:
+                model.Add(load[c] >= load[i] + q[c]).OnlyEnforceIf(arc[i, c])
+    for s, residual in enumerate(problem.shared_residuals):
+        model.Add(sum(q[c] * t for c, t in moved.items() if owner[c] == s) <= residual)
+    cars = model.NewIntVar(0, n, "cars")
+    model.Add(Q * cars >= sum(q[c] * t for c, t in moved.items()))
+    model.Minimize(sum(d(i, j) * v for (i, j), v in arc.items()) + problem.transfer_car_cost * cars)
+    solver = cp_model.CpSolver()
+    solver.parameters.num_workers = 1
+    status = solver.Solve(model)
+    assert status in (cp_model.OPTIMAL, cp_model.INFEASIBLE)
+    return round(solver.ObjectiveValue()) if status == cp_model.OPTIMAL else None
+
+
+def middling_problem(seed):
+    """8 to 10 nodes, every customer on a shared route, residuals that take a few of them."""
+    rng = random.Random(1000 + seed)
+    customers = rng.randint(7, 9)
+    capacity = rng.randint(15, 30)
+    coordinates = [(rng.randint(0, 100), rng.randint(0, 100)) for _ in range(customers + 1)]
+    demands = [0] + [rng.randint(1, capacity // 2) for _ in range(customers)]
+    order = list(range(1, customers + 1))
+    rng.shuffle(order)
+    cut = rng.randint(1, customers - 1)
+    routes = [sorted(order[:cut]), sorted(order[cut:])]
+    residuals = [rng.randint(0, capacity) for _ in routes]
+    fleet = rng.randint(2, 4)
+    return varno.Problem.from_data(f"mid{seed}", coordinates, demands, capacity, fleet, routes, residuals=residuals)
+
+
+@needs_scip
+@pytest.mark.skipif(importlib.util.find_spec("ortools") is None, reason="OR-Tools (CP-SAT) is not installed")
+def test_the_model_agrees_with_a_second_model_on_small_instances():
+    transfers = 0
+    for seed in range(6):
+        problem = middling_problem(seed)
+        truth = cp_sat_optimum(problem)
+        result = varno.exact(problem)
+        if truth is None:
+            assert result.status == "infeasible", seed
+        else:
+            assert (result.status, result.cost) == ("optimal", truth), seed
+            check_whole(problem, result)
+            transfers += len(result.solution.transfer_customers)
+    # The optima use transfers, so the two models are compared where they differ most.
+    assert transfers > 0
