@@ -3,7 +3,6 @@ where the residual and the car rules decide, and the bound below what the heuris
 
 import importlib.util
 import itertools
-import math
 import os
 import random
 import subprocess

@@ -56,9 +56,12 @@ def test_pip_install_into_a_fresh_venv(tmp_path):
         "_display.py",
         "_progress.py",
         "_varno.pyi",
+        "exact.py",
         "plotting.py",
         "py.typed",
     }
+    # The exact solver's program, a console script of the package.
+    assert (venv / "bin" / "varno-exact").is_file()
 
     import varno  # the build folder's, for the same runs
 

@@ -16,7 +16,7 @@ from __future__ import annotations
 
 import argparse
 import math
-import os
+import queue
 import sys
 import time
 from dataclasses import dataclass, field
@@ -377,7 +377,12 @@ def _race(problem: Problem, time_limit: Optional[float], threads: int, start: An
     results: List[ExactResult] = []
     try:
         while len(results) < threads:
-            item = out.get()
+            try:
+                item = out.get(timeout=1.0)
+            except queue.Empty:
+                if not any(worker.is_alive() for worker in workers) and out.empty():
+                    raise RuntimeError("a raced search ended without a result") from None
+                continue
             if isinstance(item, BaseException):
                 raise item
             results.append(item)
