@@ -5,6 +5,7 @@ import importlib.util
 import itertools
 import os
 import random
+import shutil
 import subprocess
 import sys
 
@@ -203,14 +204,16 @@ PROGRAM = [sys.executable, "-c", "import sys; from varno.exact import main; sys.
 
 @needs_scip
 def test_the_program_writes_a_solution_the_kit_checks(tmp_path):
-    vrp, shared = instance("P-n16-k8")
-    sol = tmp_path / "P-n16-k8.sol"
+    vrp, shared = (shutil.copy(path, tmp_path) for path in instance("P-n16-k8"))
+    sol = tmp_path / "out.sol"
     environment = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
     done = subprocess.run(
-        [*PROGRAM, "-f", vrp, "-F", shared, "-o", str(sol)],
+        [*PROGRAM, "-f", vrp, "-F", shared, "-o", str(sol), "-O", "1"],
         capture_output=True, text=True, env=environment, check=False,
     )
     assert done.returncode == 0, done.stderr
+    # What it proved, beside the instance, where varno-kit report finds it.
+    assert (tmp_path / "P-n16-k8.opt").read_text() == "NAME : P-n16-k8\nSTATUS : optimal\nCOST : 450\nBOUND : 450\n"
     assert "status=optimal cost=450 bound=450" in done.stdout
     checked = subprocess.run([str(VARNO_KIT), "check", vrp, shared, str(sol)], capture_output=True, text=True)
     assert checked.returncode == 0, checked.stdout + checked.stderr

@@ -16,6 +16,7 @@ from __future__ import annotations
 
 import argparse
 import math
+import os
 import queue
 import sys
 import time
@@ -614,6 +615,16 @@ def _result(model: Any, data: _Data, x: dict, t: dict, cuts: int, seconds: float
     return ExactResult(solution, bound, status, int(model.getNNodes()), cuts, seconds)
 
 
+def proved_text(problem: Problem, result: ExactResult) -> str:
+    """What a search proved, as NAME.opt holds it (docs/files.md): the status, the best cost, the bound."""
+    lines = [f"NAME : {problem.name}", f"STATUS : {result.status}"]
+    if result.cost is not None:
+        lines.append(f"COST : {result.cost}")
+    if result.status != "infeasible":
+        lines.append(f"BOUND : {result.bound:.10g}")
+    return "\n".join(lines) + "\n"
+
+
 def _write_new(path: str, text: str) -> None:
     # Created exclusively: an existing file (or a symlink) is never written through.
     with open(path, "x", encoding="utf-8", newline="") as out:
@@ -631,12 +642,18 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     parser.add_argument("-L", dest="seconds", type=float, default=None, help="a time limit in seconds")
     parser.add_argument("-j", dest="threads", type=int, default=1, help="searches raced side by side (default 1)")
     parser.add_argument("-o", dest="output", default=None, help="write the best solution as a CVRPLIB .sol file")
+    parser.add_argument(
+        "-O", dest="proved", type=int, choices=(0, 1), default=0,
+        help="1: write what was proved to NAME.opt beside the instance, where varno-kit report finds it",
+    )
     options = parser.parse_args(argv)
     try:
         problem = Problem.read(options.instance, options.shared, options.vehicles)
         result = exact(problem, time_limit=options.seconds, threads=options.threads)
         if options.output is not None and result.solution is not None:
             _write_new(options.output, result.solution.to_sol())
+        if options.proved:
+            _write_new(os.path.splitext(options.instance)[0] + ".opt", proved_text(problem, result))
     except OSError as error:
         print(f"varno-exact: {error.filename}: {error.strerror}", file=sys.stderr)
         return 1
