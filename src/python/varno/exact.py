@@ -20,7 +20,7 @@ import os
 import queue
 import sys
 import time
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from typing import Any, Callable, Dict, List, Optional, Sequence, Tuple, Union
 
 from ._varno import Evaluation, InputError, Problem, Run, evaluate
@@ -84,7 +84,6 @@ class ExactResult:
     cuts: int  # capacity cuts added
     seconds: float
     threads: int = 1
-    details: Dict[str, Any] = field(default_factory=dict, repr=False, compare=False)
 
     @property
     def cost(self) -> Optional[int]:
