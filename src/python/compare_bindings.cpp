@@ -135,6 +135,19 @@ void bind_compare(py::module_& m) {
             return kit::runs_csv(study);
         },
         py::arg("folder"), "The runs.csv that varno-kit report writes of a campaign folder, as text.");
+    m.def(
+        "_proved_values",
+        [](const std::string& folder) {
+            const kit::Study study = kit::read_study(kit::CampaignFolder{folder}, {});
+            py::dict proved;
+            for (const auto& [name, value] : study.proved)
+                proved[py::str(name)] = py::dict(py::arg("optimal") = value.optimal, py::arg("bound") = value.bound,
+                                                 py::arg("cost") = value.cost ? py::object(py::int_(*value.cost))
+                                                                              : py::object(py::none()));
+            return proved;
+        },
+        py::arg("folder"),
+        "What varno-exact proved about the campaign's instances (NAME.opt beside each), by NAME.");
 }
 
 }  // namespace varno::python

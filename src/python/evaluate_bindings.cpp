@@ -24,6 +24,12 @@ struct Evaluation {
     int transfer_cars = 0;
     std::vector<int> route_loads;
     std::vector<int> route_distances;
+    // Per shared route: the demand transferred through it and what is left of its residual
+    // (negative when the transfers exceed it). The cost and feasible ignore them, as the
+    // solver's objective does; within_residuals tells whether the solution keeps them all.
+    std::vector<int> shared_transferred;
+    std::vector<int> shared_left;
+    bool within_residuals = true;
 };
 
 // The transfer customers as a list, or as a mapping of each to the shared
@@ -65,6 +71,13 @@ Evaluation evaluate(const ProblemPointer& problem, const std::vector<std::vector
         e.route_loads.push_back(route.load);
         e.route_distances.push_back(route.length);
     }
+    const std::vector<int>& residuals = p.shared->route_residual;
+    for (int k = 0; k < p.shared->route_count; ++k) {
+        const int left = record.solution().shared_residual[k];
+        e.shared_transferred.push_back(residuals[k] - left);
+        e.shared_left.push_back(left);
+        if (left < 0) e.within_residuals = false;
+    }
     return e;
 }
 
@@ -81,18 +94,30 @@ void bind_evaluate(py::module_& m) {
         .def_readonly("route_distances", &Evaluation::route_distances,
                       "The length of every vehicle route's path, depot to depot (0 for an empty one), one per\n"
                       "vehicle.")
+        .def_readonly("shared_transferred", &Evaluation::shared_transferred,
+                      "The demand transferred through every shared route, one per shared route.")
+        .def_readonly("shared_left", &Evaluation::shared_left,
+                      "What is left of every shared route's residual after its transfers; negative where\n"
+                      "they exceed it.")
+        .def_readonly("within_residuals", &Evaluation::within_residuals,
+                      "Whether every shared route's residual covers the demand transferred through it\n"
+                      "(cost and feasible do not look at it; the search keeps it).")
         .def(py::pickle(
             [](const Evaluation& e) {
-                return py::make_tuple(e.cost, e.feasible, e.transfer_cars, e.route_loads, e.route_distances);
+                return py::make_tuple(e.cost, e.feasible, e.transfer_cars, e.route_loads, e.route_distances,
+                                      e.shared_transferred, e.shared_left, e.within_residuals);
             },
             [](const py::tuple& state) {
-                if (state.size() != 5) throw py::value_error("not the state of a pickled Evaluation");
+                if (state.size() != 8) throw py::value_error("not the state of a pickled Evaluation");
                 Evaluation e;
                 e.cost = state[0].cast<int>();
                 e.feasible = state[1].cast<bool>();
                 e.transfer_cars = state[2].cast<int>();
                 e.route_loads = state[3].cast<std::vector<int>>();
                 e.route_distances = state[4].cast<std::vector<int>>();
+                e.shared_transferred = state[5].cast<std::vector<int>>();
+                e.shared_left = state[6].cast<std::vector<int>>();
+                e.within_residuals = state[7].cast<bool>();
                 return e;
             }))
         .def("__repr__", [](const Evaluation& e) {

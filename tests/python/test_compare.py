@@ -140,6 +140,9 @@ def test_a_campaigns_runs_and_figures_are_the_reports(tmp_path):
     runs = varno.read_study(study)
     assert runs.equals(pd.read_csv(study / "runs.csv", dtype={"instance": str}))
     report = json.loads((study / "stats.json").read_text())
+    # The optima proved beside the sample instances, as the report states them.
+    assert runs.attrs["proved"] == {i["instance"]: i["proved"] for i in report["instances"]}
+    assert runs.attrs["proved"]["A-n32-k5"] == {"optimal": True, "bound": 757.0, "cost": 757}
 
     got = varno.compare(runs)
     assert got["alpha"] == report["alpha"] and got["groups"] == report["techniques"]

@@ -1,5 +1,6 @@
 """evaluate prices solutions with the program's own objective."""
 
+import pickle
 import re
 
 import pytest
@@ -80,3 +81,24 @@ def test_solutions_that_are_refused(routes, transfer, message):
     with pytest.raises(varno.InputError) as raised:
         varno.evaluate(problem, routes, transfer)
     assert str(raised.value) == message
+
+
+# Two customers of 6 on one shared route; what its residual leaves after the transfers.
+RESIDUAL_CASES = [
+    ("both through a residual of 2", 2, [1, 2], [12], [-10], False),
+    ("one through a residual of 6", 6, [2], [6], [0], True),
+    ("none", 2, [], [0], [2], True),
+]
+
+
+@pytest.mark.parametrize("case, residual, transferred, moved, left, within", RESIDUAL_CASES)
+def test_the_shared_residuals_are_checked_apart_from_the_cost(case, residual, transferred, moved, left, within):
+    problem = varno.Problem.from_data("line", [(0, 0), (3, 4), (6, 8)], [0, 6, 6], 10, 1, [[1, 2]], residuals=[residual])
+    evaluation = varno.evaluate(problem, [[1, 2]], transferred)
+    assert (evaluation.shared_transferred, evaluation.shared_left, evaluation.within_residuals) == (moved, left, within)
+    # The objective does not look at them: a breach is priced, and feasible, as before.
+    same = varno.Problem.from_data("line", [(0, 0), (3, 4), (6, 8)], [0, 6, 6], 10, 1, [[1, 2]], residuals=[12])
+    priced = varno.evaluate(same, [[1, 2]], transferred)
+    assert (evaluation.cost, evaluation.feasible) == (priced.cost, priced.feasible)
+    back = pickle.loads(pickle.dumps(evaluation))
+    assert (back.shared_transferred, back.shared_left, back.within_residuals) == (moved, left, within)

@@ -57,9 +57,12 @@ def test_pip_install_into_a_fresh_venv(tmp_path):
         "_progress.py",
         "_varno.pyi",
         "_vrplib.py",
+        "exact.py",
         "plotting.py",
         "py.typed",
     }
+    # The exact solver's program, a console script of the package.
+    assert (venv / "bin" / "varno-exact").is_file()
 
     import varno  # the build folder's, for the same runs
 

@@ -72,6 +72,9 @@ Anytime anytime(const Study& study) {
                 for (const TraceRow& row : run.rows)
                     if (row.feasible) reference = std::min(reference.value_or(row.cost), static_cast<double>(row.cost));
             }
+        // A proved optimum is the reference itself: no run can go below it.
+        if (const auto proved = study.proved.find(name); proved != study.proved.end() && proved->second.optimal)
+            reference = proved->second.bound;
         instance.horizon_is_limit = study.time_limit > 0;
         instance.horizon = instance.horizon_is_limit ? static_cast<double>(study.time_limit) : longest;
         if (reference && *reference > 0) {

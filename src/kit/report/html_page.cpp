@@ -272,7 +272,9 @@ std::string instance_anytime(const StudyStats& stats, const InstanceStats& insta
         return html +
                "<p class=\"note\">No reference value: no best-known value and no feasible cost in the "
                "traces.</p>\n";
-    html += "<p><i>R</i> = " + fixed(*measured->reference, 0) + ", <i>T</i> = " + fixed(measured->horizon, 3) + " s (" +
+    html += "<p><i>R</i> = " + fixed(*measured->reference, 0) +
+            (instance.proved && instance.proved->optimal ? " (the proved optimum)" : "") +
+            ", <i>T</i> = " + fixed(measured->horizon, 3) + " s (" +
             (measured->horizon_is_limit ? "the campaign's -L" : "the longest traced run") + ").</p>\n";
     const InstanceValues* values = nullptr;
     for (const InstanceValues& v : stats.primal_integral.instances)
@@ -316,6 +318,24 @@ const TechniqueStats& best_job(const InstanceStats& instance) {
     return *best;
 }
 
+// What varno-exact proved (NAME.opt beside the instance), and each technique's gaps to it.
+std::string proved_table(const InstanceStats& instance) {
+    if (!instance.proved) return "";
+    const ProvedValue& proved = *instance.proved;
+    std::string html = proved.optimal ? "<p>Proved optimum (varno-exact): " + fixed(proved.bound, 0) + "</p>\n"
+                                      : "<p>Lower bound (varno-exact, optimum not proved): " + fixed(proved.bound, 1) +
+                                            (proved.cost ? ", its best " + std::to_string(*proved.cost) : "") + "</p>\n";
+    html += std::string("<table class=\"proved\"><tr><th>technique</th><th>gap best to ") +
+            (proved.optimal ? "optimum" : "bound") + " %</th><th>gap mean %</th>" +
+            (proved.optimal ? "<th>runs at the optimum</th>" : "") + "</tr>\n";
+    for (const TechniqueStats& t : instance.techniques)
+        html += "<tr><td>" + std::to_string(t.technique) + "</td><td>" + optional_fixed(t.gap_best_proved_percent, 2) +
+                "</td><td>" + optional_fixed(t.gap_mean_proved_percent, 2) + "</td>" +
+                (t.runs_at_optimum ? "<td>" + std::to_string(*t.runs_at_optimum) + "</td>" : std::string()) +
+                "</tr>\n";
+    return html + "</table>\n";
+}
+
 std::string instance_section(const CampaignFolder& folder, const StudyStats& stats, const InstanceStats& instance,
                              std::size_t index) {
     std::string html = "<section class=\"instance\" id=\"instance-" + std::to_string(index) + "\">\n<h2>" +
@@ -337,6 +357,7 @@ std::string instance_section(const CampaignFolder& folder, const StudyStats& sta
         boxes.push_back({technique_name(t.technique), t.costs, t.technique - 1});
     }
     html += "</table>\n";
+    html += proved_table(instance);
     html += "<figure>" +
             inline_svg(draw_box_plot(boxes, instance.best_known, "best known",
                                      instance.instance + ": run costs per technique")) +

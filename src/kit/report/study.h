@@ -7,6 +7,7 @@
 
 #include "kit/campaign/jobs.h"
 #include "kit/campaign/results.h"
+#include "kit/records/proved_value.h"
 #include "kit/records/run_file.h"
 #include "kit/records/trace_file.h"
 
@@ -40,6 +41,8 @@ struct Study {
     std::string varno_options;  // the words varno ran with after the campaign's own, from a job's command.txt
     long long time_limit = 0;   // the -L of varno_options, seconds; 0: none
     int jobs = 0;
+    // What varno-exact proved, by instance NAME, where a NAME.opt stands beside the instance.
+    std::map<std::string, ProvedValue> proved;
 };
 
 // Reads every finished job's summary line, run file and trace file (where

@@ -146,6 +146,14 @@ Comparison compare(const std::vector<InstanceStats>& instances, const std::vecto
 
 json optional_number(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
 
+// What varno-exact proved: the optimum or a lower bound, with the best cost it found.
+json proved_json(const std::optional<ProvedValue>& proved) {
+    if (!proved) return nullptr;
+    return {{"optimal", proved->optimal},
+            {"bound", proved->bound},
+            {"cost", proved->cost ? json(*proved->cost) : json(nullptr)}};
+}
+
 json test_json(const PairTest& test, const char* statistic) {
     json out = {{"techniques", {test.first, test.second}}};
     if (!test.result.made()) {
@@ -243,6 +251,17 @@ StudyStats study_stats(const Study& study, double alpha) {
                     instance.techniques.push_back(technique_stats(job, instance.best_known));
                 }
         if (instance.techniques.empty()) continue;
+        if (const auto proved = study.proved.find(name); proved != study.proved.end()) {
+            const ProvedValue& value = proved->second;
+            instance.proved = value;
+            for (TechniqueStats& t : instance.techniques) {
+                t.gap_best_proved_percent = gap(t.min, value.bound);
+                t.gap_mean_proved_percent = gap(t.mean, value.bound);
+                if (value.optimal)
+                    t.runs_at_optimum = static_cast<int>(
+                        std::count_if(t.costs.begin(), t.costs.end(), [&](double c) { return c <= value.bound; }));
+            }
+        }
         instance.mann_whitney = mann_whitney_pairs(instance.techniques, &TechniqueStats::costs);
         stats.instances.push_back(std::move(instance));
     }
@@ -272,11 +291,15 @@ std::string stats_json(const StudyStats& stats, const Study& study) {
                                   {"max", t.max},
                                   {"mean_seconds", t.mean_seconds},
                                   {"gap_best_percent", optional_number(t.gap_best_percent)},
-                                  {"gap_mean_percent", optional_number(t.gap_mean_percent)}});
+                                  {"gap_mean_percent", optional_number(t.gap_mean_percent)},
+                                  {"gap_best_proved_percent", optional_number(t.gap_best_proved_percent)},
+                                  {"gap_mean_proved_percent", optional_number(t.gap_mean_proved_percent)},
+                                  {"runs_at_optimum", t.runs_at_optimum ? json(*t.runs_at_optimum) : json(nullptr)}});
         json tests = json::array();
         for (const PairTest& test : instance.mann_whitney) tests.push_back(test_json(test, "u"));
         instances.push_back({{"instance", instance.instance},
                              {"best_known", optional_number(instance.best_known)},
+                             {"proved", proved_json(instance.proved)},
                              {"techniques", techniques},
                              {"mann_whitney_u", tests}});
     }

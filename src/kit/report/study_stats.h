@@ -23,6 +23,10 @@ struct TechniqueStats {
     double mean_seconds = 0;
     std::optional<double> gap_best_percent;  // 100 x (min - bks) / bks; none without bks
     std::optional<double> gap_mean_percent;
+    // To what varno-exact proved: the optimum, or else its lower bound; none without one.
+    std::optional<double> gap_best_proved_percent;
+    std::optional<double> gap_mean_proved_percent;
+    std::optional<int> runs_at_optimum;  // runs whose cost is the proved optimum
 };
 
 struct PairTest {
@@ -35,6 +39,7 @@ struct PairTest {
 struct InstanceStats {
     std::string instance;
     std::optional<double> best_known;
+    std::optional<ProvedValue> proved;       // what varno-exact proved, from NAME.opt
     std::vector<TechniqueStats> techniques;  // the finished ones, in the campaign's order
     std::vector<PairTest> mann_whitney;      // every pair of them
     // The techniques of the lowest mean cost (all of them on a tie).

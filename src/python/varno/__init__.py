@@ -12,10 +12,12 @@ runs, read_study a campaign folder's runs as a DataFrame. Bad input raises Input
 ValueError, with the program's message; a file that does not exist raises FileNotFoundError
 (MissingFileError, also an InputError), and one that cannot be opened otherwise the OSError that
 open would raise. Problems, runs, results and evaluations pickle; varno.plotting draws them on
-matplotlib Axes.
+matplotlib Axes. exact proves a problem's optimum, or a bound on it, with
+SCIP (pip install "varno[exact]").
 """
 
 from ._compare import compare, read_study
+from .exact import exact
 from ._varno import (
     Evaluation,
     InputError,
@@ -48,6 +50,8 @@ __all__ = [
     "Status",
     "compare",
     "evaluate",
+from .exact import exact
+    "exact",
     "read_solution",
     "read_study",
     "solve",

@@ -100,8 +100,13 @@ def compare(
 def read_study(folder: Union[str, "os.PathLike[str]"]) -> Any:
     """A campaign folder's runs as a DataFrame: the rows varno-kit report writes to its runs.csv
     (instance, technique, run, cost, seconds, generations, feasible), read by the kit's own study
-    reader, which checks every finished job's runs against its summary line. A folder that is no
-    campaign, or holds no finished job, raises InputError with the kit's message."""
+    reader, which checks every finished job's runs against its summary line. attrs["proved"] holds,
+    by instance, what varno-exact proved beside it (NAME.opt, as the report states it): a dict of
+    "optimal", "bound" (the optimum, or a lower bound) and "cost". A folder that is no campaign, or
+    holds no finished job, raises InputError with the kit's message."""
     import pandas as pd
 
-    return pd.read_csv(io.StringIO(_varno._runs_csv(os.fspath(folder))), dtype={"instance": str})
+    frame = pd.read_csv(io.StringIO(_varno._runs_csv(os.fspath(folder))), dtype={"instance": str})
+    # What varno-exact proved beside the instances, as the report states it.
+    frame.attrs["proved"] = _varno._proved_values(os.fspath(folder))
+    return frame

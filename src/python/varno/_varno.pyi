@@ -159,6 +159,15 @@ class Evaluation:
     def route_loads(self) -> list[int]: ...
     @property
     def route_distances(self) -> list[int]: ...
+    @property
+    def shared_transferred(self) -> list[int]:
+        """The demand transferred through every shared route."""
+    @property
+    def shared_left(self) -> list[int]:
+        """What is left of every shared route's residual; negative where the transfers exceed it."""
+    @property
+    def within_residuals(self) -> bool:
+        """Whether every shared route's residual covers its transfers."""
 
 class Status:
     """A run at one of its moments, as solve's callback is given it."""

@@ -168,6 +168,32 @@ TEST_F(ReportTest, RunsAndStatisticsAgreeWithScipy) {
     EXPECT_NE(page.find("<ul id=\"untraced\">\n<li>P-n16-k8-c2</li>\n</ul>"), std::string::npos);
 }
 
+// The optima varno-exact proved beside the sample instances (data/NAME.opt):
+// the gaps of every technique to them, the runs that reached them, and the
+// optimum as the anytime part's R.
+TEST_F(ReportTest, StatesTheProvedOptimaBesideTheInstances) {
+    const KitResult done = report();
+    ASSERT_EQ(done.exit_code, 0) << done.err;
+    const std::string json = read_file(study / "stats.json");
+    for (const char* proved : {R"("proved": {
+        "optimal": true,
+        "bound": 450.0,
+        "cost": 450
+      })",
+                               R"("proved": {
+        "optimal": true,
+        "bound": 757.0,
+        "cost": 757
+      })"})
+        EXPECT_NE(json.find(proved), std::string::npos) << json;
+    EXPECT_NE(json.find("\"runs_at_optimum\": "), std::string::npos) << json;
+    EXPECT_NE(json.find("\"reference\": 757.0"), std::string::npos) << json;
+    const std::string page = read_file(study / "report.html");
+    EXPECT_NE(page.find("<p>Proved optimum (varno-exact): 757</p>"), std::string::npos);
+    EXPECT_NE(page.find("<th>runs at the optimum</th>"), std::string::npos);
+    EXPECT_NE(page.find("<i>R</i> = 757 (the proved optimum)"), std::string::npos);
+}
+
 TEST_F(ReportTest, PageRendersInChromiumWithoutFetchingAnything) {
     REQUIRE_TOOL("/usr/bin/chromium --version", "chromium");
     REQUIRE_TOOL(system_python + " -c 'import json'", "python3");

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/report/report_tools.h"
 #include "kit/report/runs_csv.h"
 #include "kit/report/study_stats.h"
@@ -201,6 +203,40 @@ TEST(StudyStats, TestsAreLeftOutOnlyWhereTheyCannotBeMade) {
     const kit::StudyStats one_instance = stats_of(6);
     EXPECT_EQ(one_instance.comparison.friedman.why_not, "needs two instances or more finished by every technique");
     EXPECT_FALSE(one_instance.comparison.critical_difference.has_value());
+}
+
+// What varno-exact proved: the gaps to an optimum and to a bound, the runs at
+// the optimum, and the optimum as the primal integral's reference in place of
+// the best-known value and the runs' costs.
+TEST(StudyStats, GapsAreToWhatWasProved) {
+    Study study = study_of({{"A", 1, {450, 450, 460, 470}, "440"},
+                            {"A", 2, {455, 450, 450, 450}, "440"},
+                            {"B", 1, {800, 820, 810, 830}, "790"}});
+    study.proved["A"] = {true, 450, 450};
+    study.proved["B"] = {false, 780, 805};
+    const kit::StudyStats stats = kit::study_stats(study, 0.05);
+    const kit::InstanceStats& a = stats.instances[0];
+    ASSERT_TRUE(a.proved.has_value());
+    EXPECT_EQ(a.techniques[0].runs_at_optimum, 2);
+    EXPECT_EQ(a.techniques[1].runs_at_optimum, 3);
+    EXPECT_DOUBLE_EQ(*a.techniques[0].gap_best_proved_percent, 0.0);
+    EXPECT_DOUBLE_EQ(*a.techniques[0].gap_mean_proved_percent, 100.0 * (457.5 - 450) / 450);
+    // The best-known value, below the optimum here, keeps its own gaps.
+    EXPECT_DOUBLE_EQ(*a.techniques[0].gap_best_percent, 100.0 * 10 / 440);
+    const kit::InstanceStats& b = stats.instances[1];
+    EXPECT_FALSE(b.techniques[0].runs_at_optimum.has_value());
+    EXPECT_DOUBLE_EQ(*b.techniques[0].gap_best_proved_percent, 100.0 * 20 / 780);
+    ASSERT_EQ(stats.anytime.instances.size(), 2u);
+    EXPECT_EQ(stats.anytime.instances[0].reference, 450.0);
+    EXPECT_EQ(stats.anytime.instances[1].reference, 790.0);
+
+    const nlohmann::json json = nlohmann::json::parse(kit::stats_json(stats, study));
+    const nlohmann::json& instances = json["instances"];
+    EXPECT_EQ(instances[0]["proved"], nlohmann::json::parse(R"({"optimal": true, "bound": 450.0, "cost": 450})"));
+    EXPECT_EQ(instances[1]["proved"], nlohmann::json::parse(R"({"optimal": false, "bound": 780.0, "cost": 805})"));
+    EXPECT_EQ(instances[0]["techniques"][1]["runs_at_optimum"], 3);
+    EXPECT_TRUE(instances[1]["techniques"][0]["runs_at_optimum"].is_null());
+    EXPECT_DOUBLE_EQ(instances[1]["techniques"][0]["gap_mean_proved_percent"].get<double>(), 100.0 * 35 / 780);
 }
 
 }  // namespace
