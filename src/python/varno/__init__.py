@@ -50,7 +50,6 @@ __all__ = [
     "Status",
     "compare",
     "evaluate",
-from .exact import exact
     "exact",
     "read_solution",
     "read_study",
