@@ -12,11 +12,15 @@ runs, read_study a campaign folder's runs as a DataFrame. Bad input raises Input
 ValueError, with the program's message; a file that does not exist raises FileNotFoundError
 (MissingFileError, also an InputError), and one that cannot be opened otherwise the OSError that
 open would raise. Problems, runs, results and evaluations pickle; varno.plotting draws them on
-matplotlib Axes.
+matplotlib Axes. Every function pickles by reference (joblib, multiprocessing, dask), and study
+runs the tasks of several problems and techniques on any concurrent.futures executor.
 """
 
 from ._compare import compare, read_study
 from ._varno import Evaluation, InputError, MissingFileError, Problem, Result, Run, Status, evaluate, solve
+# solve, study and every other function pickle by reference to this package (see the end).
+from ._solve import solve  # noqa: F811 (the compiled one, with its warning)
+from ._study import StudyError, study
 
 try:
     # The build folder's package, which has no metadata.
@@ -35,8 +39,15 @@ __all__ = [
     "Result",
     "Run",
     "Status",
+    "StudyError",
     "compare",
     "evaluate",
     "read_study",
     "solve",
+    "study",
 ]
+
+from ._reference import make_travel as _make_travel
+
+_make_travel(globals(), __all__)
+del _make_travel

@@ -8,6 +8,8 @@ that Axes; none calls show. runs is a Result or a list of Runs.
     plotting.plot_levels(result, ax=other_ax)
 """
 
+import re
+
 __all__ = ["plot_instance", "plot_solution", "plot_levels", "plot_trace", "plot_costs"]
 
 # The companion program's map colours, so that a notebook's map reads as its SVG does.
@@ -18,9 +20,19 @@ _TIE_GREY = "#555555"
 def _axes(ax):
     if ax is not None:
         return ax
-    import matplotlib.pyplot as plt
+    from ._optional import require
 
+    plt = require("matplotlib.pyplot", "varno.plotting")
     return plt.figure().add_subplot()
+
+
+def _box_labels_keyword():
+    """boxplot's keyword for the boxes' names: tick_labels from matplotlib 3.9 on (labels, its old
+    name, is gone in 3.11), labels before."""
+    import matplotlib
+
+    major, minor = (int(part) for part in re.findall(r"[0-9]+", matplotlib.__version__)[:2])
+    return "tick_labels" if (major, minor) >= (3, 9) else "labels"
 
 
 def _colour(k):
@@ -246,7 +258,9 @@ def plot_costs(frame, by="technique", ax=None):
 
     frame: a pandas DataFrame with the columns of Result.to_dataframe (several results'
     concatenated), or a Result, or a list of Results."""
-    import pandas
+    from ._optional import require
+
+    pandas = require("pandas", "plot_costs")
 
     if hasattr(frame, "to_dataframe"):
         frame = frame.to_dataframe()
@@ -265,7 +279,8 @@ def plot_costs(frame, by="technique", ax=None):
             return str(key[0] if isinstance(key, tuple) else key)
         return f"{key[0]}\n{by} {key[1]}" if several else f"{by} {key[1]}"
 
-    drawn = ax.boxplot([list(costs) for _, costs in groups], labels=[name(key) for key, _ in groups])
+    names = {_box_labels_keyword(): [name(key) for key, _ in groups]}
+    drawn = ax.boxplot([list(costs) for _, costs in groups], **names)
     for line in drawn["medians"]:
         line.set_gid("median")
     ax.set_ylabel("cost")

@@ -1,0 +1,45 @@
+"""varno.solve as a Python function of the package: it pickles by reference, and it warns when
+every run ends infeasible, which a table of costs alone does not show."""
+
+import re
+import warnings
+
+from . import _varno
+
+
+def _name_k(name):
+    """The k of an instance name such as X-n101-k25 (the number after its last -k), else None."""
+    found = re.findall(r"-k([0-9]+)", name)
+    return int(found[-1]) if found else None
+
+
+def infeasible_warning(problem, result):
+    """The UserWarning's message when result has runs and none of them is feasible, else None."""
+    runs = list(result)
+    if not runs or any(run.feasible for run in runs):
+        return None
+    message = f"every run of {problem.name} ended infeasible"
+    if _name_k(problem.name) == problem.vehicles:
+        message += (
+            f": the fleet is the k of its name ({problem.vehicles} vehicles), the least number of"
+            f" vehicles, which is often too few with shared routes; the likely cause: try"
+            f" vehicles={problem.vehicles + 1} (Problem.read(..., vehicles=N), or the number of"
+            f" routes of the best-known solution)"
+        )
+    return message
+
+
+def solve(*args, **kwargs):
+    result = _varno.solve(*args, **kwargs)
+    problem = kwargs["problem"] if "problem" in kwargs else args[0]
+    message = infeasible_warning(problem, result)
+    if message is not None:
+        warnings.warn(message, UserWarning, stacklevel=2)
+    return result
+
+
+solve.__doc__ = _varno.solve.__doc__ + (
+    "\n\nA UserWarning says so when every run ends infeasible (naming the fleet when it is the k of\n"
+    "the instance's name, as X-n101-k25's 25, one fewer than its best-known solution's routes)."
+)
+solve.__module__ = "varno"
