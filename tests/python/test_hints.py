@@ -35,7 +35,7 @@ def test_a_solve_with_no_feasible_run_warns_and_names_the_fleet(name, vehicles, 
         return
     assert len(said) == 1 and words in said[0]
     # The fleet is named only when it is the name's k.
-    assert ("k of its name" in said[0]) == (vehicles is None)
+    assert ("the likely cause is the fleet" in said[0]) == (vehicles is None)
     assert caught[0].filename == __file__  # the caller's line, not the package's
 
 

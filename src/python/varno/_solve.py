@@ -21,10 +21,9 @@ def infeasible_warning(problem, result):
     message = f"every run of {problem.name} ended infeasible"
     if _name_k(problem.name) == problem.vehicles:
         message += (
-            f": the fleet is the k of its name ({problem.vehicles} vehicles), the least number of"
-            f" vehicles, which is often too few with shared routes; the likely cause: try"
-            f" vehicles={problem.vehicles + 1} (Problem.read(..., vehicles=N), or the number of"
-            f" routes of the best-known solution)"
+            f"; the likely cause is the fleet: vehicles={problem.vehicles} is the k of the instance's"
+            f" name, the least number of vehicles, often too few: try vehicles={problem.vehicles + 1}"
+            f" or the number of routes of its best-known solution"
         )
     return message
 
