@@ -51,7 +51,8 @@ oldest = tuple(int(part) for part in sys.argv[1].split(".") if part)
 wanted = sys.argv[2]
 # venv and ensurepip are left out of some distributions' Pythons.
 import venv, ensurepip  # noqa: F401
-sys.exit(0 if sys.version_info[:len(oldest)] >= oldest and (not wanted or sysconfig.get_config_var("EXT_SUFFIX") == wanted) else 1)
+abi = not wanted or sysconfig.get_config_var("EXT_SUFFIX") == wanted
+sys.exit(0 if sys.version_info[:len(oldest)] >= oldest and abi else 1)
 PY
     then
         python="$candidate"

@@ -28,8 +28,8 @@ else:
 
 class StudyError(_Group):
     """Some tasks of a study failed: exceptions holds each task's exception, with a note naming its
-    problem and technique (on Python 3.11 and later an ExceptionGroup, so `except* InputError`
-    works); failures lists (instance, technique, exception) in task order and frame the runs of
+    problem and technique (on Python 3.11 and later an ExceptionGroup, which except-star clauses
+    split by type); failures lists (instance, technique, exception) in task order and frame the runs of
     the tasks that succeeded, as study would have returned them."""
 
     def __new__(cls, message, exceptions, failures=(), frame=None):
@@ -91,8 +91,8 @@ def study(
 ) -> Any:
     """The runs of every problem with every technique, as one pandas DataFrame.
 
-    Each (problem, technique) is one task, solve(problem, technique, seeds=seeds, **solve_options),
-    submitted to executor, any concurrent.futures.Executor whose workers import varno (a
+    Each (problem, technique) is one task, solve(problem, technique, seeds=seeds) with the other
+    keyword arguments given, submitted to executor, any concurrent.futures.Executor whose workers import varno (a
     ProcessPoolExecutor, dask.distributed's Client.get_executor(), ...); with executor None the
     tasks run here one after another. With an executor, each task's runs go one at a time (jobs=1)
     unless solve_options give jobs: the executor's workers are the parallelism. The runs are the
