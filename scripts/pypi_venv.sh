@@ -31,7 +31,7 @@ pyenv_root="${PYENV_ROOT:-$HOME/.pyenv}"
 if [[ -d "$pyenv_root/versions" ]]; then
     while read -r version; do
         [[ -x "$pyenv_root/versions/$version/bin/python3" ]] && pythons+=("$pyenv_root/versions/$version/bin/python3")
-    done < <(ls "$pyenv_root/versions" | grep -E '^3\.[0-9]+\.[0-9]+$' | sort -t. -k1,1n -k2,2n -k3,3n -r)
+    done < <(ls "$pyenv_root/versions" | grep -E '^3\.[0-9]+\.[0-9]+$' | sort -t. -k1,1nr -k2,2nr -k3,3nr)
 fi
 command -v python3 >/dev/null && pythons+=("$(command -v python3)")
 

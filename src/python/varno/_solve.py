@@ -3,8 +3,11 @@ every run ends infeasible, which a table of costs alone does not show."""
 
 import re
 import warnings
+from typing import Any, Callable, TypeVar
 
 from . import _varno
+
+_F = TypeVar("_F", bound=Callable[..., Any])
 
 
 def _name_k(name):
@@ -28,17 +31,25 @@ def infeasible_warning(problem, result):
     return message
 
 
-def solve(*args, **kwargs):
-    result = _varno.solve(*args, **kwargs)
-    problem = kwargs["problem"] if "problem" in kwargs else args[0]
-    message = infeasible_warning(problem, result)
-    if message is not None:
-        warnings.warn(message, UserWarning, stacklevel=2)
-    return result
+def _warning_when_infeasible(compiled: _F) -> _F:
+    """compiled solve, warning as infeasible_warning says; typed as compiled is, so that editors
+    keep the stub's signature."""
+
+    def solve(*args: Any, **kwargs: Any) -> Any:
+        result = compiled(*args, **kwargs)
+        problem = kwargs["problem"] if "problem" in kwargs else args[0]
+        message = infeasible_warning(problem, result)
+        if message is not None:
+            warnings.warn(message, UserWarning, stacklevel=2)
+        return result
+
+    solve.__doc__ = (compiled.__doc__ or "") + (
+        "\n\nA UserWarning says so when every run ends infeasible (naming the fleet when it is the k of\n"
+        "the instance's name, as X-n101-k25's 25, one fewer than its best-known solution's routes)."
+    )
+    solve.__module__ = "varno"
+    solve.__qualname__ = "solve"
+    return solve  # type: ignore[return-value]
 
 
-solve.__doc__ = _varno.solve.__doc__ + (
-    "\n\nA UserWarning says so when every run ends infeasible (naming the fleet when it is the k of\n"
-    "the instance's name, as X-n101-k25's 25, one fewer than its best-known solution's routes)."
-)
-solve.__module__ = "varno"
+solve = _warning_when_infeasible(_varno.solve)
