@@ -34,6 +34,11 @@ if [[ -d "$pyenv_root/versions" ]]; then
     done < <(ls "$pyenv_root/versions" | grep -E '^3\.[0-9]+\.[0-9]+$' | sort -t. -k1,1nr -k2,2nr -k3,3nr)
 fi
 command -v python3 >/dev/null && pythons+=("$(command -v python3)")
+# Last, the Python the build folder's module was compiled for.
+if [[ -n "$build" && -f "$build/CMakeCache.txt" ]]; then
+    built_for="$(sed -n 's/^_\{0,1\}Python_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt" | head -n 1)"
+    [[ -z "$built_for" ]] || pythons+=("$built_for")
+fi
 
 # The package's oldest Python, from pyproject.toml.
 oldest="$(sed -n 's/^requires-python *= *">= *\([0-9.]*\)".*/\1/p' "$root/pyproject.toml")"
