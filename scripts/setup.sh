@@ -25,13 +25,14 @@ kit=(libcli11-dev nlohmann-json3-dev libboost-math-dev parallel rsync)
 # pybind11 against python3-dev and its tests run under pytest, in a venv made
 # with the system's packages (pip install --no-build-isolation needs pip,
 # setuptools and wheel from Debian, no package index), with numpy, pandas and
-# tqdm as a user of the module has them. The pages (docs/) are built with
-# Sphinx, MyST and nbsphinx in the furo theme; their notebooks run in an
+# tqdm as a user of the module has them, joblib and dask.distributed for its
+# parallel tests. The pages (docs/) are built with Sphinx, MyST and nbsphinx in the furo theme; their notebooks run in an
 # IPython kernel through nbclient, converted with pandoc, and plot with matplotlib.
 test_tools=(libgtest-dev libgmock-dev libxml2-utils slurm-wlm munge python3-scipy chromium texlive-latex-recommended
     pybind11-dev python3-pybind11 python3-dev python3-pytest python3-venv python3-pip python3-setuptools
     python3-wheel python3-numpy python3-pandas python3-tqdm python3-nbclient python3-ipykernel python3-ipywidgets
-    python3-sphinx python3-myst-parser python3-nbsphinx furo python3-nbconvert pandoc python3-matplotlib)
+    python3-sphinx python3-myst-parser python3-nbsphinx furo python3-nbconvert pandoc python3-matplotlib
+    python3-joblib python3-dask python3-distributed)
 
 for option in "$@"; do
     case "$option" in

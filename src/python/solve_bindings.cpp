@@ -597,7 +597,8 @@ void bind_solve(py::module_& m) {
         .def(
             "to_dataframe",
             [](const Result& r) {
-                py::module_ pandas = py::module_::import("pandas");
+                // Named with the extra that installs it when missing.
+                py::object pandas = py::module_::import("varno._optional").attr("require")("pandas", "to_dataframe");
                 py::list instance, technique, run, cost, seconds, generations, feasible;
                 for (const RunPointer& one : r.runs) {
                     instance.append(r.problem->input.name);
@@ -623,7 +624,7 @@ void bind_solve(py::module_& m) {
         .def(
             "trace_frame",
             [](const Result& r) {
-                py::module_ pandas = py::module_::import("pandas");
+                py::object pandas = py::module_::import("varno._optional").attr("require")("pandas", "trace_frame");
                 py::list seed, generation, seconds, cost, feasible;
                 for (const RunPointer& one : r.runs) {
                     for (const TraceRow& row : one->outcome.trace) {

@@ -18,6 +18,13 @@ if "PYTHONPATH" not in os.environ:
     sys.path.insert(0, str(ROOT / "build" / "python"))
 
 
+def pytest_configure(config):
+    # A deprecation that varno's own code raises (matplotlib's or pandas' renames as they reach
+    # it) fails the test, so that the next rename shows before the release that removes the old name.
+    for category in ("DeprecationWarning", "FutureWarning"):
+        config.addinivalue_line("filterwarnings", f"error::{category}:varno(\\..*)?$")
+
+
 def instance(name):
     """The instance and shared-route paths of a bundled instance, absolute."""
     return str(DATA / f"{name}.vrp"), str(DATA / f"{name}_Gurobi.txt")

@@ -94,7 +94,11 @@ def test_the_figures_are_scipys_on_a_small_frame():
     assert [(r.first, r.second) for r in wilcoxon.itertuples()] == [(1, 2), (1, 3), (2, 3)]
     p_values = []
     for row in wilcoxon.itertuples():
-        want = stats.wilcoxon(means[:, row.first - 1], means[:, row.second - 1])
+        x, y = means[:, row.first - 1], means[:, row.second - 1]
+        # The report's rule for the exact distribution (no zero difference, at most 50 pairs),
+        # which scipy's own default has changed across releases.
+        method = "exact" if not (x == y).any() and len(x) <= 50 else "approx"
+        want = stats.wilcoxon(x, y, method=method)
         assert close(row.statistic, want.statistic) and close(row.p_value, want.pvalue), row
         p_values.append(want.pvalue)
     order = np.argsort(p_values, kind="stable")
@@ -157,7 +161,7 @@ def test_a_campaigns_runs_and_figures_are_the_reports(tmp_path):
         assert len(pairs) == len(instance["mann_whitney_u"])
         for row, test in zip(pairs.itertuples(), instance["mann_whitney_u"]):
             assert [row.first, row.second] == test["techniques"]
-            assert (plain(row.u), plain(row.p_value), row.not_made) == (test.get("u"), test.get("p_value"),
+            assert (plain(row.u), plain(row.p_value), plain(row.not_made)) == (test.get("u"), test.get("p_value"),
                                                                          test.get("not_made"))
 
     comparison = report["comparison"]

@@ -87,3 +87,24 @@ def test_the_example_notebook_runs_and_shows_the_runs_plots_and_comparison(own_j
     assert header.split() == ["min", "median", "mean", "max"] and index.split() == ["technique"]
     assert [row.split()[0] for row in rows] == ["1", "3"]
     assert sorted(NOTEBOOK.parent.iterdir()) == beside  # nothing written beside the notebook
+
+
+TUTORIALS = sorted((ROOT / "docs" / "tutorials").glob("*.ipynb"))
+
+
+@pytest.mark.parametrize("path", TUTORIALS, ids=[path.stem for path in TUTORIALS])
+def test_the_tutorials_run_as_written(own_jupyter, path):
+    # The pages' build runs them too, with Debian's packages; here they run with whatever this
+    # interpreter has, PyPI's newest releases in the venv of scripts/pypi_venv.sh.
+    nbformat = pytest.importorskip("nbformat")
+    nbclient = pytest.importorskip("nbclient")
+    pytest.importorskip("ipykernel")
+    pytest.importorskip("matplotlib")
+    notebook = nbformat.read(path, as_version=4)
+    client = nbclient.NotebookClient(
+        notebook, timeout=600, kernel_name="python3", resources={"metadata": {"path": str(path.parent)}}
+    )
+    client.execute()  # a cell's error fails here, with the cell named
+    errors = [text for cell in notebook.cells if cell.cell_type == "code" for kind, text in outputs(cell)
+              if kind == "stderr"]
+    assert errors == []

@@ -223,6 +223,16 @@ class HTML:
         if self._shown:
             update_display({"text/plain": "widget", "text/html": value}, raw=True, display_id="widget")
 """,
+    # ipywidgets 8: the view as a mime bundle, whose plain text is the widget's repr.
+    "bundled": """
+__protocol_version__ = "2.1.0"
+class HTML:
+    def __init__(self, value=""):
+        self.value = value
+    def _repr_mimebundle_(self, **kwargs):
+        view = {"version_major": 2, "version_minor": 0, "model_id": "m1"}
+        return {"text/plain": "HTML(value='...')", "application/vnd.jupyter.widget-view+json": view}
+""",
 }
 
 
@@ -290,6 +300,7 @@ NOTEBOOK_CASES = [
     ("widget_not_made", [], "unmakeable", "updated"),
     ("widget", [], "drawing", "widget"),
     ("widget_failing", [], "failing", "lines"),
+    ("widget_bundled", [], "bundled", "real_widget"),
 ]
 
 
@@ -314,6 +325,8 @@ def test_in_a_notebook_one_output_updated_in_place(tmp_path, hidden, widgets, sh
     elif shown == "real_widget":
         assert errors == []
         assert len(drawn) == 1 and "application/vnd.jupyter.widget-view+json" in drawn[0]["data"]
+        # A saved notebook read without a widget manager shows the final lines.
+        assert drawn[0]["data"]["text/plain"] == "\n".join(lines)
     elif shown == "widget":
         assert errors == []
         assert len(drawn) == 1

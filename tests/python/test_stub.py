@@ -53,6 +53,10 @@ def test_the_stub_names_what_the_module_has():
     assert stub_names <= set(varno.__all__)
     for name in written_in_python:
         function = getattr(varno, name)
+        if isinstance(function, type):  # an exception of the package's own, documented in its source
+            assert issubclass(function, Exception) and function.__module__.startswith("varno."), name
+            assert inspect.getdoc(function), name
+            continue
         assert inspect.isfunction(function) and not function.__module__.endswith("_varno"), name
         assert inspect.signature(function).return_annotation is not inspect.Signature.empty, name
 

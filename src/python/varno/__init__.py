@@ -14,6 +14,9 @@ ValueError, with the program's message; a file that does not exist raises FileNo
 open would raise. Problems, runs, results and evaluations pickle; varno.plotting draws them on
 matplotlib Axes. exact proves a problem's optimum, or a bound on it, with
 SCIP (pip install "varno[exact]").
+Every function pickles by reference (joblib,
+multiprocessing, dask), and study runs the tasks of several problems and techniques on any
+concurrent.futures executor.
 """
 
 from ._compare import compare, read_study
@@ -30,6 +33,9 @@ from ._varno import (
     read_solution,
     solve,
 )
+# solve, study and every other function pickle by reference to this package (see the end).
+from ._solve import solve  # noqa: F811 (the compiled one, with its warning)
+from ._study import StudyError, study
 
 try:
     # The build folder's package, which has no metadata.
@@ -48,10 +54,17 @@ __all__ = [
     "Result",
     "Run",
     "Status",
+    "StudyError",
     "compare",
     "evaluate",
     "exact",
     "read_solution",
     "read_study",
     "solve",
+    "study",
 ]
+
+from ._reference import make_travel as _make_travel
+
+_make_travel(globals(), __all__)
+del _make_travel

@@ -11,6 +11,7 @@ import os
 from typing import Any, Dict, Union
 
 from . import _varno
+from ._optional import require
 
 
 def _plain(value: Any) -> Any:
@@ -50,7 +51,7 @@ def compare(
     On a campaign's runs with the default columns these are the figures of the report's
     stats.json. A column that frame lacks raises KeyError.
     """
-    import pandas as pd
+    pd = require("pandas", "varno.compare")
 
     for column in (value, by, blocks):
         if column not in frame.columns:
@@ -104,7 +105,7 @@ def read_study(folder: Union[str, "os.PathLike[str]"]) -> Any:
     by instance, what varno-exact proved beside it (NAME.opt, as the report states it): a dict of
     "optimal", "bound" (the optimum, or a lower bound) and "cost". A folder that is no campaign, or
     holds no finished job, raises InputError with the kit's message."""
-    import pandas as pd
+    pd = require("pandas", "varno.read_study")
 
     frame = pd.read_csv(io.StringIO(_varno._runs_csv(os.fspath(folder))), dtype={"instance": str})
     # What varno-exact proved beside the instances, as the report states it.

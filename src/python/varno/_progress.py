@@ -1,7 +1,8 @@
 """The progress display of varno.solve(progress=True): one line per run, updated at level ends.
 
 It draws with what works where the output goes:
-- in a notebook (an IPython kernel): an ipywidgets HTML widget updated in place; without an
+- in a notebook (an IPython kernel): an ipywidgets HTML widget updated in place, with the final
+  lines as plain text beside it for a saved notebook's readers that draw no widget; without an
   ipywidgets whose widgets a notebook draws (7 on), an output that IPython's
   display(..., display_id=True) updates in place;
 - on a terminal (standard error a tty): the lines redrawn in place, when they fit in its height;
@@ -128,10 +129,21 @@ class _Widget(_InPlace):
         super().__init__(seeds, stall_limit)
         self._widget = widgets.HTML(value="")
         self._first()
-        display(self._widget)
+        self._handle = display(self._widget, display_id=True)
 
     def _show(self, lines):
         self._widget.value = _bundle(lines)["text/html"]
+
+    def close(self):
+        super().close()
+        # The widget's view with the final lines as its plain text: what a saved notebook shows
+        # where no widget manager draws the view (a text rendering, nbconvert), instead of the
+        # widget's repr. A widget that displays itself (ipywidgets 7) keeps its own output.
+        bundle = getattr(self._widget, "_repr_mimebundle_", None)
+        if bundle is not None and self._shown is not None:
+            data = dict(bundle())
+            data["text/plain"] = _bundle(self._lines(self._shown))["text/plain"]
+            self._handle.update(data, raw=True)
 
 
 class _Output(_InPlace):

@@ -11,6 +11,8 @@ and line styles once the colours run out.
     plotting.plot_levels(result, ax=other_ax)
 """
 
+import re
+
 __all__ = ["plot_instance", "plot_solution", "plot_levels", "plot_trace", "plot_costs"]
 
 # The companion program's map colours, so that a notebook's map reads as its SVG does.
@@ -25,8 +27,9 @@ _LINE_STYLES = ["-", "--", ":", "-."]
 def _axes(ax):
     if ax is not None:
         return ax
-    import matplotlib.pyplot as plt
+    from ._optional import require
 
+    plt = require("matplotlib.pyplot", "varno.plotting")
     return plt.figure().add_subplot()
 
 
@@ -386,7 +389,9 @@ def plot_costs(frame, by="technique", ax=None, columns=None):
     concatenated), or a Result, or a list of Results. One instance, or an Axes given: that Axes
     (several instances on it side by side, each box named with its instance). Several instances
     and no Axes: a Figure of one panel per instance, columns panels a row (by default up to 3)."""
-    import pandas
+    from ._optional import require
+
+    pandas = require("pandas", "plot_costs")
 
     if hasattr(frame, "to_dataframe"):
         frame = frame.to_dataframe()
