@@ -94,6 +94,8 @@ def test_the_debian_only_install_into_a_fresh_venv(tmp_path):
     [
         # PATH holds CMake alone, and CXX names nothing.
         ([], {"PATH": "TOOLS", "CXX": None}, "needs a C++20 compiler"),
+        # pip's build environment names the compiler of the Python's own build.
+        ([], {"PATH": "TOOLS", "CXX": "x86_64-linux-gnu-g++"}, "needs a C++20 compiler"),
         (["-DCMAKE_DISABLE_FIND_PACKAGE_OpenSSL=ON"], {}, "needs OpenSSL's libcrypto (Debian: libssl-dev"),
         ([], {"PKG_CONFIG_LIBDIR": "EMPTY", "PKG_CONFIG_PATH": None}, "needs the zstd library (Debian: libzstd-dev"),
         (["-DVARNO_PYTHON=ON", "-DCMAKE_DISABLE_FIND_PACKAGE_pybind11=ON"], {}, "needs pybind11 2.10 or later"),
@@ -101,7 +103,7 @@ def test_the_debian_only_install_into_a_fresh_venv(tmp_path):
         (["-DVARNO_PORTABLE=ON", "-DVARNO_CRYPTO_ARCHIVE=VARNO_CRYPTO_ARCHIVE-NOTFOUND",
           "-DCMAKE_FIND_LIBRARY_SUFFIXES=.so"], {}, "static libraries of libssl-dev"),
     ],
-    ids=["compiler", "openssl", "zstd", "pybind11", "kit-package", "static-openssl"],
+    ids=["compiler", "compiler-in-cxx", "openssl", "zstd", "pybind11", "kit-package", "static-openssl"],
 )
 def test_a_build_without_a_piece_stops_naming_it(tmp_path, options, environment_change, named):
     tools = tmp_path / "tools"
