@@ -10,6 +10,7 @@
 #   (default: the pyenv CPythons 3.9 to 3.13 under ~/.pyenv/versions)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root="$PWD"
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS:-2}"
 
 pythons=("$@")
@@ -42,11 +43,22 @@ for python in "${pythons[@]}"; do
     rm -rf "$work/wheel"
     # build's own venv for the isolated build, made by the Python the wheel is for.
     "$python" -m venv "$work/build-$tag"
-    "$work/build-$tag/bin/pip" install -q --disable-pip-version-check -r scripts/release-tools.txt
+    "$work/build-$tag/bin/pip" install -q --disable-pip-version-check "$(grep '^build==' scripts/release-tools.txt)"
     "$work/build-$tag/bin/python" -m build --wheel --outdir "$work/wheel" -C cmake.define.VARNO_PORTABLE=ON \
         "$work/unpacked/varno-$version" > "$work/wheel-$tag.log" 2>&1 || { tail -n 40 "$work/wheel-$tag.log"; exit 1; }
-    auditwheel repair -w dist "$work"/wheel/varno-*.whl > "$work/repair-$tag.log" 2>&1 \
+    auditwheel repair -w "$work/repaired-$tag" "$work"/wheel/varno-*.whl > "$work/repair-$tag.log" 2>&1 \
         || { cat "$work/repair-$tag.log"; exit 1; }
+    wheel=("$work/repaired-$tag"/varno-*.whl)
+    # The wheel as its user gets it: a fresh venv of that Python, no package
+    # index, no compiler or CMake on PATH; a solve and a golden case.
+    "$python" -m venv "$work/try-$tag"
+    PIP_NO_INDEX=1 PIP_CONFIG_FILE=/dev/null "$work/try-$tag/bin/pip" install -q --disable-pip-version-check \
+        "${wheel[0]}"
+    (cd "$work" && env -i HOME="$work" PATH="$work/try-$tag/bin" "$work/try-$tag/bin/python" -c \
+        "import varno; p = varno.Problem.read('$root/data/P-n16-k8.vrp', '$root/data/P-n16-k8_Gurobi.txt'); \
+print(varno.__version__, varno.solve(p, 1, iterations=3, stall_limit=1, seeds=[1, 2]).best.cost)")
+    python3 tests/dist/golden_case.py "$work/try-$tag/bin/varno"
+    mv "${wheel[0]}" dist/
 done
 bash scripts/build_dist.sh "${BUILD_DIR:-build}" > /dev/null
 ls -l dist
