@@ -23,10 +23,10 @@ kit=(libcli11-dev nlohmann-json3-dev libboost-math-dev parallel rsync)
 # the figures against scipy, open the page in a headless Chromium and compile
 # results.tex (pdflatex from texlive-latex-recommended). The Python module is built with
 # pybind11 against python3-dev and its tests run under pytest, in a venv made
-# with the system's packages (pip install --no-build-isolation needs pip,
-# setuptools and wheel from Debian, no package index), with numpy, pandas and
-# tqdm as a user of the module has them, joblib and dask.distributed for its
-# parallel tests. The pages (docs/) are built with Sphinx, MyST and nbsphinx in the furo theme; their notebooks run in an
+# with the system's packages (the CMake build installs the module into it, no
+# package index), with numpy, pandas and tqdm as a user of the module has them,
+# joblib and dask.distributed for its parallel tests. The pages (docs/) are built with
+# Sphinx, MyST and nbsphinx in the furo theme; their notebooks run in an
 # IPython kernel through nbclient, converted with pandoc, and plot with matplotlib.
 test_tools=(libgtest-dev libgmock-dev libxml2-utils slurm-wlm munge python3-scipy chromium texlive-latex-recommended
     pybind11-dev python3-pybind11 python3-dev python3-pytest python3-venv python3-pip python3-setuptools

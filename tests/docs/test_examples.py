@@ -142,9 +142,9 @@ def test_the_readme_python_install_is_the_getting_started_page_s():
             for language, body in FENCE.findall(text)
             if language == "sh"
             for line in body.splitlines()
-            if "pip install" in line or "ipykernel install" in line
+            if "venv" in line
         ]
 
     page = (DOCS / "getting-started.md").read_text().split("\n## The Python module\n", 1)[1].split("\n## ", 1)[0]
-    assert len(lines(page)) == 3
+    assert len(lines(page)) == 6
     assert lines((ROOT / "README.md").read_text()) == lines(page)

@@ -1,9 +1,10 @@
-"""pip installs the module from the project folder into a fresh venv, with no package index: the
-build backend and pybind11 are Debian's, seen through --system-site-packages. It compiles the
-libraries again, so CTest runs it as a test of its own (a few minutes on two cores). A venv that
-lacks a piece of the build stops at once with a message naming it."""
+"""The install without a package index that needs nothing but Debian's packages, run as the Getting
+started page gives it: the CMake build installs the module and the two programs into a fresh venv.
+It compiles the libraries again, so CTest runs it as a test of its own (a few minutes on two
+cores). A build that lacks a piece stops while configuring, with one message naming it."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -12,7 +13,8 @@ import pytest
 
 from conftest import ROOT, instance, project_version
 
-SKIPPED = shutil.ignore_patterns(".git", "build*", "__pycache__", "*.egg-info", "output", ".pytest_cache")
+SKIPPED = shutil.ignore_patterns(".git", "build*", "__pycache__", "*.egg-info", "output", ".pytest_cache", "venv*")
+CMAKE = os.environ.get("VARNO_CMAKE", "cmake")
 
 CHECK = f"""
 import pathlib, varno
@@ -23,19 +25,33 @@ print([run.cost for run in varno.solve(problem, 1, iterations=3, stall_limit=1, 
 """
 
 
-def test_pip_install_into_a_fresh_venv(tmp_path):
+def offline_lines():
+    """The page's lines of the install from Debian's packages alone."""
+    page = (ROOT / "docs" / "getting-started.md").read_text()
+    section = page.split("\n## The Python module\n", 1)[1].split("\n## ", 1)[0]
+    blocks = [body for body in re.findall(r"```sh\n(.*?)```", section, re.S) if "VARNO_PYTHON_INSTALL" in body]
+    assert len(blocks) == 1, blocks
+    return blocks[0].splitlines()
+
+
+def environment_without_index(tmp_path):
+    # No package index and none of this machine's pip configuration or home, so nothing comes from elsewhere.
+    home = tmp_path / "home"
+    home.mkdir()
+    environment = dict(os.environ, PIP_NO_INDEX="1", PIP_CONFIG_FILE=os.devnull, HOME=str(home))
+    environment["PATH"] = os.pathsep.join([os.path.dirname(os.path.abspath(CMAKE)), environment.get("PATH", "")])
+    environment.pop("PYTHONPATH", None)
+    return environment
+
+
+def test_the_debian_only_install_into_a_fresh_venv(tmp_path):
     source = tmp_path / "source"
     shutil.copytree(ROOT, source, ignore=SKIPPED)
-    venv = tmp_path / "venv"
-    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(venv)], check=True)
-    environment = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL="2")
-    environment.pop("PYTHONPATH", None)
-    subprocess.run(
-        [str(venv / "bin" / "pip"), "install", "--no-build-isolation", "--no-index", "--no-deps", str(source)],
-        check=True,
-        env=environment,
-        capture_output=True,
-    )
+    environment = environment_without_index(tmp_path)
+    for line in offline_lines():
+        done = subprocess.run(["bash", "-ec", line], cwd=source, env=environment, capture_output=True, text=True)
+        assert done.returncode == 0, f"{line}\n{done.stdout[-3000:]}\n{done.stderr[-3000:]}"
+    venv = source / "venv"
 
     elsewhere = tmp_path / "elsewhere"
     elsewhere.mkdir()
@@ -60,13 +76,16 @@ def test_pip_install_into_a_fresh_venv(tmp_path):
         "_solve.py",
         "_study.py",
         "_varno.pyi",
+        "_version.py",
         "_vrplib.py",
         "exact.py",
         "plotting.py",
         "py.typed",
     }
-    # The exact solver's program, a console script of the package.
-    assert (venv / "bin" / "varno-exact").is_file()
+    # The programs beside the venv's python, as pip puts a wheel's, and the exact solver's.
+    for program in ["varno", "varno-kit", "varno-exact"]:
+        shown = subprocess.run([str(venv / "bin" / program), "--help"], capture_output=True, text=True, check=False)
+        assert "sage" in shown.stdout + shown.stderr, program
 
     import varno  # the build folder's, for the same runs
 
@@ -76,53 +95,44 @@ def test_pip_install_into_a_fresh_venv(tmp_path):
     assert list(elsewhere.iterdir()) == []
 
 
-# No package index, and none of this machine's pip configuration, so that nothing comes from elsewhere.
-OFFLINE = ["--no-build-isolation", "--no-index", "--no-deps"]
-
-
 @pytest.mark.parametrize(
-    "system_site_packages, cmake_version, missing, present",
+    "options, environment_change, named",
     [
-        # A venv of its own: the setuptools that venv puts in, without wheel or pybind11 (as in a
-        # venv of another Python than Debian's, which cannot see Debian's packages).
-        (False, "3.25.1", "pybind11", "CMake"),
-        # Debian's packages, but no CMake on PATH, or one too old.
-        (True, None, "CMake 3.20 or later on PATH", "pybind11"),
-        (True, "3.18.4", "CMake 3.20 or later on PATH", "pybind11"),
+        # PATH holds CMake alone, and CXX names nothing.
+        ([], {"PATH": "TOOLS", "CXX": None}, "needs a C++20 compiler"),
+        # pip's build environment names the compiler of the Python's own build.
+        ([], {"PATH": "TOOLS", "CXX": "x86_64-linux-gnu-g++"}, "needs a C++20 compiler"),
+        (["-DCMAKE_DISABLE_FIND_PACKAGE_OpenSSL=ON"], {}, "needs OpenSSL's libcrypto (Debian: libssl-dev"),
+        ([], {"PKG_CONFIG_LIBDIR": "EMPTY", "PKG_CONFIG_PATH": None}, "needs the zstd library (Debian: libzstd-dev"),
+        (["-DVARNO_PYTHON=ON", "-DCMAKE_DISABLE_FIND_PACKAGE_pybind11=ON"], {}, "needs pybind11 2.10 or later"),
+        (["-DVARNO_PYTHON=ON", "-DCMAKE_DISABLE_FIND_PACKAGE_CLI11=ON"], {}, "CLI11 not found"),
+        (["-DVARNO_PORTABLE=ON", "-DVARNO_CRYPTO_ARCHIVE=VARNO_CRYPTO_ARCHIVE-NOTFOUND",
+          "-DCMAKE_FIND_LIBRARY_SUFFIXES=.so"], {}, "static libraries of libssl-dev"),
     ],
-    ids=["no-pybind11", "no-cmake", "old-cmake"],
+    ids=["compiler", "compiler-in-cxx", "openssl", "zstd", "pybind11", "kit-package", "static-openssl"],
 )
-def test_a_build_without_a_piece_stops_at_once_naming_it(
-    tmp_path, system_site_packages, cmake_version, missing, present
-):
-    source = tmp_path / "source"
-    shutil.copytree(ROOT, source, ignore=SKIPPED)
-    venv = tmp_path / "venv"
-    subprocess.run(
-        [sys.executable, "-m", "venv", *(["--system-site-packages"] if system_site_packages else []), str(venv)],
-        check=True,
-    )
-    environment = dict(os.environ, PIP_CONFIG_FILE=os.devnull)
-    environment.pop("PYTHONPATH", None)
-    # PATH holds nothing but a CMake that only tells its version, or not even that.
+def test_a_build_without_a_piece_stops_naming_it(tmp_path, options, environment_change, named):
     tools = tmp_path / "tools"
     tools.mkdir()
-    if cmake_version:
-        (tools / "cmake").write_text(f"#!/bin/sh\necho 'cmake version {cmake_version}'\n")
-        (tools / "cmake").chmod(0o755)
-    environment["PATH"] = str(tools)
+    (tools / "cmake").symlink_to(shutil.which(CMAKE) or CMAKE)
+    empty = tmp_path / "empty"
+    empty.mkdir()
+    environment = dict(os.environ)
+    for name, value in environment_change.items():
+        if value is None:
+            environment.pop(name, None)
+        else:
+            environment[name] = {"TOOLS": str(tools), "EMPTY": str(empty)}.get(value, value)
     done = subprocess.run(
-        [str(venv / "bin" / "pip"), "install", *OFFLINE, str(source)],
+        [str(tools / "cmake"), "-S", str(ROOT), "-B", str(tmp_path / "build"), "-DBUILD_TESTING=OFF",
+         "-DVARNO_DOCS=OFF", *options],
         env=environment,
         capture_output=True,
         text=True,
         check=False,
     )
     assert done.returncode != 0
-    message = next(line.strip() for line in done.stderr.splitlines() if "cannot build the module" in line)
-    assert message.endswith(" missing."), message
-    assert missing in message and present not in message, message
-    offline_line = "/usr/bin/python3 -m venv --system-site-packages venv && venv/bin/pip install --no-build-isolation ."
-    assert offline_line in done.stderr
-    # nothing was configured or compiled
-    assert not (source / "build").exists()
+    errors = re.findall(r"CMake Error[^\n]*:\n(.*?)\n\n", done.stderr, re.S)
+    # One message, and it names the piece (and not a page of CMake's own diagnostics).
+    assert len(errors) == 1, done.stderr
+    assert named in " ".join(errors[0].split()), done.stderr
