@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/fatal_error.h"
+#include "input/instance.h"
 #include "input/shared_routes.h"
 
 namespace varno {
@@ -138,7 +139,9 @@ SharedRoutes read_shared_routes(std::FILE* in, int customers_num) {
         ++line_number;
         if (!read_line(in, line)) bad_file(line_number);
         int value = 0;
-        if (!parse_int(first_word(line), value)) bad_file(line_number);
+        // Its transfer customers' demand is taken from it: both stay within
+        // the instance's bound on sums.
+        if (!parse_int(first_word(line), value) || value < -max_sum || value > max_sum) bad_file(line_number);
         shared.route_residual.push_back(value);
     }
     return shared;

@@ -139,5 +139,21 @@ TEST(Interruption, LeavesWholeBlocksNoSummaryAndOnlyWhatACheckpointNeeds) {
     }
 }
 
+// A fleet far beyond the generator's draws (routes 0..32767) once left the
+// overload repair waiting for a route no draw reaches, deaf to signals; now
+// the runs go on and a signal ends them as any other.
+TEST(Interruption, AFleetBeyondTheDrawsStillAnswersASignal) {
+    Scratch dir;
+    const pid_t pid = dir.start(sample_args("P-n16-k8", "1", {"-V", "100000", "-j", "1", "-K", "0"}), "console.out");
+    const fs::path report = dir.path() / "P-n16-k8_report.txt";
+    Scratch::wait_until(pid, [&] {
+        std::error_code none;
+        return fs::exists(report) && fs::file_size(report, none) > 0;
+    });
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(Scratch::wait_for(pid), 143);
+    EXPECT_EQ(last_line(dir.read("console.out")), "[ERROR]: Interrupted.\n");
+}
+
 }  // namespace
 }  // namespace varno
