@@ -139,6 +139,49 @@ TEST(Interruption, LeavesWholeBlocksNoSummaryAndOnlyWhatACheckpointNeeds) {
     }
 }
 
+// Sums a solution could carry beyond the solver's ints (a cost once wrapped
+// to a negative one and printed as a feasible success), a negative demand,
+// a capacity beyond an int: each a bad instance before any run.
+TEST(BadInput, AnInstanceWhoseSumsCouldOverflowEndsBeforeAnyRun) {
+    const struct {
+        const char* what;
+        const char* capacity;
+        const char* coordinates;  // of the two customers, the depot at (0, 0)
+        const char* demands;      // of the two customers
+        int exit_code;
+    } cases[] = {
+        {"customers 2e9 apart", "100", "1e9 0\n3 -1e9 0", "1\n3 1", 1},
+        {"demand of an int's largest", "100", "1 0\n3 2 0", "2147483647\n3 1", 1},
+        {"negative demand", "10", "1 0\n3 2 0", "500\n3 -495", 1},
+        {"capacity beyond an int", "99999999999", "1 0\n3 2 0", "5\n3 5", 1},
+        // 2 x 99999980 out and back from the depot, 99999980 to and from the
+        // customer at the depot, two cars at half of it, 100: the bound itself
+        {"at the bound", "5", "99999980 0\n3 0 0", "5\n3 5", 0},
+        {"one beyond", "5", "99999981 0\n3 0 0", "5\n3 5", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch dir;
+        testing::write_file(dir.path() / "x.vrp", std::string("NAME : x-k2\nCOMMENT : (made, No of trucks: 2, ") +
+                                                      "Optimal value: 0)\nTYPE : CVRP\nDIMENSION : 3\n" +
+                                                      "EDGE_WEIGHT_TYPE : EUC_2D\nCAPACITY : " + c.capacity +
+                                                      "\nNODE_COORD_SECTION\n1 0 0\n2 " + c.coordinates +
+                                                      "\nDEMAND_SECTION\n1 0\n2 " + c.demands + "\nEOF\n");
+        testing::write_file(dir.path() / "x_Gurobi.txt", "1\n0 1 2 0\n0\n");
+        const pid_t pid = dir.start({"-c", "1", "-f", "x.vrp", "-F", "x_Gurobi.txt", "-I", "2", "-U", "1", "-j", "1",
+                                     "-K", "0"},
+                                    "console.out");
+        EXPECT_EQ(Scratch::wait_for(pid), c.exit_code);
+        const std::string console = dir.read("console.out");
+        if (c.exit_code != 0) {
+            EXPECT_EQ(last_line(console), "[ERROR]: Bad instance.\n");
+            EXPECT_FALSE(fs::exists(dir.path() / "x_report.txt"));
+        } else {
+            EXPECT_NE(console.find("Feasible solution"), std::string::npos) << console;
+        }
+    }
+}
+
 // A fleet far beyond the generator's draws (routes 0..32767) once left the
 // overload repair waiting for a route no draw reaches, deaf to signals; now
 // the runs go on and a signal ends them as any other.
