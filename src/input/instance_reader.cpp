@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/fatal_error.h"
+#include "common/input_file.h"
 #include "input/instance.h"
 
 namespace varno {
@@ -21,6 +22,7 @@ std::string read_header_line(std::FILE* in) {
     std::string line;
     int ch;
     while ((ch = std::fgetc(in)) != EOF) {
+        if (line.size() == longest_input_line) bad_instance();
         line.push_back(static_cast<char>(ch));
         if (ch == '\n') break;
     }
@@ -125,9 +127,10 @@ void read_sections(std::FILE* in, Instance& instance) {
 
     // The rest of the last coordinate line, then the DEMAND_SECTION line.
     // Only '\n' is counted, so CRLF files skip the same way.
+    std::size_t skipped = 0;
     for (int line_ends = 0; line_ends < 2;) {
         const int ch = std::fgetc(in);
-        if (ch == EOF) io_error();
+        if (ch == EOF || ++skipped > 2 * longest_input_line) io_error();
         if (ch == '\n') ++line_ends;
     }
 
