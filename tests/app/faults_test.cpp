@@ -3,7 +3,9 @@
 // by SIGINT or SIGTERM in the middle of the runs.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <set>
@@ -179,6 +181,53 @@ TEST(BadInput, AnInstanceWhoseSumsCouldOverflowEndsBeforeAnyRun) {
         } else {
             EXPECT_NE(console.find("Feasible solution"), std::string::npos) << console;
         }
+    }
+}
+
+// While alive, the programs started take at most 4 GiB of address space, so
+// that one growing without end stops with "Out of memory" instead of taking
+// the machine's memory. Not under the address sanitizer, whose shadow memory
+// needs far more address space than that.
+class AddressSpaceLimit {
+public:
+    AddressSpaceLimit() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        ::getrlimit(RLIMIT_AS, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = std::min<rlim_t>(old_.rlim_max, rlim_t{4} << 30);
+        set_ = ::setrlimit(RLIMIT_AS, &limit) == 0;
+#endif
+    }
+    ~AddressSpaceLimit() {
+        if (set_) ::setrlimit(RLIMIT_AS, &old_);
+    }
+
+private:
+    rlimit old_{};
+    bool set_ = false;
+};
+
+// A device given as a file (an endless line of zero bytes) is refused with
+// the reader's message once it is longer than any file the readers take.
+TEST(BadInput, AnInputFileWithoutEndIsRefused) {
+    const struct {
+        std::string instance;
+        std::string shared;
+        std::string message;
+    } cases[] = {
+        {"/dev/zero", testing::data_path("P-n16-k8_Gurobi.txt"), "[ERROR]: Bad instance.\n"},
+        {testing::data_path("P-n16-k8.vrp"), "/dev/zero", "[ERROR]: Bad shared-route file (line 1).\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instance + " " + c.shared);
+        Scratch dir;
+        pid_t pid = 0;
+        {
+            const AddressSpaceLimit limit;
+            pid = dir.start({"-c", "1", "-f", c.instance, "-F", c.shared, "-K", "0"}, "console.out");
+        }
+        EXPECT_EQ(Scratch::wait_for(pid), 1);
+        EXPECT_EQ(last_line(dir.read("console.out")), c.message);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/fatal_error.h"
 #include "input/instance.h"
+#include "support/endless_stream.h"
 #include "support/fixtures.h"
 
 namespace varno {
@@ -314,6 +315,39 @@ TEST(InstanceReader, SumsThatCouldOverflowMakeABadInstance) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(read_error(c.text), c.error);
+    }
+}
+
+// Input without end (a device such as /dev/zero given as the instance) is
+// refused once a line or the skip to the demands is longer than any a file
+// holds, long before the 256 MiB the stream could give.
+TEST(InstanceReader, InputWithoutEndIsRefusedEarly) {
+    const std::string header = "NAME : x\nCOMMENT : (x, No of trucks: 2, Optimal value: 0)\nTYPE : CVRP\n";
+    const std::string sections = "DIMENSION : 3\nEDGE_WEIGHT_TYPE : EUC_2D\nCAPACITY : 10\nNODE_COORD_SECTION\n";
+    const struct {
+        const char* what;
+        std::string text;
+        char filler;
+        std::string error;
+    } cases[] = {
+        {"a NAME line of zero bytes", "", '\0', "[ERROR]: Bad instance.\n"},
+        {"a COMMENT line without end", "NAME : x\nCOMMENT : ", 'x', "[ERROR]: Bad instance.\n"},
+        {"no end to the last coordinate line", header + sections + "1 0 0\n2 1 0\n3 2 0", ' ', "[ERROR]: IO error.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::EndlessStream in(c.text, c.filler, std::size_t{1} << 28);
+        ASSERT_NE(in.file(), nullptr);
+        Instance instance;
+        std::string error;
+        try {
+            read_header(in.file(), instance.header, nullptr);
+            read_sections(in.file(), instance);
+        } catch (const FatalError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_LT(in.given(), in.cap() / 4);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/fatal_error.h"
 #include "input/shared_routes.h"
+#include "support/endless_stream.h"
 #include "support/fixtures.h"
 
 namespace varno {
@@ -176,6 +177,29 @@ INSTANTIATE_TEST_SUITE_P(SharedRoutesReader, MalformedFile,
                              std::string name = test.param.file;
                              return name.substr(0, name.find('.'));
                          });
+
+// A line without end (a device such as /dev/zero given as the file) is
+// refused once it is longer than any a file holds, long before the 256 MiB
+// the stream could give.
+TEST(SharedRoutesReader, ALineWithoutEndIsRefusedEarly) {
+    const struct {
+        std::string text;
+        char filler;
+        int line;
+    } cases[] = {{"", '\0', 1}, {"2\n0 1", ' ', 2}, {"1\n0 1 2 0\n", '7', 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        testing::EndlessStream in(c.text, c.filler, std::size_t{1} << 28);
+        ASSERT_NE(in.file(), nullptr);
+        try {
+            read_shared_routes(in.file(), 3);
+            ADD_FAILURE() << "accepted";
+        } catch (const FatalError& e) {
+            EXPECT_EQ(std::string(e.what()), "[ERROR]: Bad shared-route file (line " + std::to_string(c.line) + ").\n");
+        }
+        EXPECT_LT(in.given(), in.cap() / 4);
+    }
+}
 
 }  // namespace
 }  // namespace varno
