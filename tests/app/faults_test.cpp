@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -228,6 +229,25 @@ TEST(BadInput, AnInputFileWithoutEndIsRefused) {
         }
         EXPECT_EQ(Scratch::wait_for(pid), 1);
         EXPECT_EQ(last_line(dir.read("console.out")), c.message);
+    }
+}
+
+// A thread the system cannot start (no memory for its stack under ulimit
+// -v) ends the program as memory it cannot have does, whichever thread it
+// is: the checkpoints' writer, the first run's, or one beside a run going on.
+TEST(WriteFailures, AThreadThatCannotStartIsOutOfMemory) {
+    for (const char* allowed : {"0", "1", "2"}) {
+        SCOPED_TRACE(allowed);
+        Scratch dir;
+        // The sanitizer's runtime need not come first for the preload.
+        std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";
+        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) asan_options += std::string(":") + asan;
+        const pid_t pid = dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", "3"}), "console.out", -1,
+                                    {"LD_PRELOAD=" + std::string(VARNO_FAIL_THREAD_START), asan_options,
+                                     std::string("VARNO_TEST_THREADS_ALLOWED=") + allowed});
+        EXPECT_EQ(Scratch::wait_for(pid), 1);
+        EXPECT_EQ(last_line(dir.read("console.out")), "[ERROR]: Out of memory.\n");
+        EXPECT_EQ(dir.read("output/all_final_output.csv"), "");
     }
 }
 
