@@ -10,8 +10,9 @@ namespace varno {
 
 // The sums a solution is made of (route lengths, loads, the cost) are ints.
 // An instance is read only when the largest such sum any solution could reach
-// stays within max_sum, half of what an int holds less a margin, so that the
-// search's differences and a solution that names a customer twice still fit.
+// stays within max_sum, about a quarter of what an int holds, so that the
+// search's differences, a shared route's residual less the demand it carries,
+// and a solution that names each customer twice still fit.
 inline constexpr long long max_sum = 500'000'000;
 
 // Each customer must be drawable by the generator, whose draws are 0..32767.
