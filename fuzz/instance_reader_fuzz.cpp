@@ -1,5 +1,5 @@
 // The instance reader on any bytes: the header, the sections, the distance
-// matrix and the transfer-car price, as start-up calls them. It either fills
+// matrix, the bound on sums and the transfer-car price, as start-up calls them. It either fills
 // an instance the later stages can index without checks, or stops with one
 // of its fixed messages.
 
@@ -38,6 +38,12 @@ void check_instance(const Instance& instance, int transfer_cost_once) {
                 fuzz::fault("distance negative or not symmetric");
     }
     if (transfer_cost_once < 0) fuzz::fault("negative transfer-car price");
+    long long demand = 0;
+    for (const Customer& c : instance.customers) {
+        if (c.demand < 0) fuzz::fault("negative demand accepted");
+        demand += c.demand;
+    }
+    if (demand > max_sum || h.capacity > max_sum) fuzz::fault("demand or capacity beyond the bound on sums");
 }
 
 }  // namespace
@@ -51,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         read_header(in.get(), instance.header, &console);
         read_sections(in.get(), instance);
         build_distance_matrix(instance);
+        check_sums(instance);
         check_instance(instance, compute_transfer_cost_once(instance));
     } catch (const FatalError& error) {
         check_message_is_known(error);

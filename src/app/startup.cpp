@@ -49,6 +49,7 @@ OutputFile prepare_run(RunConfig& config, InputFiles& files, Instance& instance,
 
     const int NP = 3 * instance.header.customers_num;
     build_distance_matrix(instance);
+    check_sums(instance);
     if (config.has_shared_file) {
         instance.transfer_cost_once = compute_transfer_cost_once(instance);
         console.print("transfer_cost_once= %d\n", instance.transfer_cost_once);

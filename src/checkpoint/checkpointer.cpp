@@ -8,6 +8,7 @@
 
 #include "common/clock.h"
 #include "common/durable_file.h"
+#include "common/thread_start.h"
 
 namespace varno {
 
@@ -36,7 +37,7 @@ Checkpointer::Checkpointer(Settings settings, Checkpoint start, bool on_disk,
       due_at_(settings_.interval_ms > 0 ? clock_ms() + settings_.interval_ms : LONG_MAX),
       on_disk_(on_disk) {
     if (on_disk_) on_disk_names_ = temporary_names(assemble());
-    if (writes()) writer_ = std::thread([this] { writer_loop(); });
+    if (writes()) writer_ = start_thread([this] { writer_loop(); });
 }
 
 Checkpointer::~Checkpointer() {

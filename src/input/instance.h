@@ -8,6 +8,16 @@
 
 namespace varno {
 
+// The sums a solution is made of (route lengths, loads, the cost) are ints.
+// An instance is read only when the largest such sum any solution could reach
+// stays within max_sum, about a quarter of what an int holds, so that the
+// search's differences, a shared route's residual less the demand it carries,
+// and a solution that names each customer twice still fit.
+inline constexpr long long max_sum = 500'000'000;
+
+// Each customer must be drawable by the generator, whose draws are 0..32767.
+inline constexpr long long max_nodes = 32769;
+
 struct Header {
     int capacity = 0;
     int vehicles_num = 0;   // the fleet every solution routes
@@ -48,6 +58,13 @@ void read_sections(std::FILE* in, Instance& instance);
 // Throws FatalError("[ERROR]: Bad instance.\n") when a distance is not a
 // number or does not fit an int.
 void build_distance_matrix(Instance& instance);
+
+// Throws FatalError("[ERROR]: Bad instance.\n") when the instance allows a
+// sum beyond max_sum: the total demand, or the longest a set of routes could
+// be (every node's farthest neighbour once, the depot's once per customer)
+// together with a transfer car for every capacity's worth of demand and the
+// overload penalty. Read once, so the search never checks its sums.
+void check_sums(const Instance& instance);
 
 // Half the largest distance, halves rounded up.
 int compute_transfer_cost_once(const Instance& instance);

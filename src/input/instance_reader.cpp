@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/fatal_error.h"
+#include "common/input_file.h"
 #include "input/instance.h"
 
 namespace varno {
@@ -21,6 +22,7 @@ std::string read_header_line(std::FILE* in) {
     std::string line;
     int ch;
     while ((ch = std::fgetc(in)) != EOF) {
+        if (line.size() == longest_input_line) bad_instance();
         line.push_back(static_cast<char>(ch));
         if (ch == '\n') break;
     }
@@ -53,8 +55,15 @@ std::string keyword_value(const std::string& line) {
     return std::string(word.data());
 }
 
-// The number after the first colon, or false when there is none.
-bool number_value(const std::string& line, int& value) { return std::sscanf(line.c_str(), "%*[^:]: %d", &value) == 1; }
+// The number after the first colon, or false when there is none or it lies
+// outside low..high (read wide, so that a number beyond an int is refused
+// rather than wrapped).
+bool number_value(const std::string& line, int& value, long long low, long long high) {
+    long long wide = 0;
+    if (std::sscanf(line.c_str(), "%*[^:]: %lld", &wide) != 1 || wide < low || wide > high) return false;
+    value = static_cast<int>(wide);
+    return true;
+}
 
 }  // namespace
 
@@ -91,7 +100,7 @@ void read_header(std::FILE* in, Header& header, OutputFile* console, int fleet) 
         throw FatalError("[ERROR]: The instance is not for the CVRP problem.\n");
 
     int nodes = 0;
-    if (!number_value(read_header_line(in), nodes) || nodes < 2) bad_instance();
+    if (!number_value(read_header_line(in), nodes, 2, max_nodes)) bad_instance();
     header.customers_num = nodes;
     if (console) console->print("header->customers_num=%d\n", header.customers_num);
 
@@ -99,7 +108,7 @@ void read_header(std::FILE* in, Header& header, OutputFile* console, int fleet) 
         throw FatalError("[ERROR]: Only instances using EUC_2D are supported.\n");
 
     int capacity = 0;
-    if (!number_value(read_header_line(in), capacity) || capacity < 1) bad_instance();
+    if (!number_value(read_header_line(in), capacity, 1, max_sum)) bad_instance();
     header.capacity = capacity;
 
     read_header_line(in);  // NODE_COORD_SECTION
@@ -118,18 +127,22 @@ void read_sections(std::FILE* in, Instance& instance) {
 
     // The rest of the last coordinate line, then the DEMAND_SECTION line.
     // Only '\n' is counted, so CRLF files skip the same way.
+    std::size_t skipped = 0;
     for (int line_ends = 0; line_ends < 2;) {
         const int ch = std::fgetc(in);
-        if (ch == EOF) io_error();
+        if (ch == EOF || ++skipped > 2 * longest_input_line) io_error();
         if (ch == '\n') ++line_ends;
     }
 
     // The k-th pair belongs to node k whatever node number it carries.
     for (int i = 0; i < n; ++i) {
-        int node = 0;
-        int demand = 0;
-        if (std::fscanf(in, "%d %d", &node, &demand) != 2) io_error();
-        instance.customers[i].demand = demand;
+        long long node = 0;
+        long long demand = 0;
+        if (std::fscanf(in, "%lld %lld", &node, &demand) != 2) io_error();
+        // A negative demand would make room on a route it rides; the total
+        // of all demands is bounded once they are all known.
+        if (demand < 0 || demand > max_sum) bad_instance();
+        instance.customers[i].demand = static_cast<int>(demand);
     }
 }
 
@@ -150,6 +163,28 @@ void build_distance_matrix(Instance& instance) {
             instance.dist(j, i) = d;
         }
     }
+}
+
+void check_sums(const Instance& instance) {
+    const int n = instance.header.customers_num;
+    long long demand = 0;
+    for (const Customer& c : instance.customers) demand += c.demand;
+    if (demand > max_sum) bad_instance();
+    // Every customer of a route is left once, toward its successor or the
+    // depot, and every route that serves one leaves the depot once.
+    long long lengths = 0;
+    long long longest = 0;
+    for (int i = 0; i < n; ++i) {
+        long long farthest = 0;
+        for (int j = 0; j < n; ++j)
+            if (instance.distance(i, j) > farthest) farthest = instance.distance(i, j);
+        lengths += i == 0 ? farthest * (n - 1) : farthest;
+        if (farthest > longest) longest = farthest;
+        if (lengths > max_sum) bad_instance();
+    }
+    const long long cap = instance.header.capacity;
+    const long long cars = (demand + cap - 1) / cap;
+    if (lengths + cars * ((longest + 1) / 2) + 100 > max_sum) bad_instance();
 }
 
 int compute_transfer_cost_once(const Instance& instance) {

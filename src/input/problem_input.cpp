@@ -34,6 +34,7 @@ void read_streams(std::FILE* instance, std::FILE* shared, ProblemInput& into, in
     read_header(instance, into.instance.header, nullptr, fleet);
     read_sections(instance, into.instance);
     build_distance_matrix(into.instance);
+    check_sums(into.instance);
     if (shared == nullptr) {
         // No route can carry a transfer customer: a transfer car has no price.
         into.instance.transfer_cost_once = 0;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/fatal_error.h"
+#include "common/input_file.h"
+#include "input/instance.h"
 #include "input/shared_routes.h"
 
 namespace varno {
@@ -22,15 +24,20 @@ namespace {
 // Reads one line whole, whatever its length, without its line end. A '\r'
 // right before the '\n' (or before the end of the file) belongs to the line
 // end, so files written with CR LF line ends read like the others. Returns
-// false when the file has no further line.
-bool read_line(std::FILE* in, std::string& line) {
+// false when the file has no further line. A line beyond the longest any
+// reader takes, or one that brings the bytes taken beyond the longest file,
+// is a bad line_number.
+bool read_line(std::FILE* in, std::string& line, long line_number, std::size_t& taken) {
     line.clear();
     int ch = std::getc(in);
     if (ch == EOF) return false;
     while (ch != EOF && ch != '\n') {
+        if (line.size() == longest_input_line) bad_file(line_number);
         line.push_back(static_cast<char>(ch));
         ch = std::getc(in);
     }
+    taken += line.size() + 1;
+    if (taken > longest_input_file) bad_file(line_number);
     while (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
@@ -99,10 +106,11 @@ SharedRoutes read_shared_routes(std::FILE* in, int customers_num) {
     std::string line;
     std::vector<std::string_view> words;
     long line_number = 1;
+    std::size_t taken = 0;
 
     // Line 1: the number of shared routes. A line without any number means
     // none; a line with a number must start with it.
-    if (!read_line(in, line)) bad_file(line_number);
+    if (!read_line(in, line, line_number, taken)) bad_file(line_number);
     int route_count = 0;
     if (holds_digit(line) && (!parse_int(first_word(line), route_count) || route_count < 0)) bad_file(line_number);
     shared.route_count = route_count;
@@ -113,7 +121,7 @@ SharedRoutes read_shared_routes(std::FILE* in, int customers_num) {
     // file fails at the file's end instead of allocating for it up front.
     for (int r = 0; r < route_count; ++r) {
         ++line_number;
-        if (!read_line(in, line)) bad_file(line_number);
+        if (!read_line(in, line, line_number, taken)) bad_file(line_number);
         split_words(line, words);
         const int j = static_cast<int>(words.size());
         if (j < 2 || j > customers_num + 1) bad_file(line_number);
@@ -136,9 +144,11 @@ SharedRoutes read_shared_routes(std::FILE* in, int customers_num) {
     // The residual capacity of each route: the first word of its line.
     for (int r = 0; r < route_count; ++r) {
         ++line_number;
-        if (!read_line(in, line)) bad_file(line_number);
+        if (!read_line(in, line, line_number, taken)) bad_file(line_number);
         int value = 0;
-        if (!parse_int(first_word(line), value)) bad_file(line_number);
+        // Its transfer customers' demand is taken from it: both stay within
+        // the instance's bound on sums.
+        if (!parse_int(first_word(line), value) || value < -max_sum || value > max_sum) bad_file(line_number);
         shared.route_residual.push_back(value);
     }
     return shared;

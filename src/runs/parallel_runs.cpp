@@ -11,6 +11,7 @@
 #include "common/byte_io.h"
 #include "common/clock.h"
 #include "common/interruption.h"
+#include "common/thread_start.h"
 #include "evolution/annealing.h"
 #include "evolution/run_state.h"
 #include "model/solution.h"
@@ -234,7 +235,9 @@ void ParallelRuns::run_all() {
 
     std::vector<std::thread> workers;
     try {
-        for (int i = 0; i < parallel_; ++i) workers.emplace_back([this] { worker(); });
+        // Room first: a thread started must never be dropped by a failed growth.
+        workers.reserve(static_cast<std::size_t>(parallel_));
+        for (int i = 0; i < parallel_; ++i) workers.push_back(start_thread([this] { worker(); }));
     } catch (...) {
         fail(1, std::current_exception());
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "common/clock.h"
+#include "common/thread_start.h"
 
 namespace varno {
 
@@ -177,7 +178,7 @@ StatusLine::~StatusLine() { stop(); }
 
 void StatusLine::start() {
     started_ms_ = clock_now();
-    thread_ = std::thread([this] { loop(); });
+    thread_ = start_thread([this] { loop(); });
 }
 
 void StatusLine::stop() {

@@ -32,7 +32,7 @@ void LS(Solution& s, const Problem& problem, Rng& rng, SearchWorkspace& ws) {
         }
 
         if (s.feasible == 0) {
-            repair_overload(s, problem, rng);
+            repair_overload(s, problem, rng, ws.stop);
             VARNO_CHECK_SEARCH_STATE(s, problem, ws, s.cost);
             if (s.feasible == 1) {
                 no_improvement = 0;

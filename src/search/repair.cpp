@@ -12,8 +12,11 @@ void relocate_best(Solution& s, const Problem& problem, int c, int e, int q) {
     s.cost = cost_new;
 }
 
-int repair_overload(Solution& s, const Problem& problem, Rng& rng) {
+int repair_overload(Solution& s, const Problem& problem, Rng& rng, const StopRequest* stop) {
     const int vehicles_num = problem.vehicles_num;
+    // A draw reaches routes 0..32767 only: a larger fleet's further routes are
+    // never drawn, so the draws below must not wait for one of them.
+    const int drawable = vehicles_num <= Rng::max_value ? vehicles_num : Rng::max_value + 1;
     int* const residual = s.route_residual;
     int max_residual = 0;
     int max_route = 0;
@@ -23,6 +26,12 @@ int repair_overload(Solution& s, const Problem& problem, Rng& rng) {
             max_route = q;
         }
     for (;;) {
+        if (stop != nullptr && stop->requested()) return -1;
+        if (drawable < vehicles_num) {
+            bool reachable = false;
+            for (int k = 0; k < drawable && !reachable; ++k) reachable = residual[k] < 0;
+            if (!reachable) return -1;
+        }
         int r;
         do {
             r = rng.draw() % vehicles_num;
@@ -44,7 +53,7 @@ int repair_overload(Solution& s, const Problem& problem, Rng& rng) {
 
         // Without a route that has room the destination draw would never end.
         bool has_room = false;
-        for (int q = 0; q < vehicles_num && !has_room; ++q) has_room = residual[q] >= e;
+        for (int q = 0; q < drawable && !has_room; ++q) has_room = residual[q] >= e;
         if (!has_room) return -1;
         int q;
         do {

@@ -3,8 +3,11 @@
 // by SIGINT or SIGTERM in the middle of the runs.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -137,6 +140,131 @@ TEST(Interruption, LeavesWholeBlocksNoSummaryAndOnlyWhatACheckpointNeeds) {
             EXPECT_EQ(text.back(), '\n') << file;
         }
     }
+}
+
+// Sums a solution could carry beyond the solver's ints (a cost once wrapped
+// to a negative one and printed as a feasible success), a negative demand,
+// a capacity beyond an int: each a bad instance before any run.
+TEST(BadInput, AnInstanceWhoseSumsCouldOverflowEndsBeforeAnyRun) {
+    const struct {
+        const char* what;
+        const char* capacity;
+        const char* coordinates;  // of the two customers, the depot at (0, 0)
+        const char* demands;      // of the two customers
+        int exit_code;
+    } cases[] = {
+        {"customers 2e9 apart", "100", "1e9 0\n3 -1e9 0", "1\n3 1", 1},
+        {"demand of an int's largest", "100", "1 0\n3 2 0", "2147483647\n3 1", 1},
+        {"negative demand", "10", "1 0\n3 2 0", "500\n3 -495", 1},
+        {"capacity beyond an int", "99999999999", "1 0\n3 2 0", "5\n3 5", 1},
+        // 2 x 99999980 out and back from the depot, 99999980 to and from the
+        // customer at the depot, two cars at half of it, 100: the bound itself
+        {"at the bound", "5", "99999980 0\n3 0 0", "5\n3 5", 0},
+        {"one beyond", "5", "99999981 0\n3 0 0", "5\n3 5", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch dir;
+        testing::write_file(dir.path() / "x.vrp", std::string("NAME : x-k2\nCOMMENT : (made, No of trucks: 2, ") +
+                                                      "Optimal value: 0)\nTYPE : CVRP\nDIMENSION : 3\n" +
+                                                      "EDGE_WEIGHT_TYPE : EUC_2D\nCAPACITY : " + c.capacity +
+                                                      "\nNODE_COORD_SECTION\n1 0 0\n2 " + c.coordinates +
+                                                      "\nDEMAND_SECTION\n1 0\n2 " + c.demands + "\nEOF\n");
+        testing::write_file(dir.path() / "x_Gurobi.txt", "1\n0 1 2 0\n0\n");
+        const pid_t pid = dir.start({"-c", "1", "-f", "x.vrp", "-F", "x_Gurobi.txt", "-I", "2", "-U", "1", "-j", "1",
+                                     "-K", "0"},
+                                    "console.out");
+        EXPECT_EQ(Scratch::wait_for(pid), c.exit_code);
+        const std::string console = dir.read("console.out");
+        if (c.exit_code != 0) {
+            EXPECT_EQ(last_line(console), "[ERROR]: Bad instance.\n");
+            EXPECT_FALSE(fs::exists(dir.path() / "x_report.txt"));
+        } else {
+            EXPECT_NE(console.find("Feasible solution"), std::string::npos) << console;
+        }
+    }
+}
+
+// While alive, the programs started take at most 4 GiB of address space, so
+// that one growing without end stops with "Out of memory" instead of taking
+// the machine's memory. Not under the address sanitizer, whose shadow memory
+// needs far more address space than that.
+class AddressSpaceLimit {
+public:
+    AddressSpaceLimit() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        ::getrlimit(RLIMIT_AS, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = std::min<rlim_t>(old_.rlim_max, rlim_t{4} << 30);
+        set_ = ::setrlimit(RLIMIT_AS, &limit) == 0;
+#endif
+    }
+    ~AddressSpaceLimit() {
+        if (set_) ::setrlimit(RLIMIT_AS, &old_);
+    }
+
+private:
+    rlimit old_{};
+    bool set_ = false;
+};
+
+// A device given as a file (an endless line of zero bytes) is refused with
+// the reader's message once it is longer than any file the readers take.
+TEST(BadInput, AnInputFileWithoutEndIsRefused) {
+    const struct {
+        std::string instance;
+        std::string shared;
+        std::string message;
+    } cases[] = {
+        {"/dev/zero", testing::data_path("P-n16-k8_Gurobi.txt"), "[ERROR]: Bad instance.\n"},
+        {testing::data_path("P-n16-k8.vrp"), "/dev/zero", "[ERROR]: Bad shared-route file (line 1).\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instance + " " + c.shared);
+        Scratch dir;
+        pid_t pid = 0;
+        {
+            const AddressSpaceLimit limit;
+            pid = dir.start({"-c", "1", "-f", c.instance, "-F", c.shared, "-K", "0"}, "console.out");
+        }
+        EXPECT_EQ(Scratch::wait_for(pid), 1);
+        EXPECT_EQ(last_line(dir.read("console.out")), c.message);
+    }
+}
+
+// A thread the system cannot start (no memory for its stack under ulimit
+// -v) ends the program as memory it cannot have does, whichever thread it
+// is: the checkpoints' writer, the first run's, or one beside a run going on.
+TEST(WriteFailures, AThreadThatCannotStartIsOutOfMemory) {
+    for (const char* allowed : {"0", "1", "2"}) {
+        SCOPED_TRACE(allowed);
+        Scratch dir;
+        // The sanitizer's runtime need not come first for the preload.
+        std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";
+        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) asan_options += std::string(":") + asan;
+        const pid_t pid = dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", "3"}), "console.out", -1,
+                                    {"LD_PRELOAD=" + std::string(VARNO_FAIL_THREAD_START), asan_options,
+                                     std::string("VARNO_TEST_THREADS_ALLOWED=") + allowed});
+        EXPECT_EQ(Scratch::wait_for(pid), 1);
+        EXPECT_EQ(last_line(dir.read("console.out")), "[ERROR]: Out of memory.\n");
+        EXPECT_EQ(dir.read("output/all_final_output.csv"), "");
+    }
+}
+
+// A fleet far beyond the generator's draws (routes 0..32767) once left the
+// overload repair waiting for a route no draw reaches, deaf to signals; now
+// the runs go on and a signal ends them as any other.
+TEST(Interruption, AFleetBeyondTheDrawsStillAnswersASignal) {
+    Scratch dir;
+    const pid_t pid = dir.start(sample_args("P-n16-k8", "1", {"-V", "100000", "-j", "1", "-K", "0"}), "console.out");
+    const fs::path report = dir.path() / "P-n16-k8_report.txt";
+    Scratch::wait_until(pid, [&] {
+        std::error_code none;
+        return fs::exists(report) && fs::file_size(report, none) > 0;
+    });
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(Scratch::wait_for(pid), 143);
+    EXPECT_EQ(last_line(dir.read("console.out")), "[ERROR]: Interrupted.\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "common/fatal_error.h"
 #include "input/instance.h"
+#include "support/endless_stream.h"
 #include "support/fixtures.h"
 
 namespace varno {
@@ -242,6 +243,112 @@ TEST(DistanceMatrix, TransferCarCostsHalfTheLongestDistanceRoundedUp) {
     EXPECT_EQ(compute_transfer_cost_once(instance_at({{0, 0}, {60, 0}, {-41, 0}})), 51);
     EXPECT_EQ(compute_transfer_cost_once(instance_at({{0, 0}, {100, 0}})), 50);
     EXPECT_EQ(compute_transfer_cost_once(instance_at({{0, 0}, {0, 0}})), 0);
+}
+
+// An instance in the file format: the depot and customers as (x, y, demand),
+// with the given CAPACITY and DIMENSION words.
+std::string instance_file_text(const std::string& capacity, const std::vector<std::vector<std::string>>& nodes,
+                               const std::string& dimension = "") {
+    std::string text = "NAME : sums\nCOMMENT : (hand-made, No of trucks: 2, Optimal value: 0)\nTYPE : CVRP\n";
+    text += "DIMENSION : " + (dimension.empty() ? std::to_string(nodes.size()) : dimension) + "\n";
+    text += "EDGE_WEIGHT_TYPE : EUC_2D\nCAPACITY : " + capacity + "\nNODE_COORD_SECTION\n";
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        text += std::to_string(i + 1) + " " + nodes[i][0] + " " + nodes[i][1] + "\n";
+    text += "DEMAND_SECTION\n";
+    for (std::size_t i = 0; i < nodes.size(); ++i) text += std::to_string(i + 1) + " " + nodes[i][2] + "\n";
+    return text + "DEPOT_SECTION\n1\n-1\nEOF\n";
+}
+
+// The error of reading the text as every reader of instances does; empty
+// when it is read.
+std::string read_error(std::string text) {
+    std::FILE* in = ::fmemopen(text.data(), text.size(), "r");
+    if (in == nullptr) return "fmemopen failed";
+    Instance instance;
+    std::string error;
+    try {
+        read_header(in, instance.header, nullptr);
+        read_sections(in, instance);
+        build_distance_matrix(instance);
+        check_sums(instance);
+    } catch (const FatalError& e) {
+        error = e.what();
+    }
+    std::fclose(in);
+    return error;
+}
+
+// Every sum a solution is made of stays an int: the longest routes could be
+// (each node's farthest neighbour once, the depot's once per customer), a
+// transfer car per capacity's worth of demand at half the longest distance,
+// and the overload penalty of 100 stay within 500000000, and so do the
+// capacity and the total demand. A negative demand is refused too.
+TEST(InstanceReader, SumsThatCouldOverflowMakeABadInstance) {
+    const std::string bad = "[ERROR]: Bad instance.\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"customers 2e9 apart", instance_file_text("100", {{"0", "0", "0"}, {"1e9", "0", "1"}, {"-1e9", "0", "1"}}), bad},
+        // 2 x 199999960 + 99999980 + 100: the bound itself
+        {"routes at the bound", instance_file_text("5", {{"0", "0", "0"}, {"199999960", "0", "5"}}), ""},
+        {"routes one beyond", instance_file_text("5", {{"0", "0", "0"}, {"199999961", "0", "5"}}), bad},
+        // 2 x 2 + 499999896 cars of price 1 + 100
+        {"cars at the bound", instance_file_text("1", {{"0", "0", "0"}, {"2", "0", "499999896"}}), ""},
+        {"cars one beyond", instance_file_text("1", {{"0", "0", "0"}, {"2", "0", "499999897"}}), bad},
+        {"demand at the bound", instance_file_text("500000000", {{"0", "0", "0"}, {"1", "0", "500000000"}}), ""},
+        {"demands beyond in total",
+         instance_file_text("500000000", {{"0", "0", "0"}, {"1", "0", "250000000"}, {"1", "0", "250000001"}}), bad},
+        {"demand of an int's largest", instance_file_text("100", {{"0", "0", "0"}, {"1", "0", "2147483647"}}), bad},
+        {"demand beyond an int", instance_file_text("100", {{"0", "0", "0"}, {"1", "0", "99999999999"}}), bad},
+        {"negative demand", instance_file_text("10", {{"0", "0", "0"}, {"1", "0", "500"}, {"2", "0", "-495"}}), bad},
+        {"negative depot demand", instance_file_text("10", {{"0", "0", "-1"}, {"1", "0", "5"}}), bad},
+        {"no demand", instance_file_text("10", {{"0", "0", "0"}, {"1", "0", "0"}}), ""},
+        {"capacity beyond the bound", instance_file_text("500000001", {{"0", "0", "0"}, {"1", "0", "1"}}), bad},
+        {"capacity beyond an int", instance_file_text("99999999999", {{"0", "0", "0"}, {"1", "0", "1"}}), bad},
+        {"capacity wrapping to a small one", instance_file_text("4294967396", {{"0", "0", "0"}, {"1", "0", "1"}}), bad},
+        {"dimension beyond an int", instance_file_text("10", {{"0", "0", "0"}, {"1", "0", "1"}}, "4294967298"), bad},
+        // every customer must be within the generator's draws (0..32767)
+        {"dimension beyond the draws", instance_file_text("10", {{"0", "0", "0"}, {"1", "0", "1"}}, "32770"), bad},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read_error(c.text), c.error);
+    }
+}
+
+// Input without end (a device such as /dev/zero given as the instance) is
+// refused once a line or the skip to the demands is longer than any a file
+// holds, long before the 256 MiB the stream could give.
+TEST(InstanceReader, InputWithoutEndIsRefusedEarly) {
+    const std::string header = "NAME : x\nCOMMENT : (x, No of trucks: 2, Optimal value: 0)\nTYPE : CVRP\n";
+    const std::string sections = "DIMENSION : 3\nEDGE_WEIGHT_TYPE : EUC_2D\nCAPACITY : 10\nNODE_COORD_SECTION\n";
+    const struct {
+        const char* what;
+        std::string text;
+        char filler;
+        std::string error;
+    } cases[] = {
+        {"a NAME line of zero bytes", "", '\0', "[ERROR]: Bad instance.\n"},
+        {"a COMMENT line without end", "NAME : x\nCOMMENT : ", 'x', "[ERROR]: Bad instance.\n"},
+        {"no end to the last coordinate line", header + sections + "1 0 0\n2 1 0\n3 2 0", ' ', "[ERROR]: IO error.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::EndlessStream in(c.text, c.filler, std::size_t{1} << 28);
+        ASSERT_NE(in.file(), nullptr);
+        Instance instance;
+        std::string error;
+        try {
+            read_header(in.file(), instance.header, nullptr);
+            read_sections(in.file(), instance);
+        } catch (const FatalError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_LT(in.given(), in.cap() / 4);
+    }
 }
 
 }  // namespace

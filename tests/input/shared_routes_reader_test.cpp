@@ -6,6 +6,7 @@
 
 #include "common/fatal_error.h"
 #include "input/shared_routes.h"
+#include "support/endless_stream.h"
 #include "support/fixtures.h"
 
 namespace varno {
@@ -82,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WellFormedCase{"zero_inside.txt", 4, {{1}, {2, 0, 3}}, {0, 0, 1, 1}, {0, 0, 0, 2}, {5, 6}},
                       // "0 0" is an empty route; customer 2 is named twice and its later
                       // place wins; "0 1 2 0" is the longest line three nodes allow.
-                      WellFormedCase{"repeated_and_empty.txt", 3, {{1, 2}, {}, {2}}, {0, 0, 2}, {0, 0, 0}, {4, 5, 6}}),
+                      WellFormedCase{"repeated_and_empty.txt", 3, {{1, 2}, {}, {2}}, {0, 0, 2}, {0, 0, 0}, {4, 5, 6}},
+                      // A residual as far from 0 as an instance's sums may go.
+                      WellFormedCase{
+                          "residuals_at_the_bound.txt", 3, {{1}, {2}}, {0, 0, 1}, {0, 0, 0}, {500000000, -500000000}}),
     [](const auto& test) {
         std::string name = test.param.file;
         return name.substr(0, name.find('.'));
@@ -165,11 +169,37 @@ INSTANTIATE_TEST_SUITE_P(SharedRoutesReader, MalformedFile,
                                            MalformedCase{"bad_customer_negative.txt", 2},    // -1
                                            MalformedCase{"bad_residual_word.txt", 3},        // ten
                                            MalformedCase{"bad_residual_blank_line.txt", 3},  // no number at all
-                                           MalformedCase{"bad_residual_overflow.txt", 3}),   // beyond int
+                                           MalformedCase{"bad_residual_overflow.txt", 3},    // beyond int
+                                           // beyond what an instance's sums may reach
+                                           MalformedCase{"bad_residual_beyond_sums.txt", 3},
+                                           MalformedCase{"bad_residual_below_sums.txt", 5}),
                          [](const auto& test) {
                              std::string name = test.param.file;
                              return name.substr(0, name.find('.'));
                          });
+
+// A line without end (a device such as /dev/zero given as the file) is
+// refused once it is longer than any a file holds, long before the 256 MiB
+// the stream could give.
+TEST(SharedRoutesReader, ALineWithoutEndIsRefusedEarly) {
+    const struct {
+        std::string text;
+        char filler;
+        int line;
+    } cases[] = {{"", '\0', 1}, {"2\n0 1", ' ', 2}, {"1\n0 1 2 0\n", '7', 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        testing::EndlessStream in(c.text, c.filler, std::size_t{1} << 28);
+        ASSERT_NE(in.file(), nullptr);
+        try {
+            read_shared_routes(in.file(), 3);
+            ADD_FAILURE() << "accepted";
+        } catch (const FatalError& e) {
+            EXPECT_EQ(std::string(e.what()), "[ERROR]: Bad shared-route file (line " + std::to_string(c.line) + ").\n");
+        }
+        EXPECT_LT(in.given(), in.cap() / 4);
+    }
+}
 
 }  // namespace
 }  // namespace varno

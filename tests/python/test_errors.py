@@ -165,6 +165,12 @@ FROM_DATA_CASES = [
     ("residuals_short", dict(residuals=[1]), "2 shared routes and 1 residual" + PER_ROUTE),
     ("residuals_long", dict(residuals=[1, 1, 1]), "2 shared routes and 3 residuals" + PER_ROUTE),
     ("one_route", dict(shared_routes=[[1, 2]], residuals=[]), "1 shared route and 0 residuals" + PER_ROUTE),
+    # sums a solution could reach beyond what the solver's integers hold
+    ("routes_too_long", dict(coordinates=[(0, 0), (1e9, 0), (-1e9, 0), (-3, -4), (3, -4)]), "[ERROR]: Bad instance."),
+    ("demand_too_large", dict(demands=[0, 4, 2147483647, 3, 6]), "[ERROR]: Bad instance."),
+    ("negative_demand", dict(demands=[0, 4, -5, 3, 6]), "[ERROR]: Bad instance."),
+    ("capacity_too_large", dict(capacity=500000001), "[ERROR]: Bad instance."),
+    ("residual_too_large", dict(residuals=[1, 500000001]), "[ERROR]: Bad shared-route file (line 5)."),
 ]
 
 

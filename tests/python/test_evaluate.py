@@ -102,3 +102,17 @@ def test_the_shared_residuals_are_checked_apart_from_the_cost(case, residual, tr
     assert (evaluation.cost, evaluation.feasible) == (priced.cost, priced.feasible)
     back = pickle.loads(pickle.dumps(evaluation))
     assert (back.shared_transferred, back.shared_left, back.within_residuals) == (moved, left, within)
+
+
+def test_a_problem_at_the_bound_of_its_sums_prices_exactly():
+    # Twice 199999960 out and back, plus a car at half of it for every capacity's worth and the
+    # penalty of 100: exactly the largest sum a problem may allow.
+    problem = varno.Problem.from_data("bound", [(0, 0), (199999960, 0)], [0, 5], 5, 1, [])
+    evaluation = varno.evaluate(problem, [[1]])
+    assert (evaluation.cost, evaluation.feasible, evaluation.route_loads) == (399999920, True, [5])
+    # A customer named twice is still priced, in ints, before it is refused; three times is
+    # refused before any price.
+    with pytest.raises(varno.InputError, match="customer 1 is served 2 times"):
+        varno.evaluate(problem, [[1, 1]])
+    with pytest.raises(varno.InputError, match="names 3 customers, more than twice the instance's 1"):
+        varno.evaluate(problem, [[1, 1, 1]])

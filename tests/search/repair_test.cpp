@@ -82,6 +82,54 @@ TEST(RepairOverload, DrawsInOrderAndTracksTheLargestResidual) {
     EXPECT_EQ(s->route_residual[1], 0);
 }
 
+// A draw reaches routes 0..32767 only. With a larger fleet whose one
+// overloaded route lies beyond them, no draw could ever pick it: the repair
+// gives up without drawing instead of drawing for ever. Within reach, the
+// same route is repaired as with any fleet.
+TEST(RepairOverload, AFleetBeyondTheDrawsEndsWhereNoDrawReachesTheOverload) {
+    const int fleet = Rng::max_value + 3;
+    const struct {
+        int route;
+        bool repaired;
+    } cases[] = {{Rng::max_value + 1, false}, {fleet - 1, false}, {Rng::max_value, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        auto tp = plane_problem(20, fleet, 100, 0, {15, 10, 10, 12, 10, 10, 10, 10});
+        const Problem& problem = tp->problem;
+        SolutionPool pool(problem.customers_num, problem.vehicles_num, tp->shared);
+        Routes routes(static_cast<std::size_t>(fleet));
+        routes[static_cast<std::size_t>(c.route)] = {1, 2, 3};
+        Solution* s = evaluated(pool, problem, routes);
+        Rng rng(5);
+        const int result = repair_overload(*s, problem, rng);
+        EXPECT_EQ(result, c.repaired ? s->cost : -1);
+        EXPECT_EQ(s->feasible, c.repaired ? 1 : 0);
+        if (!c.repaired) {
+            EXPECT_EQ(draws_made(rng, 5), 0);
+        }
+    }
+}
+
+// The stop is asked before every relocation; unasked it changes no draw.
+TEST(RepairOverload, AStopRequestEndsItAndAnUnsetOneChangesNothing) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        auto tp = plane_problem(20, 3, 100, 0, {15, 10, 10, 12, 10, 10, 10, 10});
+        const Problem& problem = tp->problem;
+        SolutionPool pool(problem.customers_num, problem.vehicles_num, tp->shared);
+        Solution* s = evaluated(pool, problem, {{1, 2, 3}, {}, {4}});
+        const std::uint32_t seed =
+            seed_drawing({{3, 2}, {3, 0}, {3, 1}, {3, 2}, {3, 1}, {3, 0}, {2, 0}, {2, 1}, {3, 1}});
+        Rng rng(seed);
+        StopFlag flag;
+        if (stop) flag.set();
+        const int result = repair_overload(*s, problem, rng, &flag);
+        EXPECT_EQ(draws_made(rng, seed), stop ? 0 : 9);
+        EXPECT_EQ(routes_of(*s), stop ? (Routes{{1, 2, 3}, {}, {4}}) : (Routes{{1}, {3, 2}, {4}}));
+        EXPECT_EQ(result, stop ? -1 : s->cost);
+    }
+}
+
 TEST(RelocateBest, MovesWhateverTheCost) {
     auto tp = plane_problem(100, 2);
     const Problem& problem = tp->problem;

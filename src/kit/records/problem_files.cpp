@@ -61,7 +61,12 @@ InstanceFile load_instance(const std::string& path, int fleet) {
     } catch (const FatalError& error) {
         throw InputError(path, line_where_stopped(f.get()), plain_message(error.what()));
     }
-    build_distance_matrix(file.instance);
+    try {
+        build_distance_matrix(file.instance);
+        check_sums(file.instance);
+    } catch (const FatalError& error) {
+        throw InputError(path, 0, plain_message(error.what()));
+    }
     file.instance.transfer_cost_once = compute_transfer_cost_once(file.instance);
     return file;
 }

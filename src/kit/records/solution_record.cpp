@@ -48,6 +48,12 @@ int extra_places(const Problem& problem, const StatedSolution& stated) {
     for (const StatedRoute& route : stated.routes) placed += route.customers.size();
     if (stated.form == StatedSolution::Form::cvrplib) placed += stated.transfer_customers.size();
     const std::size_t room = static_cast<std::size_t>(std::max(problem.customers_num - 1, 0));
+    // The instance's bound on sums leaves room for every customer twice;
+    // beyond that the price itself could not be told.
+    if (placed > 2 * room)
+        throw InputError(stated.path, 0,
+                         "names " + std::to_string(placed) + " customers, more than twice the instance's " +
+                             std::to_string(room));
     return placed > room ? static_cast<int>(placed - room) : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "common/input_file.h"
 #include "kit/records/input_error.h"
 
 namespace varno::kit {
@@ -14,10 +15,27 @@ std::vector<std::string> read_lines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw InputError(path, 0, std::string("cannot open: ") + std::strerror(errno));
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
+    std::string line;
+    const auto finish = [&lines, &line] {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
+        line.clear();
+    };
+    // In blocks, so that a line without end (a device such as /dev/zero) is
+    // refused once it is longer than any line of the files read here.
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        std::string_view rest(block, static_cast<std::size_t>(in.gcount()));
+        for (std::size_t at; (at = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(at + 1)) {
+            line.append(rest.substr(0, at));
+            finish();
+        }
+        line.append(rest);
+        if (line.size() > longest_input_line)
+            throw InputError(path, static_cast<long>(lines.size() + 1),
+                             "a line longer than " + std::to_string(longest_input_line) + " bytes");
     }
+    if (!line.empty()) finish();
     if (in.bad()) throw InputError(path, 0, "cannot read");
     return lines;
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <string_view>
 
+#include "common/input_file.h"
 #include "kit/records/input_error.h"
 #include "kit/records/text_lines.h"
 
@@ -106,7 +107,13 @@ std::vector<RunTrace> read_trace_file(const std::string& path) { return parse_tr
 void refuse_trace_file(const std::string& path) {
     std::ifstream file(path);
     std::string first;
-    if (!file || !std::getline(file, first)) return;  // the reader names what is wrong
+    // No further than the longest line the readers take: the reader then
+    // names what is wrong, as it does when there is no line.
+    for (int ch; file && (ch = file.get()) != std::ifstream::traits_type::eof() && ch != '\n';) {
+        if (first.size() == longest_input_line) return;
+        first.push_back(static_cast<char>(ch));
+    }
+    if (first.empty() && !file) return;
     if (!first.empty() && first.back() == '\r') first.pop_back();
     if (trimmed(first) == trace_header)
         throw InputError(path, 1,

@@ -444,5 +444,49 @@ TEST(SolCheck, TransferCustomerNamedByNoSharedRouteIsRefused) {
     EXPECT_EQ(run.err, "varno-kit: x.sol:10: transfer customer 1 is on no shared route\n");
 }
 
+// An instance whose sums a solution could carry beyond the solver's ints is
+// refused before anything is priced (a load once wrapped to a negative one
+// and passed); one just inside the bound prices exactly.
+TEST(SolCheck, AnInstanceWhoseSumsCouldOverflowIsRefused) {
+    const auto instance = [](const std::string& capacity, const std::vector<std::vector<std::string>>& nodes) {
+        std::string text = "NAME : sums\nCOMMENT : (hand-made, No of trucks: 2, Optimal value: 0)\nTYPE : CVRP\n";
+        text += "DIMENSION : " + std::to_string(nodes.size()) + "\nEDGE_WEIGHT_TYPE : EUC_2D\nCAPACITY : " + capacity +
+                "\nNODE_COORD_SECTION\n";
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            text += std::to_string(i + 1) + " " + nodes[i][0] + " " + nodes[i][1] + "\n";
+        text += "DEMAND_SECTION\n";
+        for (std::size_t i = 0; i < nodes.size(); ++i) text += std::to_string(i + 1) + " " + nodes[i][2] + "\n";
+        return text + "EOF\n";
+    };
+    const struct {
+        const char* what;
+        std::string instance;
+        std::string solution;
+        int exit_code;
+        std::string expected;  // in standard output (exit 0) or standard error
+    } cases[] = {
+        {"demand of an int's largest", instance("100", {{"0", "0", "0"}, {"1", "0", "2147483647"}, {"2", "0", "1"}}),
+         "Route #1: 1 2\nCost 4\n", 1, "varno-kit: x.vrp:13: Bad instance\n"},
+        {"negative demand", instance("10", {{"0", "0", "0"}, {"1", "0", "500"}, {"2", "0", "-495"}}),
+         "Route #1: 1 2\nCost 4\n", 1, "varno-kit: x.vrp:14: Bad instance\n"},
+        {"capacity beyond an int", instance("99999999999", {{"0", "0", "0"}, {"1", "0", "5"}, {"2", "0", "5"}}),
+         "Route #1: 1 2\nCost 4\n", 1, "varno-kit: x.vrp:6: Bad instance\n"},
+        {"customers 2e9 apart", instance("100", {{"0", "0", "0"}, {"1e9", "0", "1"}, {"-1e9", "0", "1"}}),
+         "Route #1: 1\nRoute #2: 2\nCost 4000000000\n", 1, "varno-kit: x.vrp: Bad instance\n"},
+        {"at the bound", instance("5", {{"0", "0", "0"}, {"199999960", "0", "5"}}), "Route #1: 1\nCost 399999920\n", 0,
+         "load 5 of 5\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        testing::write_file(dir / "x.vrp", c.instance);
+        testing::write_file(dir / "shared.txt", "1\n0 1 0\n0\n");
+        testing::write_file(dir / "x.sol", c.solution);
+        const KitResult run = dir.kit({"check", "x.vrp", "shared.txt", "x.sol"});
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
+        EXPECT_THAT(c.exit_code == 0 ? run.out : run.err, HasSubstr(c.expected));
+    }
+}
+
 }  // namespace
 }  // namespace varno
