@@ -28,6 +28,7 @@ int run_kit(int argc, const char* const* argv) {
         add_shared_command(kit), add_sol_command(kit),         add_check_command(kit),
         add_plot_command(kit),   add_convergence_command(kit), add_campaign_command(kit),
         add_table_command(kit),  add_report_command(kit),      add_run_job_command(kit),
+        add_verify_command(kit),
     };
 
     // A word in the subcommand's place that names none: said plainly, where

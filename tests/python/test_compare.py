@@ -140,6 +140,12 @@ def test_a_campaigns_runs_and_figures_are_the_reports(tmp_path):
     runs = varno.read_study(study)
     assert runs.equals(pd.read_csv(study / "runs.csv", dtype={"instance": str}))
     report = json.loads((study / "stats.json").read_text())
+    # The study's provenance, as the campaign wrote it and the report repeats it.
+    provenance = json.loads((study / "provenance.json").read_text())
+    assert runs.attrs["provenance"] == provenance == report["provenance"]
+    assert provenance["varno"]["version"].startswith("varno " + varno.__version__ + "\ncommit: ")
+    (study / "provenance.json").unlink()
+    assert varno.read_study(study).attrs["provenance"] is None
 
     got = varno.compare(runs)
     assert got["alpha"] == report["alpha"] and got["groups"] == report["techniques"]

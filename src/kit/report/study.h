@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/campaign/jobs.h"
+#include "kit/campaign/provenance.h"
 #include "kit/campaign/results.h"
 #include "kit/records/run_file.h"
 #include "kit/records/trace_file.h"
@@ -40,6 +41,7 @@ struct Study {
     std::string varno_options;  // the words varno ran with after the campaign's own, from a job's command.txt
     long long time_limit = 0;   // the -L of varno_options, seconds; 0: none
     int jobs = 0;
+    std::optional<Provenance> provenance;  // provenance.json; none in the folder of an older campaign
 };
 
 // Reads every finished job's summary line, run file and trace file (where

@@ -7,6 +7,7 @@ and makes DataFrames of what comes back. pandas is imported when a function is c
 from __future__ import annotations
 
 import io
+import json
 import os
 from typing import Any, Dict, Union
 
@@ -101,7 +102,19 @@ def read_study(folder: Union[str, "os.PathLike[str]"]) -> Any:
     """A campaign folder's runs as a DataFrame: the rows varno-kit report writes to its runs.csv
     (instance, technique, run, cost, seconds, generations, feasible), read by the kit's own study
     reader, which checks every finished job's runs against its summary line. A folder that is no
-    campaign, or holds no finished job, raises InputError with the kit's message."""
+    campaign, or holds no finished job, raises InputError with the kit's message.
+
+    The frame's attrs["provenance"] is the study's provenance.json as a dict (the varno that ran
+    it, with its --version text, the host, the jobs' options, the inputs' SHA-256), the block that
+    stats.json repeats; None for a folder of a campaign that recorded none."""
     import pandas as pd
 
-    return pd.read_csv(io.StringIO(_varno._runs_csv(os.fspath(folder))), dtype={"instance": str})
+    path = os.fspath(folder)
+    frame = pd.read_csv(io.StringIO(_varno._runs_csv(path)), dtype={"instance": str})
+    provenance = os.path.join(path, "provenance.json")
+    if os.path.lexists(provenance):
+        with open(provenance, encoding="utf-8") as f:
+            frame.attrs["provenance"] = json.load(f)
+    else:
+        frame.attrs["provenance"] = None
+    return frame
