@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/build_info.h"
+#include "common/version_info.h"
 #include "common/fatal_error.h"
 #include "common/input_file.h"
 #include "common/text_format.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/build_info.h"
+#include "common/version_info.h"
 #include "common/fatal_error.h"
 #include "kit/commands/command.h"
 #include "kit/records/input_error.h"

@@ -13,7 +13,7 @@
 #include <gnu/libc-version.h>
 #endif
 
-#include "common/build_info.h"
+#include "common/version_info.h"
 #include "common/digest.h"
 #include "kit/campaign/child_process.h"
 #include "kit/records/input_error.h"

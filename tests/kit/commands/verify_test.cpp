@@ -33,15 +33,16 @@ using json = nlohmann::json;
 
 const fs::path artefacts = fs::path(VARNO_KIT_BINARY).parent_path() / "test-artefacts";
 
-// The campaign, made once per build folder (every test runs in a process of
-// its own); the tests work on copies of it. Its inputs stay where they were
-// made, since the jobs' commands name them.
+// The campaign, made once per build of varno (every test runs in a process
+// of its own); the tests work on copies of it. Its inputs stay where they
+// were made, since the jobs' commands name them.
 fs::path shared_campaign() {
     fs::create_directories(artefacts);
     const int lock = ::open((artefacts / "verify-campaign.lock").c_str(), O_CREAT | O_RDWR, 0644);
     ::flock(lock, LOCK_EX);
     const fs::path dir = artefacts / "verify-campaign";
-    if (!fs::exists(dir / "made")) {
+    const std::string version = ScratchDir().varno({"--version"}).out;
+    if (!fs::exists(dir / "made") || read_file(dir / "made") != version) {
         fs::remove_all(dir);
         const std::string sample = read_file(data_path("P-n16-k8.vrp"));
         const std::string p16 = add_instance(dir / "in", "P-n16-k8", sample, "P-n16-k8", true, false);
@@ -49,7 +50,7 @@ fs::path shared_campaign() {
         ScratchDir scratch;
         const KitResult made = scratch.kit({"campaign", "--dir", (dir / "study").string(), "--jobs", "2",
                                             "--techniques", "1,2", p16, s16, "--", "-U", "1", "-I", "4"});
-        if (made.exit_code == 0) write_file(dir / "made", "");
+        if (made.exit_code == 0) write_file(dir / "made", version);
     }
     ::flock(lock, LOCK_UN);
     ::close(lock);

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The commit that --version names, as cmake/build_commit.cmake finds it: a
+# The commit that --version names, as cmake/commit_source.cmake finds it: a
 # checkout's HEAD, +dirty with a tracked file changed (an untracked one is
 # no change), unknown for sources that are no checkout of their own (a
 # tarball unpacked in some repository's folder), the one given at configure
 # time above all; and the file rewritten only when its text changes, so that
 # a build after no commit recompiles nothing.
-# Usage: build_commit_test.sh SOURCE_DIR CMAKE
+# Usage: commit_source_test.sh SOURCE_DIR CMAKE
 set -euo pipefail
 source_dir="$1"
 cmake="$2"
@@ -17,7 +17,7 @@ export GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_SYSTEM=/dev/null HOME="$scratch"
 status=0
 commit_of() {  # folder [given]
     "$cmake" -DSOURCE_DIR="$1" -DOUTPUT="$scratch/commit.cpp" -DGIVEN_COMMIT="${2:-}" \
-        -P "$source_dir/cmake/build_commit.cmake"
+        -P "$source_dir/cmake/commit_source.cmake"
     sed -n 's/.*return "\(.*\)";.*/\1/p' "$scratch/commit.cpp"
 }
 expect() {  # what got wanted
