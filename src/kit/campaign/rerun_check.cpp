@@ -80,8 +80,10 @@ std::string first_difference(const std::string& stored, const std::string& rerun
     std::vector<std::string> all;
     std::set_union(kept.begin(), kept.end(), made.begin(), made.end(), std::back_inserter(all));
     for (const std::string& file : all) {
-        if (!std::binary_search(kept.begin(), kept.end(), file)) return file + ": made by the rerun, not in the campaign";
-        if (!std::binary_search(made.begin(), made.end(), file)) return file + ": in the campaign, not made by the rerun";
+        if (!std::binary_search(kept.begin(), kept.end(), file))
+            return file + ": made by the rerun, not in the campaign";
+        if (!std::binary_search(made.begin(), made.end(), file))
+            return file + ": in the campaign, not made by the rerun";
         const std::vector<std::string> a = lines_of(times_masked(contents(fs::path(stored) / file)));
         const std::vector<std::string> b = lines_of(times_masked(contents(fs::path(rerun) / file)));
         for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k)

@@ -1,5 +1,5 @@
 // varno-kit verify: a reviewer's check of a campaign. The inputs' checksums
-// are compared with the study's provenance first; then every finished job
+// are compared with the study's provenance first; then every job of it
 // (or a sample of them, drawn with a seed that is printed so that the same
 // sample can be drawn again) runs again with the words its command.txt
 // recorded, in a scratch folder, and every file varno wrote is compared with
@@ -215,8 +215,8 @@ int verify(const VerifyOptions& options) {
         std::fputs("varno-kit: verify interrupted\n", stderr);
         return 130;
     }
-    std::printf("%s: %d of %zu jobs the same, %d differing, %d skipped\n", differ == 0 ? "Verified" : "Not verified", same,
-                chosen.size(), differ, skipped);
+    std::printf("%s: %d of %zu jobs the same, %d differing, %d skipped\n",
+                differ == 0 ? "Verified" : "Not verified", same, chosen.size(), differ, skipped);
     return differ == 0 ? 0 : 1;
 }
 
