@@ -32,8 +32,9 @@ std::vector<std::string> words_of(std::string_view line) {
     return words;
 }
 
+// The words that print a text (the usage, the version) and run nothing.
 bool asks_for_help(const std::vector<std::string>& words) {
-    return words.size() == 1 && (words[0] == "-h" || words[0] == "--help");
+    return words.size() == 1 && (words[0] == "-h" || words[0] == "--help" || words[0] == "--version");
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ cli_seed file-not-found '' -c 1 -f data/none.vrp -F data/none_Gurobi.txt
 cli_seed help '' -h
 cli_seed long-help '' --help
 cli_seed help-with-more '' -h -c
+cli_seed version '' --version
+cli_seed version-with-value '' --version 1 -c 1
 cli_seed dialogue $'1\ndata/A-n32-k5.vrp\ndata/A-n32-k5_Gurobi.txt\n'
 cli_seed dialogue-wrong-choices $'0\n7\n-3\n2\n  data/P-n16-k8.vrp   data/P-n16-k8_Gurobi.txt'
 cli_seed dialogue-not-a-number $'x\n'

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/version_info.h"
 #include "common/fatal_error.h"
 #include "common/input_file.h"
 #include "common/text_format.h"
@@ -167,6 +168,11 @@ bool parse_command_line(int argc, const char* const* argv, std::FILE* input, Out
         print_usage(console);
         return false;
     }
+    // A lone --version would otherwise be an option without its value word.
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        console.write(build_description("varno") + "\n");
+        return false;
+    }
     if (argc <= 1) {
         run_dialogue(input, console, config, files);
     } else {
@@ -182,6 +188,8 @@ void print_usage(OutputFile& out) {
         "Usage: varno -c TECHNIQUE -f INSTANCE -F SHARED_ROUTES [options]\n"
         "       varno                (no words: interactive mode)\n"
         "       varno -h | --help    (this text)\n"
+        "       varno --version      (the version, commit, compiler, byte-deciding flags and\n"
+        "                            architecture of this build)\n"
         "\n"
         "Solves a capacitated vehicle routing problem with transfer customers by a\n"
         "discrete differential evolution with simulated annealing and local search.\n"

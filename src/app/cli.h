@@ -12,7 +12,7 @@ namespace varno {
 // none, from the interactive dialogue read from input with its prompts on
 // console. The files named by -f and -F are opened into files as the words are
 // walked; -S reseeds rng. Returns false when the usage text was printed
-// instead (nothing more to do). Throws FatalError.
+// or the build's description instead (nothing more to do). Throws FatalError.
 bool parse_command_line(int argc, const char* const* argv, std::FILE* input, OutputFile& console, RunConfig& config,
                         Rng& rng, InputFiles& files);
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/version_info.h"
 #include "common/fatal_error.h"
 #include "kit/commands/command.h"
 #include "kit/records/input_error.h"
@@ -17,6 +18,8 @@ namespace varno::kit {
 int run_kit(int argc, const char* const* argv) {
     CLI::App kit("Companion tools for varno: make shared-route files, export, check and draw solutions.", "varno-kit");
     kit.require_subcommand(1);
+    kit.set_version_flag("--version", build_description("varno-kit"),
+                         "The version, commit, compiler, byte-deciding flags and architecture of this build");
     kit.footer(
         "Run 'varno-kit SUBCOMMAND --help' for the options of a subcommand.\n"
         "Exit codes: 0 done, 1 bad input (the message names the file and line), 2 wrong command line.");
@@ -26,6 +29,7 @@ int run_kit(int argc, const char* const* argv) {
         add_plot_command(kit),   add_convergence_command(kit), add_campaign_command(kit),
         add_table_command(kit),  add_report_command(kit),      add_run_job_command(kit),
         add_instance_command(kit),
+        add_verify_command(kit),
     };
 
     // A word in the subcommand's place that names none: said plainly, where

@@ -147,6 +147,12 @@ def test_a_campaigns_runs_and_figures_are_the_reports(tmp_path):
     # The optima proved beside the sample instances, as the report states them.
     assert runs.attrs["proved"] == {i["instance"]: i["proved"] for i in report["instances"]}
     assert runs.attrs["proved"]["A-n32-k5"] == {"optimal": True, "bound": 757.0, "cost": 757}
+    # The study's provenance, as the campaign wrote it and the report repeats it.
+    provenance = json.loads((study / "provenance.json").read_text())
+    assert runs.attrs["provenance"] == provenance == report["provenance"]
+    assert provenance["varno"]["version"].startswith("varno " + varno.__version__ + "\ncommit: ")
+    (study / "provenance.json").unlink()
+    assert varno.read_study(study).attrs["provenance"] is None
 
     got = varno.compare(runs)
     assert got["alpha"] == report["alpha"] and got["groups"] == report["techniques"]

@@ -23,6 +23,7 @@
 #include "kit/campaign/jobs.h"
 #include "kit/campaign/locks.h"
 #include "kit/campaign/parallel_call.h"
+#include "kit/campaign/provenance.h"
 #include "kit/campaign/slurm_call.h"
 #include "kit/campaign/slurm_queue.h"
 #include "kit/campaign/slurm_time.h"
@@ -218,6 +219,7 @@ int run_locally(const CampaignOptions& options, const CampaignFolder& folder, co
         return 1;
     }
     refuse_jobs_held_by_slurm(folder);
+    write_provenance_once(folder, collect_provenance(call.varno, call.varno_options, jobs));
 
     std::vector<bool> finished;
     std::vector<std::string> names;
@@ -408,6 +410,7 @@ int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, c
         for (const std::string& word : argv) std::printf("%s\n", word.c_str());
         return 0;
     } else {
+        write_provenance_once(folder, collect_provenance(call.varno, call.varno_options, jobs));
         write_job_file(call.task_list, folder.jobs(), to_submit);
         replace_output(call.script, batch_script);
         const ChildOutput answer = run_for_output(argv);

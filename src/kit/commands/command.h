@@ -35,5 +35,6 @@ Command add_table_command(CLI::App& kit);
 Command add_report_command(CLI::App& kit);
 Command add_run_job_command(CLI::App& kit);
 Command add_instance_command(CLI::App& kit);
+Command add_verify_command(CLI::App& kit);
 
 }  // namespace varno::kit

@@ -151,6 +151,24 @@ std::string campaign_section(const CampaignFolder& folder, const Study& study, c
     return html;
 }
 
+// What made the study, as its campaign recorded it: a reviewer's first look.
+std::string provenance_section(const Provenance& p) {
+    std::string options;
+    for (const std::string& word : p.varno_options) options += (options.empty() ? "" : " ") + word;
+    std::string html = "<h2 id=\"provenance\">Provenance</h2>\n<p class=\"note\">Recorded in provenance.json by the "
+                       "campaign that started the study, " +
+                       esc(p.written) + "; varno-kit verify runs its jobs again and compares their files.</p>\n<dl>";
+    html += "<dt>varno</dt><dd><code>" + esc(p.varno) + "</code></dd>";
+    html += "<dt>Its version</dt><dd><pre>" + esc(p.varno_version) + "</pre></dd>";
+    html += "<dt>Host</dt><dd>" + esc(p.architecture + ", " + p.system + ", " + p.libc) + "</dd>";
+    html += "<dt>Jobs' options</dt><dd><code>" + esc(options) + "</code></dd></dl>\n";
+    html += "<table id=\"inputs\">\n<tr><th>Input</th><th>Role</th><th>SHA-256</th></tr>\n";
+    for (const InputChecksum& input : p.inputs)
+        html += "<tr><td>" + esc(input.path) + "</td><td>" + esc(input.role) + "</td><td><code>" +
+                esc(input.sha256.empty() ? "(unreadable)" : input.sha256) + "</code></td></tr>\n";
+    return html + "</table>\n";
+}
+
 std::string comparison_section(const StudyStats& stats) {
     const Comparison& c = stats.comparison;
     std::string html =
@@ -389,6 +407,7 @@ std::string html_page(const CampaignFolder& folder, const Study& study, const St
         esc(std::filesystem::path(folder.dir).filename().string()) + "</title>\n<style>" + style +
         "</style>\n</head>\n<body>\n";
     html += campaign_section(folder, study, made_at);
+    if (study.provenance) html += provenance_section(*study.provenance);
     html += comparison_section(stats);
     html += anytime_section(study, stats);
     html += "<nav id=\"contents\"><h2>Instances</h2><ol>\n";

@@ -182,4 +182,22 @@ std::string latex_table(const StudyStats& stats, const std::vector<int>& techniq
     return text + primal_integral_table(stats, techniques);
 }
 
+std::string latex_provenance(const Provenance& p) {
+    // Every line of a value a comment line of its own: a line end would end
+    // the comment.
+    const auto comment = [](const std::string& value) {
+        std::string lines = "% ";
+        for (const char ch : value) lines += ch == '\n' || ch == '\r' ? std::string("\n% ") : std::string(1, ch);
+        return lines + "\n";
+    };
+    std::string options;
+    for (const std::string& word : p.varno_options) options += (options.empty() ? "" : " ") + word;
+    std::string text = "% Provenance of the study (provenance.json), written " + p.written + ":\n";
+    text += comment(p.varno_version);
+    text += comment("host: " + p.architecture + ", " + p.system + ", " + p.libc);
+    text += comment("varno options: " + options);
+    for (const InputChecksum& input : p.inputs) text += comment("sha256 " + input.sha256 + "  " + input.path);
+    return text;
+}
+
 }  // namespace varno::kit

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kit/campaign/provenance.h"
 #include "kit/report/study_stats.h"
 
 namespace varno::kit {
@@ -14,6 +15,10 @@ namespace varno::kit {
 // without a trace) with its Friedman test. Needs \usepackage{booktabs};
 // ready for \input.
 std::string latex_table(const StudyStats& stats, const std::vector<int>& techniques);
+
+// The study's provenance as comment lines, for the top of results.tex: the
+// varno that ran it, the host, the options, the inputs' checksums.
+std::string latex_provenance(const Provenance& provenance);
 
 // Text with LaTeX's special characters escaped, for instance names.
 std::string latex_escaped(const std::string& text);

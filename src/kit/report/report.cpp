@@ -37,7 +37,8 @@ ReportOutcome write_report(const CampaignFolder& folder, const ReportFiles& file
     const std::string runs = runs_csv(study, stats.anytime);
     const std::string json = stats_json(stats, study);
     const std::string page = html_page(folder, study, stats, utc_now());
-    const std::string tex = latex_table(stats, study.techniques);
+    const std::string tex =
+        (study.provenance ? latex_provenance(*study.provenance) : std::string()) + latex_table(stats, study.techniques);
     replace_output(files.runs_csv, runs);
     replace_output(files.stats_json, json);
     replace_output(files.html, page);

@@ -135,6 +135,7 @@ Study read_study(const CampaignFolder& folder, const std::map<std::string, Unfin
     study.time_limit = time_limit_of(study.varno_options);
     study.unfinished = state.unfinished;
     if (study.finished.empty()) throw InputError(folder.dir, 0, "no finished job in the campaign to report on");
+    study.provenance = read_provenance(folder);
     return study;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/campaign/jobs.h"
+#include "kit/campaign/provenance.h"
 #include "kit/campaign/results.h"
 #include "kit/records/proved_value.h"
 #include "kit/records/run_file.h"
@@ -43,6 +44,7 @@ struct Study {
     int jobs = 0;
     // What varno-exact proved, by instance NAME, where a NAME.opt stands beside the instance.
     std::map<std::string, ProvedValue> proved;
+    std::optional<Provenance> provenance;  // provenance.json; none in the folder of an older campaign
 };
 
 // Reads every finished job's summary line, run file and trace file (where

@@ -366,7 +366,7 @@ std::string stats_json(const StudyStats& stats, const Study& study) {
     json unfinished = json::array();
     for (const UnfinishedJob& job : study.unfinished)
         unfinished.push_back({{"job", job.key}, {"state", state_text(job)}});
-    const json out = {{"alpha", stats.alpha},
+    json out = {{"alpha", stats.alpha},
                       {"techniques", study.techniques},
                       {"jobs", study.jobs},
                       {"finished_jobs", study.finished.size()},
@@ -379,6 +379,7 @@ std::string stats_json(const StudyStats& stats, const Study& study) {
                         {"nemenyi_critical_difference", critical},
                         {"wilcoxon_signed_rank", wilcoxon}}},
                       {"primal_integral", primal_integral}};
+    if (study.provenance) out["provenance"] = provenance_json(*study.provenance);
     return out.dump(2) + "\n";
 }
 

@@ -7,6 +7,7 @@ and makes DataFrames of what comes back. pandas is imported when a function is c
 from __future__ import annotations
 
 import io
+import json
 import os
 from typing import Any, Dict, Union
 
@@ -104,10 +105,21 @@ def read_study(folder: Union[str, "os.PathLike[str]"]) -> Any:
     reader, which checks every finished job's runs against its summary line. attrs["proved"] holds,
     by instance, what varno-exact proved beside it (NAME.opt, as the report states it): a dict of
     "optimal", "bound" (the optimum, or a lower bound) and "cost". A folder that is no campaign, or
-    holds no finished job, raises InputError with the kit's message."""
+    holds no finished job, raises InputError with the kit's message.
+
+    The frame's attrs["provenance"] is the study's provenance.json as a dict (the varno that ran
+    it, with its --version text, the host, the jobs' options, the inputs' SHA-256), the block that
+    stats.json repeats; None for a folder of a campaign that recorded none."""
     pd = require("pandas", "varno.read_study")
 
-    frame = pd.read_csv(io.StringIO(_varno._runs_csv(os.fspath(folder))), dtype={"instance": str})
+    path = os.fspath(folder)
+    frame = pd.read_csv(io.StringIO(_varno._runs_csv(path)), dtype={"instance": str})
     # What varno-exact proved beside the instances, as the report states it.
-    frame.attrs["proved"] = _varno._proved_values(os.fspath(folder))
+    frame.attrs["proved"] = _varno._proved_values(path)
+    provenance = os.path.join(path, "provenance.json")
+    if os.path.lexists(provenance):
+        with open(provenance, encoding="utf-8") as f:
+            frame.attrs["provenance"] = json.load(f)
+    else:
+        frame.attrs["provenance"] = None
     return frame

@@ -1,0 +1,141 @@
+#include "kit/campaign/provenance.h"
+
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#if defined(__GLIBC__)
+#include <gnu/libc-version.h>
+#endif
+
+#include "common/version_info.h"
+#include "common/digest.h"
+#include "kit/campaign/child_process.h"
+#include "kit/records/input_error.h"
+#include "kit/records/output.h"
+
+namespace varno::kit {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int format = 1;
+
+std::string utc_now() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    return text;
+}
+
+void add_input(std::vector<InputChecksum>& inputs, const std::string& role, const std::string& path) {
+    if (path.empty()) return;
+    for (const InputChecksum& input : inputs)
+        if (input.path == path) return;
+    inputs.push_back({role, path, file_sha256(path)});
+}
+
+}  // namespace
+
+std::string file_sha256(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    Sha256 digest;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        digest.update(std::string_view(buffer, static_cast<std::size_t>(in.gcount())));
+    if (in.bad()) return {};
+    return hex(digest.finish());
+}
+
+Provenance collect_provenance(const std::string& varno, const std::vector<std::string>& varno_options,
+                              const std::vector<CampaignJob>& jobs) {
+    Provenance p;
+    p.written = utc_now();
+    p.varno = varno;
+    // An older varno takes --version for an option without its value.
+    const ChildOutput version = run_for_output({varno, "--version"});
+    p.varno_version = version.exit.started && version.exit.code == 0 && version.out.rfind("varno ", 0) == 0
+                          ? version.out.substr(0, version.out.find_last_not_of('\n') + 1)
+                          : "(none)";
+    p.kit_version = build_description("varno-kit");
+    struct utsname host {};
+    if (::uname(&host) == 0) {
+        p.architecture = host.machine;
+        p.system = std::string(host.sysname) + " " + host.release;
+    }
+#if defined(__GLIBC__)
+    p.libc = std::string("glibc ") + gnu_get_libc_version();
+#else
+    p.libc = "unknown";
+#endif
+    p.varno_options = varno_options;
+    for (const CampaignJob& job : jobs) {
+        if (std::find(p.techniques.begin(), p.techniques.end(), job.technique) == p.techniques.end())
+            p.techniques.push_back(job.technique);
+        add_input(p.inputs, "instance", job.instance);
+        add_input(p.inputs, "shared routes", job.source);
+    }
+    std::sort(p.techniques.begin(), p.techniques.end());
+    return p;
+}
+
+json provenance_json(const Provenance& p) {
+    json inputs = json::array();
+    for (const InputChecksum& input : p.inputs)
+        inputs.push_back({{"role", input.role}, {"path", input.path}, {"sha256", input.sha256}});
+    return {{"format", format},
+            {"written", p.written},
+            {"varno", {{"path", p.varno}, {"version", p.varno_version}}},
+            {"varno_kit", p.kit_version},
+            {"host", {{"architecture", p.architecture}, {"system", p.system}, {"libc", p.libc}}},
+            {"varno_options", p.varno_options},
+            {"techniques", p.techniques},
+            {"inputs", inputs}};
+}
+
+void write_provenance_once(const CampaignFolder& folder, const Provenance& provenance) {
+    const std::string path = provenance_file(folder);
+    std::error_code error;
+    if (fs::symlink_status(path, error).type() != fs::file_type::not_found) return;
+    replace_output(path, provenance_json(provenance).dump(2) + "\n");
+}
+
+std::optional<Provenance> read_provenance(const CampaignFolder& folder) {
+    const std::string path = provenance_file(folder);
+    std::error_code error;
+    if (fs::symlink_status(path, error).type() == fs::file_type::not_found) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputError(path, 0, "cannot open");
+    try {
+        const json j = json::parse(in);
+        if (j.value("format", 0) != format) throw InputError(path, 0, "not a provenance file of this varno-kit");
+        Provenance p;
+        p.written = j.at("written").get<std::string>();
+        p.varno = j.at("varno").at("path").get<std::string>();
+        p.varno_version = j.at("varno").at("version").get<std::string>();
+        p.kit_version = j.at("varno_kit").get<std::string>();
+        p.architecture = j.at("host").at("architecture").get<std::string>();
+        p.system = j.at("host").at("system").get<std::string>();
+        p.libc = j.at("host").at("libc").get<std::string>();
+        p.varno_options = j.at("varno_options").get<std::vector<std::string>>();
+        p.techniques = j.at("techniques").get<std::vector<int>>();
+        for (const json& input : j.at("inputs"))
+            p.inputs.push_back({input.at("role").get<std::string>(), input.at("path").get<std::string>(),
+                                input.at("sha256").get<std::string>()});
+        return p;
+    } catch (const json::exception& e) {
+        throw InputError(path, 0, std::string("not a provenance file: ") + e.what());
+    }
+}
+
+}  // namespace varno::kit
