@@ -104,6 +104,49 @@ void check_records(const CheckpointSite& site, Checkpoint& c, const Problem& pro
     if (!c.summary_line.empty() && !committed_so_far) refuse(site, "it is damaged (summary)");
 }
 
+// The places must be where this checkpoint's runs can have written: a
+// temporary file is the one of that run and file, beside its final file
+// (nothing else is ever cut, read or removed on a checkpoint's word), and no
+// run's text in a final file ends behind what the checkpoint keeps of it.
+void check_places(const CheckpointSite& site, const Checkpoint& c) {
+    for (std::size_t k = 0; k < c.runs.size(); ++k) {
+        const RunRecord& r = c.runs[k];
+        if (r.kind == RunRecord::Kind::not_started) continue;
+        for (int f = 0; f < run_file_count; ++f) {
+            const FilePlace& p = r.files[static_cast<std::size_t>(f)];
+            if (p.in_final) {
+                if (p.length > c.final_lengths[f]) refuse(site, "it is damaged (file length)");
+            } else if (site.final_paths[f].empty() ||
+                       !is_temporary_path_of(p.temporary, site.final_paths[f], static_cast<int>(k) + 1)) {
+                refuse(site, "it is damaged (file place)");
+            }
+        }
+    }
+}
+
+// The byte of path at `at`, or -1.
+int byte_at(const std::string& path, long long at) {
+    const InputFile in = open_for_reading(path);
+    if (!in || std::fseek(in.get(), static_cast<long>(at), SEEK_SET) != 0) return -1;
+    return std::fgetc(in.get());
+}
+
+// A finished run's text in a final file ends with its last line, so the
+// lengths the checkpoint gives for it and for what follows fall on line ends.
+void check_run_ends(const CheckpointSite& site, const Checkpoint& c) {
+    for (int f = 0; f < run_file_count; ++f) {
+        long long previous = 0;
+        for (const RunRecord& r : c.runs) {
+            if (r.kind != RunRecord::Kind::finished || !r.all_in_final()) continue;
+            const long long end = r.files[static_cast<std::size_t>(f)].length;
+            if (end < previous) refuse(site, "it is damaged (file length)");
+            if (end > 0 && end != previous && byte_at(site.final_paths[f], end - 1) != '\n')
+                refuse(site, "it is damaged (file length)");
+            previous = end;
+        }
+    }
+}
+
 std::string describe(long long have, long long want) {
     return std::to_string(have < 0 ? 0 : have) + " bytes, " + std::to_string(want) + " expected";
 }
@@ -164,18 +207,23 @@ CheckpointStart resume_from(const CheckpointSite& site, NameLock lock, const Che
     if (!difference.empty()) refuse(site, "it belongs to another invocation (" + difference + ")");
     check_records(site, c, problem);
 
+    check_places(site, c);
+
     // Every file it names, as long as it says, and nobody else's.
     for (int f = 0; f < run_file_count; ++f) {
         const long long have = file_length(site.final_paths[f]);
         if (have < c.final_lengths[f] && !(have < 0 && c.final_lengths[f] == 0))
             refuse(site, site.final_paths[f] + " is shorter than it says (" + describe(have, c.final_lengths[f]) + ")");
+        if (names_a_link(site.final_paths[f])) throw FatalError("[ERROR]: Cannot write " + site.final_paths[f] + ".\n");
     }
+    check_run_ends(site, c);
     CheckpointStart start;
     std::set<std::string> named;
     for (const RunRecord& r : c.runs) {
         if (r.kind == RunRecord::Kind::not_started) continue;
         for (const FilePlace& p : r.files) {
             if (p.in_final) continue;
+            if (names_a_link(p.temporary)) throw FatalError("[ERROR]: Cannot write " + p.temporary + ".\n");
             const long long have = file_length(p.temporary);
             if (have < p.length)
                 refuse(site, p.temporary + " is shorter than it says (" + describe(have, p.length) + ")");
