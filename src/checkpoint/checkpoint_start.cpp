@@ -1,14 +1,20 @@
 #include "checkpoint/checkpoint_start.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "checkpoint/temporary_files.h"
 #include "common/byte_io.h"
@@ -26,6 +32,7 @@ CheckpointSite::CheckpointSite(const std::string& fixedfilename, const std::stri
     : path(output_folder(folder) + fixedfilename + ".checkpoint"),
       temporary_path(output_folder(folder) + "." + fixedfilename + ".checkpoint.tmp"),
       lock_path(output_folder(folder) + "." + fixedfilename + ".checkpoint.lock"),
+      blocks_log_path(output_folder(folder) + "." + fixedfilename + ".checkpoint.others"),
       final_paths{output_folder(folder) + fixedfilename + "_output_file.csv",
                   in_folder(folder, fixedfilename + "_report.txt"), in_folder(folder, fixedfilename + "_solution.csv"),
                   anytime ? output_folder(folder) + fixedfilename + "_trace.csv" : std::string()} {}
@@ -147,6 +154,57 @@ void check_run_ends(const CheckpointSite& site, const Checkpoint& c) {
     }
 }
 
+// A final file the resume cuts back, open and locked (flock, as the runs
+// lock it) until the resume is done.
+struct FinalFile {
+    int index = 0;
+    int fd = -1;
+    FinalFile(int i, int d) : index(i), fd(d) {}
+    FinalFile(FinalFile&& other) noexcept : index(other.index), fd(std::exchange(other.fd, -1)) {}
+    FinalFile(const FinalFile&) = delete;
+    ~FinalFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The ends of the blocks other invocations noted, per run file.
+std::array<long long, run_file_count> blocks_of_others(const CheckpointSite& site) {
+    std::array<long long, run_file_count> last{};
+    const InputFile in = open_for_reading(site.blocks_log_path);
+    if (!in) return last;
+    int index = 0;
+    long long end = 0;
+    while (std::fscanf(in.get(), "%d %lld", &index, &end) == 2)
+        if (index >= 0 && index < run_file_count) last[index] = std::max(last[index], end);
+    return last;
+}
+
+// The final files longer than the checkpoint says, each to be cut back:
+// only while nobody else writes into it (its lock had at once) and when
+// what lies behind the checkpoint's length is this invocation's alone
+// (no block of another invocation noted there).
+std::vector<FinalFile> files_to_cut(const CheckpointSite& site, const Checkpoint& c) {
+    const std::array<long long, run_file_count> others = blocks_of_others(site);
+    std::vector<FinalFile> cuts;
+    for (int f = 0; f < run_file_count; ++f) {
+        const std::string& path = site.final_paths[f];
+        if (path.empty() || file_length(path) <= c.final_lengths[f]) continue;
+        if (others[f] > c.final_lengths[f])
+            refuse(site, path + " holds runs of another invocation written after it (" +
+                             std::to_string(others[f] - c.final_lengths[f]) +
+                             " bytes that cutting it back would lose)");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) throw FatalError("[ERROR]: Cannot write " + path + ".\n");
+        cuts.emplace_back(f, fd);
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno == EWOULDBLOCK) refuse(site, "another invocation is writing " + path);
+            break;  // a file system without locks
+        }
+    }
+    return cuts;
+}
+
 std::string describe(long long have, long long want) {
     return std::to_string(have < 0 ? 0 : have) + " bytes, " + std::to_string(want) + " expected";
 }
@@ -217,6 +275,7 @@ CheckpointStart resume_from(const CheckpointSite& site, NameLock lock, const Che
         if (names_a_link(site.final_paths[f])) throw FatalError("[ERROR]: Cannot write " + site.final_paths[f] + ".\n");
     }
     check_run_ends(site, c);
+    const std::vector<FinalFile> cuts = files_to_cut(site, c);
     CheckpointStart start;
     std::set<std::string> named;
     for (const RunRecord& r : c.runs) {
@@ -235,8 +294,9 @@ CheckpointStart resume_from(const CheckpointSite& site, NameLock lock, const Che
     }
 
     // Checked: now the files go back to where the checkpoint stood.
-    for (int f = 0; f < run_file_count; ++f)
-        if (file_length(site.final_paths[f]) > c.final_lengths[f]) cut_file(site.final_paths[f], c.final_lengths[f]);
+    for (const FinalFile& f : cuts)
+        if (::ftruncate(f.fd, static_cast<off_t>(c.final_lengths[f.index])) != 0)
+            throw FatalError("[ERROR]: Cannot write " + site.final_paths[f.index] + ".\n");
     for (const RunRecord& r : c.runs) {
         if (r.kind == RunRecord::Kind::not_started) continue;
         for (const FilePlace& p : r.files)
@@ -296,6 +356,7 @@ CheckpointStart open_checkpoints(const CheckpointSite& site, bool resume, bool k
 
     // Afresh: whatever an earlier invocation left is replaced.
     ::unlink(site.temporary_path.c_str());
+    ::unlink(site.blocks_log_path.c_str());
     ::unlink(site.path.c_str());
     remove_strays(site, {});
     CheckpointStart start;

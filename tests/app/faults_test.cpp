@@ -126,7 +126,7 @@ TEST(Links, ALinkAtATemporaryFileIsRefusedAndWhatItPointsAtKept) {
     const fs::path precious = elsewhere.path() / "precious.txt";
     testing::write_file(precious, "somebody's text\n");
     testing::write_file(dir.path() / "P-n16-k8_report.txt", "");
-    const int report = ::open((dir.path() / "P-n16-k8_report.txt").c_str(), O_RDONLY);
+    const int report = ::open((dir.path() / "P-n16-k8_report.txt").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(report, LOCK_EX), 0);
     const std::vector<std::string> args = sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", "2"});
     const pid_t pid = ::fork();
@@ -158,8 +158,11 @@ TEST(Links, ALinkAtATemporaryFileIsRefusedAndWhatItPointsAtKept) {
         ::execv(VARNO_BINARY, argv.data());
         ::_exit(122);
     }
-    EXPECT_EQ(Scratch::wait_for(pid), 1);
+    // A program that wrote through a link would wait for the report's lock
+    // for ever: the lock goes once the program has ended or the file changed.
+    Scratch::wait_until(pid, [&] { return testing::read_file(precious) != "somebody's text\n"; });
     ::close(report);
+    EXPECT_EQ(Scratch::wait_for(pid), 1);
     const std::string message = last_line(dir.read("console.out"));
     EXPECT_EQ(message.rfind("[ERROR]: Cannot open .P-n16-k8_report.txt." + std::to_string(pid) + ".run", 0), 0u)
         << message;
