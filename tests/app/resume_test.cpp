@@ -220,7 +220,14 @@ TEST(StopAndResume, TwiceOverKeepsGoing) {
         return [&dir, size] { return size_of(dir, "A-n32-k5_report.txt") > size; };
     };
     ASSERT_EQ(stop_when(dir, with(args, {"-j", "2", "-K", "1"}), report_over(whole / 4), SIGKILL), -SIGKILL);
-    ASSERT_EQ(stop_when(dir, with(args, {"-j", "3", "-K", "1", "-r", "1"}), report_over(whole / 2), SIGTERM), 143);
+    // The report the first session left may be past half already (on a busy
+    // machine the kill lands late): the second session is stopped only once
+    // it has said where it resumes, its signals watched by then; before, a
+    // SIGTERM would end it as it ends any program that has not started.
+    const auto resumed_and_over = [&dir, over = report_over(whole / 2)] {
+        return dir.read("first.out").find("varno: resuming from") != std::string::npos && over();
+    };
+    ASSERT_EQ(stop_when(dir, with(args, {"-j", "3", "-K", "1", "-r", "1"}), resumed_and_over, SIGTERM), 143);
     const int err = ::open((dir.path() / "last.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const pid_t last = dir.start(with(args, {"-j", "1", "-r", "1"}), "last.out", err);
     ::close(err);
