@@ -58,7 +58,8 @@ struct CheckpointStart {
 // stray temporary files of these run files (of no live process) are
 // removed. A run file that another invocation wrote blocks into after the
 // checkpoint's length (noted in the site's blocks log), or that another
-// process is writing now, is not cut: the resume is refused. Throws FatalError ("[ERROR]: Cannot resume from PATH: why.\n")
+// process is writing now, is not cut: the resume is refused. Throws
+// FatalError ("[ERROR]: Cannot resume from PATH: why.\n")
 // with nothing changed. With keep_checkpoints false (-K 0) the name is held
 // only to resume or to clear an old checkpoint. A note for the user goes to
 // note (one line), when there is something to say.

@@ -138,7 +138,8 @@ void OutputFile::drop_torn_line(std::size_t written) noexcept {
     // whole lines only: the start of a line it took in part is cut off again.
     if (written == 0) return;
     const void* last = ::memrchr(buffer_.get(), '\n', written);
-    const std::size_t whole = last == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(last) - buffer_.get()) + 1;
+    const std::size_t whole =
+        last == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(last) - buffer_.get()) + 1;
     if (whole == written) return;
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;

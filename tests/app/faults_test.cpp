@@ -133,7 +133,8 @@ TEST(Links, ALinkAtATemporaryFileIsRefusedAndWhatItPointsAtKept) {
     if (pid == 0) {
         if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
         const std::string id = std::to_string(::getpid());
-        for (const std::string file : {"P-n16-k8_report.txt", "P-n16-k8_solution.csv", "output/P-n16-k8_output_file.csv"}) {
+        for (const std::string file :
+             {"P-n16-k8_report.txt", "P-n16-k8_solution.csv", "output/P-n16-k8_output_file.csv"}) {
             const fs::path final_file(file);
             for (int run = 1; run <= 10; ++run) {
                 // Built by appending: g++ 12 warns falsely on literal + string chains.

@@ -413,7 +413,9 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
          }),
          "it is damaged (file place)"},
         {"a final length behind a finished run's text",
-         edited([](const Scratch&, Checkpoint& c) { c.final_lengths[report_index] = first_finished(c).files[report_index].length / 2; }),
+         edited([](const Scratch&, Checkpoint& c) {
+             c.final_lengths[report_index] = first_finished(c).files[report_index].length / 2;
+         }),
          "it is damaged (file length)"},
         {"a finished run's text ending inside a line",
          edited([](const Scratch& d, Checkpoint& c) {

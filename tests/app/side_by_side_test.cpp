@@ -188,7 +188,8 @@ TEST(SideBySide, AResumeNeverCutsAwayTheRunsOfAnotherInvocation) {
     Scratch::wait_until(first, [&] { return fs::exists(dir.path() / "output/P-n16-k8.checkpoint"); });
     const pid_t second = dir.start(b, "second.out");
     // B is under way once it has said that A holds the checkpoint name.
-    Scratch::wait_until(second, [&] { return dir.read("second.out").find("writes no checkpoint") != std::string::npos; });
+    Scratch::wait_until(second,
+                        [&] { return dir.read("second.out").find("writes no checkpoint") != std::string::npos; });
     ::kill(first, SIGKILL);
     ASSERT_EQ(Scratch::wait_for(first), -SIGKILL);
     for (const int fd : locks) ::close(fd);
@@ -200,11 +201,9 @@ TEST(SideBySide, AResumeNeverCutsAwayTheRunsOfAnotherInvocation) {
     EXPECT_EQ(Scratch::wait_for(resumed), 1);
     const std::vector<std::string> lines = testing::lines_of(dir.read("resumed.out"));
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().rfind("[ERROR]: Cannot resume from ./output/P-n16-k8.checkpoint: "
-                                 "./output/P-n16-k8_output_file.csv holds runs of another invocation written after it (",
-                                 0),
-              0u)
-        << lines.back();
+    const std::string why = "[ERROR]: Cannot resume from ./output/P-n16-k8.checkpoint: "
+                            "./output/P-n16-k8_output_file.csv holds runs of another invocation written after it (";
+    EXPECT_EQ(lines.back().rfind(why, 0), 0u) << lines.back();
     for (const char* file : run_files) {
         EXPECT_EQ(dir.read(file), before[file]) << file;
         EXPECT_TRUE(sorted_blocks(dir.read(file)) == expected.blocks.at(file)) << file;
