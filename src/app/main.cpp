@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
     // A closed pipe on standard output is a failed write like any other,
     // reported, not a silent death.
     ::signal(SIGPIPE, SIG_IGN);
+    // So is a file grown past the size limit (ulimit -f, as batch systems
+    // pass it on): the write fails with EFBIG and is reported.
+    ::signal(SIGXFSZ, SIG_IGN);
     // Someone at a terminal sees every line as it is printed.
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
     varno::OutputFile console =

@@ -2,6 +2,8 @@
 
 #include <zstd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -50,15 +52,43 @@ std::string compress(const std::vector<std::shared_ptr<const std::string>>& part
     return frame;
 }
 
+struct FreeDecompression {
+    void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
+};
+
 // The content of a version 2 checkpoint; the checksum held, so a frame that
-// does not give length bytes was written wrong.
+// does not give length bytes was written wrong. The lengths it claims are
+// believed no further than the frame delivers: the content grows as it is
+// decompressed, so that a few bytes claiming gigabytes take none.
 std::string decompress(std::string_view frame, std::uint64_t length) {
     const unsigned long long stated = ZSTD_getFrameContentSize(frame.data(), frame.size());
     if (stated != length) throw CheckpointUnreadable("content length");
-    std::string content(static_cast<std::size_t>(length), '\0');
-    const std::size_t made = ZSTD_decompress(content.data(), content.size(), frame.data(), frame.size());
-    if (ZSTD_isError(made)) throw CheckpointUnreadable("compressed content");
-    if (made != length) throw CheckpointUnreadable("content length");
+    const std::unique_ptr<ZSTD_DCtx, FreeDecompression> context(ZSTD_createDCtx());
+    if (!context) throw std::bad_alloc();
+    std::string content;
+    ZSTD_inBuffer in{frame.data(), frame.size(), 0};
+    std::size_t made = 0;
+    bool ended = false;
+    while (!ended) {
+        const std::size_t taken = in.pos;
+        char more = 0;
+        // Full: the frame may only end now; a byte more is more than it claimed.
+        const bool full = made == length;
+        if (!full && made == content.size()) {
+            const std::uint64_t grown = std::max<std::uint64_t>(2 * std::uint64_t{made}, ZSTD_DStreamOutSize());
+            content.resize(static_cast<std::size_t>(std::min(grown, length)));
+        }
+        ZSTD_outBuffer out = full ? ZSTD_outBuffer{&more, 1, 0} : ZSTD_outBuffer{content.data(), content.size(), made};
+        const std::size_t left = ZSTD_decompressStream(context.get(), &out, &in);
+        if (ZSTD_isError(left)) throw CheckpointUnreadable("compressed content");
+        if (full && out.pos != 0) throw CheckpointUnreadable("content length");
+        const bool progressed = in.pos > taken || (!full && out.pos > made);
+        if (!full) made = out.pos;
+        ended = left == 0;
+        // Stuck short of the frame's end: the frame itself stops early.
+        if (!ended && !progressed) throw CheckpointUnreadable(full ? "content length" : "compressed content");
+    }
+    if (made != length || in.pos != in.size) throw CheckpointUnreadable("content length");
     return content;
 }
 
@@ -175,10 +205,14 @@ RunRecord get_run(ByteReader& in, std::uint32_t version) {
         r.level = in.get<std::int32_t>();
         r.generations = in.get<std::int32_t>();
         r.state = std::make_shared<const std::string>(in.get_text());
+        if (r.level < 0 || r.generations < 0) throw CheckpointUnreadable("run record");
     } else if (r.kind == RunRecord::Kind::finished) {
         r.spend = in.get<double>();
         r.total_generation = in.get<std::int32_t>();
         r.best = std::make_shared<const std::string>(in.get_text());
+        // A run's time and generations as no run can have spent them.
+        if (!std::isfinite(r.spend) || r.spend < 0 || r.total_generation < 0)
+            throw CheckpointUnreadable("run record");
     }
     return r;
 }

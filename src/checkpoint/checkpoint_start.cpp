@@ -1,14 +1,20 @@
 #include "checkpoint/checkpoint_start.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "checkpoint/temporary_files.h"
 #include "common/byte_io.h"
@@ -26,6 +32,7 @@ CheckpointSite::CheckpointSite(const std::string& fixedfilename, const std::stri
     : path(output_folder(folder) + fixedfilename + ".checkpoint"),
       temporary_path(output_folder(folder) + "." + fixedfilename + ".checkpoint.tmp"),
       lock_path(output_folder(folder) + "." + fixedfilename + ".checkpoint.lock"),
+      blocks_log_path(output_folder(folder) + "." + fixedfilename + ".checkpoint.others"),
       final_paths{output_folder(folder) + fixedfilename + "_output_file.csv",
                   in_folder(folder, fixedfilename + "_report.txt"), in_folder(folder, fixedfilename + "_solution.csv"),
                   anytime ? output_folder(folder) + fixedfilename + "_trace.csv" : std::string()} {}
@@ -104,6 +111,100 @@ void check_records(const CheckpointSite& site, Checkpoint& c, const Problem& pro
     if (!c.summary_line.empty() && !committed_so_far) refuse(site, "it is damaged (summary)");
 }
 
+// The places must be where this checkpoint's runs can have written: a
+// temporary file is the one of that run and file, beside its final file
+// (nothing else is ever cut, read or removed on a checkpoint's word), and no
+// run's text in a final file ends behind what the checkpoint keeps of it.
+void check_places(const CheckpointSite& site, const Checkpoint& c) {
+    for (std::size_t k = 0; k < c.runs.size(); ++k) {
+        const RunRecord& r = c.runs[k];
+        if (r.kind == RunRecord::Kind::not_started) continue;
+        for (int f = 0; f < run_file_count; ++f) {
+            const FilePlace& p = r.files[static_cast<std::size_t>(f)];
+            if (p.in_final) {
+                if (p.length > c.final_lengths[f]) refuse(site, "it is damaged (file length)");
+            } else if (site.final_paths[f].empty() ||
+                       !is_temporary_path_of(p.temporary, site.final_paths[f], static_cast<int>(k) + 1)) {
+                refuse(site, "it is damaged (file place)");
+            }
+        }
+    }
+}
+
+// The byte of path at `at`, or -1.
+int byte_at(const std::string& path, long long at) {
+    const InputFile in = open_for_reading(path);
+    if (!in || std::fseek(in.get(), static_cast<long>(at), SEEK_SET) != 0) return -1;
+    return std::fgetc(in.get());
+}
+
+// A finished run's text in a final file ends with its last line, so the
+// lengths the checkpoint gives for it and for what follows fall on line ends.
+void check_run_ends(const CheckpointSite& site, const Checkpoint& c) {
+    for (int f = 0; f < run_file_count; ++f) {
+        long long previous = 0;
+        for (const RunRecord& r : c.runs) {
+            if (r.kind != RunRecord::Kind::finished || !r.all_in_final()) continue;
+            const long long end = r.files[static_cast<std::size_t>(f)].length;
+            if (end < previous) refuse(site, "it is damaged (file length)");
+            if (end > 0 && end != previous && byte_at(site.final_paths[f], end - 1) != '\n')
+                refuse(site, "it is damaged (file length)");
+            previous = end;
+        }
+    }
+}
+
+// A final file the resume cuts back, open and locked (flock, as the runs
+// lock it) until the resume is done.
+struct FinalFile {
+    int index = 0;
+    int fd = -1;
+    FinalFile(int i, int d) : index(i), fd(d) {}
+    FinalFile(FinalFile&& other) noexcept : index(other.index), fd(std::exchange(other.fd, -1)) {}
+    FinalFile(const FinalFile&) = delete;
+    ~FinalFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The ends of the blocks other invocations noted, per run file.
+std::array<long long, run_file_count> blocks_of_others(const CheckpointSite& site) {
+    std::array<long long, run_file_count> last{};
+    const InputFile in = open_for_reading(site.blocks_log_path);
+    if (!in) return last;
+    int index = 0;
+    long long end = 0;
+    while (std::fscanf(in.get(), "%d %lld", &index, &end) == 2)
+        if (index >= 0 && index < run_file_count) last[index] = std::max(last[index], end);
+    return last;
+}
+
+// The final files longer than the checkpoint says, each to be cut back:
+// only while nobody else writes into it (its lock had at once) and when
+// what lies behind the checkpoint's length is this invocation's alone
+// (no block of another invocation noted there).
+std::vector<FinalFile> files_to_cut(const CheckpointSite& site, const Checkpoint& c) {
+    const std::array<long long, run_file_count> others = blocks_of_others(site);
+    std::vector<FinalFile> cuts;
+    for (int f = 0; f < run_file_count; ++f) {
+        const std::string& path = site.final_paths[f];
+        if (path.empty() || file_length(path) <= c.final_lengths[f]) continue;
+        if (others[f] > c.final_lengths[f])
+            refuse(site, path + " holds runs of another invocation written after it (" +
+                             std::to_string(others[f] - c.final_lengths[f]) +
+                             " bytes that cutting it back would lose)");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) throw FatalError("[ERROR]: Cannot write " + path + ".\n");
+        cuts.emplace_back(f, fd);
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno == EWOULDBLOCK) refuse(site, "another invocation is writing " + path);
+            break;  // a file system without locks
+        }
+    }
+    return cuts;
+}
+
 std::string describe(long long have, long long want) {
     return std::to_string(have < 0 ? 0 : have) + " bytes, " + std::to_string(want) + " expected";
 }
@@ -164,18 +265,24 @@ CheckpointStart resume_from(const CheckpointSite& site, NameLock lock, const Che
     if (!difference.empty()) refuse(site, "it belongs to another invocation (" + difference + ")");
     check_records(site, c, problem);
 
+    check_places(site, c);
+
     // Every file it names, as long as it says, and nobody else's.
     for (int f = 0; f < run_file_count; ++f) {
         const long long have = file_length(site.final_paths[f]);
         if (have < c.final_lengths[f] && !(have < 0 && c.final_lengths[f] == 0))
             refuse(site, site.final_paths[f] + " is shorter than it says (" + describe(have, c.final_lengths[f]) + ")");
+        if (names_a_link(site.final_paths[f])) throw FatalError("[ERROR]: Cannot write " + site.final_paths[f] + ".\n");
     }
+    check_run_ends(site, c);
+    const std::vector<FinalFile> cuts = files_to_cut(site, c);
     CheckpointStart start;
     std::set<std::string> named;
     for (const RunRecord& r : c.runs) {
         if (r.kind == RunRecord::Kind::not_started) continue;
         for (const FilePlace& p : r.files) {
             if (p.in_final) continue;
+            if (names_a_link(p.temporary)) throw FatalError("[ERROR]: Cannot write " + p.temporary + ".\n");
             const long long have = file_length(p.temporary);
             if (have < p.length)
                 refuse(site, p.temporary + " is shorter than it says (" + describe(have, p.length) + ")");
@@ -187,8 +294,9 @@ CheckpointStart resume_from(const CheckpointSite& site, NameLock lock, const Che
     }
 
     // Checked: now the files go back to where the checkpoint stood.
-    for (int f = 0; f < run_file_count; ++f)
-        if (file_length(site.final_paths[f]) > c.final_lengths[f]) cut_file(site.final_paths[f], c.final_lengths[f]);
+    for (const FinalFile& f : cuts)
+        if (::ftruncate(f.fd, static_cast<off_t>(c.final_lengths[f.index])) != 0)
+            throw FatalError("[ERROR]: Cannot write " + site.final_paths[f.index] + ".\n");
     for (const RunRecord& r : c.runs) {
         if (r.kind == RunRecord::Kind::not_started) continue;
         for (const FilePlace& p : r.files)
@@ -248,6 +356,7 @@ CheckpointStart open_checkpoints(const CheckpointSite& site, bool resume, bool k
 
     // Afresh: whatever an earlier invocation left is replaced.
     ::unlink(site.temporary_path.c_str());
+    ::unlink(site.blocks_log_path.c_str());
     ::unlink(site.path.c_str());
     remove_strays(site, {});
     CheckpointStart start;

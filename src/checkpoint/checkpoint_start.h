@@ -31,6 +31,9 @@ struct CheckpointSite {
     std::string path;
     std::string temporary_path;
     std::string lock_path;
+    // Where invocations that do not hold the name note the ends of the blocks
+    // they put into the run files while it is held (RunFile::note_blocks_in).
+    std::string blocks_log_path;
     std::array<std::string, run_file_count> final_paths;
 };
 
@@ -53,7 +56,10 @@ struct CheckpointStart {
 // checkpoint (its checksum, version, identity and run states) and every file
 // it names; then the run files are cut back to the lengths it gives and the
 // stray temporary files of these run files (of no live process) are
-// removed. Throws FatalError ("[ERROR]: Cannot resume from PATH: why.\n")
+// removed. A run file that another invocation wrote blocks into after the
+// checkpoint's length (noted in the site's blocks log), or that another
+// process is writing now, is not cut: the resume is refused. Throws
+// FatalError ("[ERROR]: Cannot resume from PATH: why.\n")
 // with nothing changed. With keep_checkpoints false (-K 0) the name is held
 // only to resume or to clear an old checkpoint. A note for the user goes to
 // note (one line), when there is something to say.

@@ -27,6 +27,16 @@ bool is_temporary_of(const std::string& name, const std::string& final_name) {
     return digits() && name.compare(at, std::string::npos, ".tmp") == 0;
 }
 
+bool is_temporary_path_of(const std::string& path, const std::string& final_path, int run) {
+    const std::size_t slash = final_path.rfind('/');
+    const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+    const std::string suffix = ".run" + std::to_string(run) + ".tmp";
+    if (path.size() <= name_at || path.compare(0, name_at, final_path, 0, name_at) != 0) return false;
+    const std::string name = path.substr(name_at);
+    return name.find('/') == std::string::npos && is_temporary_of(name, final_path.substr(name_at)) &&
+           name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 long maker_of_unfinished(const std::string& name, const std::string& final_name) {
     const std::string suffix = FileLease::unfinished_path("");
     if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return 0;

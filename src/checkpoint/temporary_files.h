@@ -15,6 +15,11 @@ std::string temporary_path(const std::string& final_path, long pid, int run);
 // final file named final_name, whatever process and run made it.
 bool is_temporary_of(const std::string& name, const std::string& final_name);
 
+// Whether path is, to the letter, the temporary file of run `run` of the
+// final file at final_path (by whichever process): in the same folder, named
+// as temporary_path names it.
+bool is_temporary_path_of(const std::string& path, const std::string& final_path, int run);
+
 // The process that was making the temporary file name when it stopped short
 // of giving it its name (see FileLease::create); 0 when name is no such file
 // of final_name.

@@ -50,7 +50,7 @@ void replace_durably(const std::string& path, const std::string& temporary_path,
 void replace_durably(const std::string& path, const std::string& temporary_path,
                      const std::vector<std::string_view>& pieces, const std::string& name,
                      const std::function<void()>& between_chunks) {
-    const int fd = ::open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file_mode);
+    const int fd = create_exclusively(temporary_path, O_WRONLY | O_CLOEXEC, file_mode);
     if (fd < 0) cannot_write(name);
     bool written = true;
     bool first = true;
@@ -71,7 +71,7 @@ void replace_durably(const std::string& path, const std::string& temporary_path,
 }
 
 void sync_file(const std::string& path, const std::string& name) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) cannot_write(name);
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     ::close(fd);
@@ -84,8 +84,27 @@ long long file_length(const std::string& path) {
     return static_cast<long long>(st.st_size);
 }
 
+int create_exclusively(const std::string& path, int flags, int mode) {
+    for (int attempt = 0;; ++attempt) {
+        const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST || attempt > 0) return fd;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(path.c_str()) != 0) return -1;
+    }
+}
+
+bool names_a_link(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 void cut_file(const std::string& path, long long length) {
-    if (::truncate(path.c_str(), static_cast<off_t>(length)) != 0) cannot_write(path);
+    // Cut through the descriptor of the file itself: a link at its name
+    // would have the cut land wherever it points.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) cannot_write(path);
+    const bool cut = ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+    if (::close(fd) != 0 || !cut) cannot_write(path);
 }
 
 }  // namespace varno

@@ -28,7 +28,16 @@ void sync_file(const std::string& path, const std::string& name);
 // The length of the file at path; -1 when there is none.
 long long file_length(const std::string& path);
 
-// Cuts the file at path back to length bytes. Throws
+// Opens path (with flags, O_CREAT among them) as a file made here and now:
+// never through a symbolic link, and over nothing but a plain file an
+// earlier process left there (removed first). -1 when something else is
+// there or the file cannot be made.
+int create_exclusively(const std::string& path, int flags, int mode);
+
+// Whether path is a symbolic link (not where it points).
+bool names_a_link(const std::string& path);
+
+// Cuts the file at path (never where a link there points) back to length bytes. Throws
 // FatalError("[ERROR]: Cannot write PATH.\n").
 void cut_file(const std::string& path, long long length);
 

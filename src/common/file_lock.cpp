@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "common/durable_file.h"
 #include "common/fatal_error.h"
 
 namespace varno {
@@ -27,7 +28,7 @@ bool lock_at_once(int fd) {
 }  // namespace
 
 FileLease FileLease::try_take(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return FileLease();
     if (!lock_at_once(fd)) {
         ::close(fd);
@@ -38,11 +39,15 @@ FileLease FileLease::try_take(const std::string& path) {
 
 FileLease FileLease::create(const std::string& path) {
     const std::string unnamed = unfinished_path(path);
-    const int fd = ::open(unnamed.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Made here and now: a link at either name is refused, never followed;
+    // a plain file an earlier process left there is replaced.
+    const int fd = create_exclusively(unnamed, O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0) throw FatalError("[ERROR]: Cannot open " + path + " for writing.\n");
     // Nobody else opens the file under its first name: the lock is had at once.
     lock_at_once(fd);
-    if (::rename(unnamed.c_str(), path.c_str()) != 0) {
+    // The rename replaces a plain file of an earlier process at path, never
+    // where a link there points; a link is refused all the same.
+    if (names_a_link(path) || ::rename(unnamed.c_str(), path.c_str()) != 0) {
         ::close(fd);
         ::unlink(unnamed.c_str());
         throw FatalError("[ERROR]: Cannot open " + path + " for writing.\n");
@@ -73,7 +78,7 @@ FileLease& FileLease::operator=(FileLease&& other) noexcept {
 
 NameLock NameLock::try_take(const std::string& path) {
     for (;;) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) throw FatalError("[ERROR]: Cannot write " + path + ".\n");
         if (!lock_at_once(fd)) {
             ::close(fd);

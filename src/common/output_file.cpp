@@ -39,6 +39,12 @@ OutputFile OutputFile::append(const std::string& path, std::size_t capacity) {
     return OutputFile(fd, true, path, capacity, false);
 }
 
+OutputFile OutputFile::append_in_place(const std::string& path, std::size_t capacity) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, file_mode);
+    if (fd < 0) throw FatalError("[ERROR]: Cannot open " + path + " for appending.\n");
+    return OutputFile(fd, true, path, capacity, false);
+}
+
 OutputFile OutputFile::create(const std::string& path, std::size_t capacity) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file_mode);
     if (fd < 0) throw FatalError("[ERROR]: Cannot open " + path + " for writing.\n");
@@ -116,15 +122,31 @@ void OutputFile::hand_over(std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = ::write(fd_, buffer_.get() + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            drop_torn_line(done);
             fail();
         }
-        if (n == 0) fail();
         done += static_cast<std::size_t>(n);
     }
     used_ -= count;
     if (used_ > 0) std::memmove(buffer_.get(), buffer_.get() + count, used_);
+}
+
+void OutputFile::drop_torn_line(std::size_t written) noexcept {
+    // A file that stopped taking bytes (full, or at its size limit) keeps
+    // whole lines only: the start of a line it took in part is cut off again.
+    if (written == 0) return;
+    const void* last = ::memrchr(buffer_.get(), '\n', written);
+    const std::size_t whole =
+        last == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(last) - buffer_.get()) + 1;
+    if (whole == written) return;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    const off_t torn = static_cast<off_t>(written - whole);
+    // Only when the torn line is still the file's end: nobody else's bytes go.
+    if (end == st.st_size && end >= torn) (void)!::ftruncate(fd_, end - torn);
 }
 
 void OutputFile::reserve(std::size_t needed) {

@@ -35,6 +35,9 @@ public:
     // Opens path for appending, creating it when missing. Throws
     // FatalError("[ERROR]: Cannot open PATH for appending.\n").
     static OutputFile append(const std::string& path, std::size_t capacity = default_capacity);
+    // The same, refusing a symbolic link at path (the run files: what they
+    // are given stays in their folder).
+    static OutputFile append_in_place(const std::string& path, std::size_t capacity = default_capacity);
     // Opens path for writing from empty, for a temporary file.
     static OutputFile create(const std::string& path, std::size_t capacity = default_capacity);
     // Writes to an already open descriptor that the caller keeps owning
@@ -88,6 +91,8 @@ private:
 
     // Hands over buffer[0 .. count) and keeps the rest at the buffer's start.
     void hand_over(std::size_t count);
+    // After a failed hand-over of which the first `written` bytes went in.
+    void drop_torn_line(std::size_t written) noexcept;
     // Grows the buffer to hold at least `needed` bytes, keeping the used part.
     void reserve(std::size_t needed);
     void fail() const;

@@ -1,5 +1,7 @@
 #include "runs/driver.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -101,6 +103,10 @@ void run_driver(const RunConfig& config, const Instance& instance, InputFiles& f
         RunsSetup setup;
         setup.files = site.final_paths;
         setup.stop = &stop;
+        if (!start.lock.held()) {
+            setup.blocks_log = site.blocks_log_path;
+            setup.name_lock = site.lock_path;
+        }
         ParallelRuns runs(config, problem, tally, console, parallel, std::move(setup), checkpointer.get(), &start);
         listening.store(&runs);
         try {
@@ -123,6 +129,8 @@ void run_driver(const RunConfig& config, const Instance& instance, InputFiles& f
         checkpointer->finish(line, append);
     else
         append();
+    // Done: no resume will cut these files back, whoever wrote beside.
+    if (start.lock.held()) ::unlink(site.blocks_log_path.c_str());
 }
 
 void check_solve_request(const SolveRequest& request) {
@@ -170,6 +178,8 @@ std::vector<RunOutcome> solve_runs(const Problem& problem, const SolveRequest& r
     std::string note;
     open_checkpoints(site, false, false, CheckpointIdentity{}, problem, note);
     setup.files = site.final_paths;
+    setup.blocks_log = site.blocks_log_path;
+    setup.name_lock = site.lock_path;
     ParallelRuns(request.config, problem, tally, console, parallel, std::move(setup)).run_all();
     summary.write(tally.summary_line(request.config.fixedfilename));
     summary.close();

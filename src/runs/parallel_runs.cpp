@@ -346,11 +346,14 @@ std::unique_ptr<RunFile> ParallelRuns::run_file(Slot& s, int index) {
         if (!setup_.written || setup_.files[trace_index].empty()) return nullptr;
         auto file = std::make_unique<RunFile>(setup_.files[trace_index], s.run, false, checkpointer_);
         file->set_header("run,generation,seconds,cost,feasible,event\n");
+        if (!setup_.blocks_log.empty()) file->note_blocks_in(setup_.blocks_log, setup_.name_lock, index);
         return file;
     }
     if (!setup_.written) return RunFile::unwritten(index == output_index && setup_.outcomes != nullptr);
-    return std::make_unique<RunFile>(setup_.files[static_cast<std::size_t>(index)], s.run, index == report_index,
-                                     checkpointer_);
+    auto file = std::make_unique<RunFile>(setup_.files[static_cast<std::size_t>(index)], s.run, index == report_index,
+                                          checkpointer_);
+    if (!setup_.blocks_log.empty()) file->note_blocks_in(setup_.blocks_log, setup_.name_lock, index);
+    return file;
 }
 
 RunRecord ParallelRuns::finished_record(Slot& s) {

@@ -37,6 +37,10 @@ struct RunsSetup {
     // at all (their output blocks are kept for the outcomes, nothing else).
     std::array<std::string, run_file_count> files;
     bool written = true;
+    // Where the blocks put into the files are noted while name_lock exists
+    // (RunFile::note_blocks_in); empty for the checkpoint name's holder.
+    std::string blocks_log;
+    std::string name_lock;
     // The terminal's status line, when standard error is one, and the
     // SIGINT/SIGTERM watch (the runs' own, unless one is alive already, as the
     // program's is): the program's, not a host's that has its own.

@@ -1,5 +1,7 @@
 #include "runs/run_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -18,7 +20,7 @@ RunFile::RunFile(const std::string& final_path, int run, bool renumbered, Tempor
       run_(run),
       renumbered_(renumbered),
       temporaries_(temporaries),
-      final_(OutputFile::append(final_path)) {}
+      final_(OutputFile::append_in_place(final_path)) {}
 
 RunFile::RunFile(bool keep_text)
     : run_(0),
@@ -41,7 +43,7 @@ void RunFile::divert() {
     // Leased before it bears its name: an invocation starting beside this one
     // removes the temporary files of these names that it can lease.
     lease_ = FileLease::create(temporary_path_);
-    target_ = OutputFile::append(temporary_path_);
+    target_ = OutputFile::append_in_place(temporary_path_);
     // A failure is the final file's, as far as the user can tell.
     target_.set_name(final_path_);
 }
@@ -49,7 +51,7 @@ void RunFile::divert() {
 void RunFile::adopt(const std::string& path, FileLease lease) {
     temporary_path_ = path;
     lease_ = std::move(lease);
-    target_ = OutputFile::append(path);
+    target_ = OutputFile::append_in_place(path);
     target_.set_name(final_path_);
 }
 
@@ -87,8 +89,28 @@ bool RunFile::try_stream(int generation_offset) {
 }
 
 void RunFile::close_target() {
+    const bool streamed = streaming_ && target_.is_open() && !final_path_.empty();
     if (streaming_ && target_.is_open()) final_length_ = target_.size();
     target_.close();
+    if (streamed) note_block();
+}
+
+void RunFile::note_blocks_in(const std::string& log, const std::string& name_lock, int index) {
+    blocks_log_ = log;
+    name_lock_ = name_lock;
+    index_ = index;
+}
+
+void RunFile::note_block() const {
+    struct stat st {};
+    if (blocks_log_.empty() || final_length_ <= final_start_ || ::lstat(name_lock_.c_str(), &st) != 0) return;
+    const std::string line = std::to_string(index_) + " " + std::to_string(final_length_) + "\n";
+    const int fd = ::open(blocks_log_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // One short write on a file opened for appending: the notes of
+    // invocations side by side never mix.
+    const bool written = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    if (fd >= 0 && ::close(fd) != 0) throw FatalError("[ERROR]: Cannot write " + blocks_log_ + ".\n");
+    if (!written) throw FatalError("[ERROR]: Cannot write " + blocks_log_ + ".\n");
 }
 
 bool RunFile::settle(int generation_offset, const std::function<bool()>& give_up) {
@@ -99,6 +121,7 @@ bool RunFile::settle(int generation_offset, const std::function<bool()>& give_up
     append_temporary(generation_offset);
     final_length_ = final_.size();
     final_.close();
+    note_block();
     return true;
 }
 

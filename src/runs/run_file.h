@@ -68,6 +68,13 @@ public:
     // waits, asking give_up now and then; false when it gave up.
     bool settle(int generation_offset, const std::function<bool()>& give_up);
 
+    // While the file at name_lock exists (another invocation holds the
+    // checkpoint name of these run files), every block this run puts into the
+    // final file is noted in log as a line "INDEX END": the file's index and
+    // its length after the block, so that the holder's resume never cuts it
+    // away. Throws FatalError when the note cannot be written.
+    void note_blocks_in(const std::string& log, const std::string& name_lock, int index);
+
     // Where the run's text stands now, everything written so far handed to
     // the system: in the final file up to its length, or in the temporary
     // file. Throws FatalError when a write fails.
@@ -83,6 +90,7 @@ private:
     void append_temporary(int generation_offset);
     void head_if_empty();
     void let_temporary_go() noexcept;
+    void note_block() const;
 
     std::string final_path_;
     int run_;
@@ -98,6 +106,9 @@ private:
     // the final file's length at its end, once closed.
     long long final_start_ = -1;
     long long final_length_ = -1;
+    std::string blocks_log_;  // empty: the blocks are nobody's business
+    std::string name_lock_;
+    int index_ = 0;
 };
 
 }  // namespace varno

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +24,7 @@
 #include "app/scratch.h"
 #include "checkpoint/checkpoint_file.h"
 #include "support/files.h"
+#include "support/shell.h"
 
 namespace varno {
 namespace {
@@ -37,14 +42,18 @@ std::string last_line(const std::string& text) {
 }
 
 TEST(WriteFailures, AFileThatCannotBeWrittenEndsTheProgram) {
+    // A link to /dev/full: the summary file is written through it and fails
+    // as a full disk does; a run file is never written through a link, and
+    // is refused when it is opened (a full disk under the run files:
+    // Limits.AFileSizeLimitIsAFailedWriteThatLeavesWholeLines).
     const struct {
-        const char* file;  // a link to /dev/full
-        const char* name;  // as the message names it
+        const char* file;
+        const char* message;
     } cases[] = {
-        {"output/all_final_output.csv", "./output/all_final_output.csv"},
-        {"output/P-n16-k8_output_file.csv", "./output/P-n16-k8_output_file.csv"},
-        {"P-n16-k8_report.txt", "P-n16-k8_report.txt"},
-        {"P-n16-k8_solution.csv", "P-n16-k8_solution.csv"},
+        {"output/all_final_output.csv", "[ERROR]: Cannot write ./output/all_final_output.csv.\n"},
+        {"output/P-n16-k8_output_file.csv", "[ERROR]: Cannot open ./output/P-n16-k8_output_file.csv for appending.\n"},
+        {"P-n16-k8_report.txt", "[ERROR]: Cannot open P-n16-k8_report.txt for appending.\n"},
+        {"P-n16-k8_solution.csv", "[ERROR]: Cannot open P-n16-k8_solution.csv for appending.\n"},
     };
     for (const char* parallel : {"1", "4"}) {
         for (const auto& c : cases) {
@@ -57,7 +66,7 @@ TEST(WriteFailures, AFileThatCannotBeWrittenEndsTheProgram) {
                 dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", parallel}), "console.out");
             EXPECT_EQ(Scratch::wait_for(pid), 1);
             const std::string console = dir.read("console.out");
-            EXPECT_EQ(last_line(console), std::string("[ERROR]: Cannot write ") + c.name + ".\n");
+            EXPECT_EQ(last_line(console), c.message);
             EXPECT_EQ(console.find("[ERROR]"), console.rfind("[ERROR]"));
             if (summary_fails)
                 EXPECT_EQ(fs::read_symlink(dir.path() / c.file), "/dev/full");
@@ -83,6 +92,85 @@ TEST(WriteFailures, StandardOutputThatCannotBeWrittenIsToldOnStandardError) {
         EXPECT_EQ(dir.read("output/all_final_output.csv"), earlier_summary);
         EXPECT_TRUE(dir.leftovers().empty());
     }
+}
+
+// Under a file-size limit (ulimit -f, which batch systems pass on to their
+// jobs) the write that crosses it fails and is reported like a full disk:
+// exit 1, the message last, and every file ends with a whole line. The
+// limits fall in the report at different points of its lines.
+TEST(Limits, AFileSizeLimitIsAFailedWriteThatLeavesWholeLines) {
+    for (const char* kib : {"20", "23", "30"}) {
+        SCOPED_TRACE(kib);
+        Scratch dir;
+        const std::string command = std::string("ulimit -f ") + kib + "; " +
+                                    testing::command_in(dir.path(), VARNO_BINARY,
+                                                        sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2"})) +
+                                    " > console.out 2>&1";
+        const int status = std::system(("bash -c " + testing::shell_quoted(command)).c_str());
+        EXPECT_EQ(testing::exit_code_of(status), 1);
+        EXPECT_EQ(last_line(dir.read("console.out")), "[ERROR]: Cannot write P-n16-k8_report.txt.\n");
+        for (const char* file : {"P-n16-k8_report.txt", "P-n16-k8_solution.csv", "output/P-n16-k8_output_file.csv"}) {
+            const std::string text = dir.read(file);
+            EXPECT_TRUE(text.empty() || text.back() == '\n') << file << ": " << last_line(text);
+        }
+        EXPECT_TRUE(dir.leftovers().empty());
+    }
+}
+
+// Links planted at every name of a temporary file the program will make
+// (its process id is known once it runs: planted by the child itself before
+// it becomes the program), with the report's lock held so that the run
+// writes its report on a temporary file: the program stops at the first one,
+// and the file the links point at keeps every byte.
+TEST(Links, ALinkAtATemporaryFileIsRefusedAndWhatItPointsAtKept) {
+    Scratch dir;
+    Scratch elsewhere;
+    const fs::path precious = elsewhere.path() / "precious.txt";
+    testing::write_file(precious, "somebody's text\n");
+    testing::write_file(dir.path() / "P-n16-k8_report.txt", "");
+    const int report = ::open((dir.path() / "P-n16-k8_report.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(report, LOCK_EX), 0);
+    const std::vector<std::string> args = sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", "2"});
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
+        const std::string id = std::to_string(::getpid());
+        for (const std::string file :
+             {"P-n16-k8_report.txt", "P-n16-k8_solution.csv", "output/P-n16-k8_output_file.csv"}) {
+            const fs::path final_file(file);
+            for (int run = 1; run <= 10; ++run) {
+                // Built by appending: g++ 12 warns falsely on literal + string chains.
+                std::string name = ".";
+                name += final_file.filename().string();
+                name += ".";
+                name += id;
+                name += ".run";
+                name += std::to_string(run);
+                name += ".tmp";
+                for (const char* end : {"", ".new"})
+                    (void)!::symlink(precious.c_str(), (final_file.parent_path() / (name + end)).c_str());
+            }
+        }
+        const int out = ::open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        std::vector<std::string> words = args;
+        std::vector<char*> argv{const_cast<char*>(VARNO_BINARY)};
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::execv(VARNO_BINARY, argv.data());
+        ::_exit(122);
+    }
+    // A program that wrote through a link would wait for the report's lock
+    // for ever: the lock goes once the program has ended or the file changed.
+    Scratch::wait_until(pid, [&] { return testing::read_file(precious) != "somebody's text\n"; });
+    ::close(report);
+    EXPECT_EQ(Scratch::wait_for(pid), 1);
+    const std::string message = last_line(dir.read("console.out"));
+    EXPECT_EQ(message.rfind("[ERROR]: Cannot open .P-n16-k8_report.txt." + std::to_string(pid) + ".run", 0), 0u)
+        << message;
+    EXPECT_NE(message.find(".tmp for writing.\n"), std::string::npos) << message;
+    EXPECT_EQ(testing::read_file(precious), "somebody's text\n");
 }
 
 // Without checkpoints (-K 0) nothing temporary is left; with them, only what

@@ -14,10 +14,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -30,6 +33,7 @@
 #include "checkpoint/checkpoint_file.h"
 #include "golden/invocation.h"
 #include "support/files.h"
+#include "support/shell.h"
 #include "support/text.h"
 #include "support/trace_file.h"
 
@@ -216,7 +220,14 @@ TEST(StopAndResume, TwiceOverKeepsGoing) {
         return [&dir, size] { return size_of(dir, "A-n32-k5_report.txt") > size; };
     };
     ASSERT_EQ(stop_when(dir, with(args, {"-j", "2", "-K", "1"}), report_over(whole / 4), SIGKILL), -SIGKILL);
-    ASSERT_EQ(stop_when(dir, with(args, {"-j", "3", "-K", "1", "-r", "1"}), report_over(whole / 2), SIGTERM), 143);
+    // The report the first session left may be past half already (on a busy
+    // machine the kill lands late): the second session is stopped only once
+    // it has said where it resumes, its signals watched by then; before, a
+    // SIGTERM would end it as it ends any program that has not started.
+    const auto resumed_and_over = [&dir, over = report_over(whole / 2)] {
+        return dir.read("first.out").find("varno: resuming from") != std::string::npos && over();
+    };
+    ASSERT_EQ(stop_when(dir, with(args, {"-j", "3", "-K", "1", "-r", "1"}), resumed_and_over, SIGTERM), 143);
     const int err = ::open((dir.path() / "last.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const pid_t last = dir.start(with(args, {"-j", "1", "-r", "1"}), "last.out", err);
     ::close(err);
@@ -273,6 +284,28 @@ const Files& stopped_invocation() {
         return written(dir);
     }();
     return files;
+}
+
+// The stopped checkpoint as edit makes it, sealed anew.
+std::function<void(const Scratch&, std::vector<std::string>&)> edited(
+    const std::function<void(const Scratch&, Checkpoint&)>& edit) {
+    return [edit](const Scratch& d, std::vector<std::string>&) {
+        const fs::path checkpoint = d.path() / "output/P-n16-k8.checkpoint";
+        testing::write_file(checkpoint,
+                            testing::reencoded(testing::read_file(checkpoint), [&](Checkpoint& c) { edit(d, c); }));
+    };
+}
+
+RunRecord& first_finished(Checkpoint& c) {
+    for (RunRecord& r : c.runs)
+        if (r.kind == RunRecord::Kind::finished && r.all_in_final()) return r;
+    throw std::logic_error("the stopped invocation has no finished run");
+}
+
+RunRecord& last_started(Checkpoint& c) {
+    for (std::size_t k = c.runs.size(); k-- > 0;)
+        if (c.runs[k].kind != RunRecord::Kind::not_started) return c.runs[k];
+    throw std::logic_error("the stopped invocation has no run started");
 }
 
 TEST(Resume, RefusedWithEveryFileUntouched) {
@@ -360,6 +393,44 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
         {"a run file cut shorter",
          [](const Scratch& d, std::vector<std::string>&) { fs::resize_file(d.path() / "P-n16-k8_solution.csv", 10); },
          "P-n16-k8_solution.csv is shorter than it says (10 bytes, "},
+        // Edited and sealed again: the checksum holds, the content cannot be true.
+        {"a temporary file that is no run's, outside the folder",
+         edited([](const Scratch& d, Checkpoint& c) {
+             testing::write_file(d.path() / "changed-outside.txt", "somebody's text\n");
+             last_started(c).files[report_index] = {false, (d.path() / "changed-outside.txt").string(), 0};
+         }),
+         "it is damaged (file place)"},
+        {"a temporary file of another run",
+         edited([](const Scratch&, Checkpoint& c) {
+             for (std::size_t k = 0; k + 1 < c.runs.size(); ++k)
+                 for (FilePlace& p : c.runs[k].files)
+                     if (!p.in_final) {
+                         const std::string made = p.temporary;
+                         p.temporary = made.substr(0, made.rfind(".run")) + ".run" + std::to_string(k + 2) + ".tmp";
+                         return;
+                     }
+             FAIL() << "no run on a temporary file";
+         }),
+         "it is damaged (file place)"},
+        {"a final length behind a finished run's text",
+         edited([](const Scratch&, Checkpoint& c) {
+             c.final_lengths[report_index] = first_finished(c).files[report_index].length / 2;
+         }),
+         "it is damaged (file length)"},
+        {"a finished run's text ending inside a line",
+         edited([](const Scratch& d, Checkpoint& c) {
+             const std::string report = d.read("P-n16-k8_report.txt");
+             RunRecord& run = first_finished(c);
+             long long inside = run.files[report_index].length / 2;
+             while (report[static_cast<std::size_t>(inside - 1)] == '\n') --inside;
+             run.files[report_index].length = inside;
+         }),
+         "it is damaged (file length)"},
+        {"a time no run spends", edited([](const Scratch&, Checkpoint& c) { first_finished(c).spend = std::nan(""); }),
+         "it is damaged (run record)"},
+        {"a negative generation count",
+         edited([](const Scratch&, Checkpoint& c) { first_finished(c).total_generation = -1; }),
+         "it is damaged (run record)"},
     };
     const Files& stopped = stopped_invocation();
     ASSERT_TRUE(stopped.count(checkpoint));
@@ -378,6 +449,44 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
         EXPECT_EQ(lines.back().back(), '.');
         EXPECT_TRUE(written(dir) == before);
     }
+}
+
+// A run file that is a link when the resume would cut it back: refused, and
+// the file it points at is left as it is.
+TEST(Resume, ALinkAtARunFileIsNeverCutThrough) {
+    const Files& stopped = stopped_invocation();
+    Scratch dir;
+    Scratch elsewhere;
+    for (const auto& [path, content] : stopped) testing::write_file(dir.path() / path, content);
+    const std::string precious = stopped.at("P-n16-k8_report.txt") + "and more of somebody else's\n";
+    testing::write_file(elsewhere.path() / "precious.txt", precious);
+    fs::remove(dir.path() / "P-n16-k8_report.txt");
+    fs::create_symlink(elsewhere.path() / "precious.txt", dir.path() / "P-n16-k8_report.txt");
+    const pid_t pid = dir.start(with(sample_args("P-n16-k8", "1", p16_settings), {"-r", "1"}), "console.out");
+    EXPECT_EQ(Scratch::wait_for(pid), 1);
+    EXPECT_EQ(testing::lines_of(dir.read("console.out")).back(), "[ERROR]: Cannot write P-n16-k8_report.txt.");
+    EXPECT_EQ(testing::read_file(elsewhere.path() / "precious.txt"), precious);
+}
+
+// A checkpoint of a few bytes that claims a content of 1.5 GB is refused
+// as damaged, in the memory the claim leaves it (it used to be allocated
+// first, and under a memory limit the program ran out of memory).
+TEST(Resume, AHugeClaimedContentIsRefusedWithoutTakingTheMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' run time reserves more address space than the limit leaves";
+#endif
+    Scratch dir;
+    const std::string forged = testing::claiming_content_of(1'500'000'000);
+    testing::write_file(dir.path() / "output/P-n16-k8.checkpoint", forged);
+    const std::string command = "ulimit -v 300000; " +
+                                testing::command_in(dir.path(), VARNO_BINARY,
+                                                    with(sample_args("P-n16-k8", "1", p16_settings), {"-r", "1"})) +
+                                " > console.out 2>&1";
+    const int status = std::system(("bash -c " + testing::shell_quoted(command)).c_str());
+    EXPECT_EQ(testing::exit_code_of(status), 1);
+    const std::string last = testing::lines_of(dir.read("console.out")).back();
+    EXPECT_EQ(last.rfind("[ERROR]: Cannot resume from ./output/P-n16-k8.checkpoint: it is damaged (", 0), 0u) << last;
+    EXPECT_EQ(dir.read("output/P-n16-k8.checkpoint"), forged);
 }
 
 // Checkpoints of older formats, with their run files, as older programs

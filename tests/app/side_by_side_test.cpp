@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -71,6 +72,11 @@ void expect_whole(const Scratch& dir, const Alone& expected) {
     std::sort(summary.begin(), summary.end());
     EXPECT_EQ(summary, expected.summary_lines);
     EXPECT_EQ(dir.leftovers(), std::vector<std::string>());
+}
+
+std::vector<std::string> with_resume(std::vector<std::string> args) {
+    args.insert(args.end(), {"-r", "1"});
+    return args;
 }
 
 // A program held right after it creates a file (tests/support/hold_at_open.c).
@@ -159,6 +165,49 @@ TEST(SideBySide, AnUnfinishedTemporaryFileIsSweptOnceItsMakerIsGone) {
     ASSERT_EQ(Scratch::wait_for(run), 0) << dir.read("console.out");
     EXPECT_FALSE(fs::exists(dir.path() / dead));
     EXPECT_TRUE(fs::exists(dir.path() / alive));
+}
+
+// A stopped invocation's resume beside another's finished runs: A (with a
+// checkpoint) and B run side by side while the test holds the run files'
+// locks, so that both write to temporary files; A is killed, the locks let
+// go, and B puts its blocks into the files, behind the length A's checkpoint
+// counts on, and ends. A's resume would cut B's blocks away (while B's
+// summary line stays): it is refused, and every file stays as B left it.
+TEST(SideBySide, AResumeNeverCutsAwayTheRunsOfAnotherInvocation) {
+    const std::vector<std::string> a = sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", "2", "-K", "1"});
+    const std::vector<std::string> b = sample_args("P-n16-k8", "2", {"-I", "3", "-U", "2", "-j", "3"});
+    const Alone expected = alone({b});
+    Scratch dir;
+    std::vector<int> locks;
+    for (const char* file : run_files) {
+        testing::write_file(dir.path() / file, "");
+        locks.push_back(::open((dir.path() / file).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(locks.back(), LOCK_EX), 0);
+    }
+    const pid_t first = dir.start(a, "first.out");
+    Scratch::wait_until(first, [&] { return fs::exists(dir.path() / "output/P-n16-k8.checkpoint"); });
+    const pid_t second = dir.start(b, "second.out");
+    // B is under way once it has said that A holds the checkpoint name.
+    Scratch::wait_until(second,
+                        [&] { return dir.read("second.out").find("writes no checkpoint") != std::string::npos; });
+    ::kill(first, SIGKILL);
+    ASSERT_EQ(Scratch::wait_for(first), -SIGKILL);
+    for (const int fd : locks) ::close(fd);
+    ASSERT_EQ(Scratch::wait_for(second), 0) << dir.read("second.out");
+
+    std::map<std::string, std::string> before;
+    for (const char* file : run_files) before[file] = dir.read(file);
+    const pid_t resumed = dir.start(with_resume(a), "resumed.out");
+    EXPECT_EQ(Scratch::wait_for(resumed), 1);
+    const std::vector<std::string> lines = testing::lines_of(dir.read("resumed.out"));
+    ASSERT_FALSE(lines.empty());
+    const std::string why = "[ERROR]: Cannot resume from ./output/P-n16-k8.checkpoint: "
+                            "./output/P-n16-k8_output_file.csv holds runs of another invocation written after it (";
+    EXPECT_EQ(lines.back().rfind(why, 0), 0u) << lines.back();
+    for (const char* file : run_files) {
+        EXPECT_EQ(dir.read(file), before[file]) << file;
+        EXPECT_TRUE(sorted_blocks(dir.read(file)) == expected.blocks.at(file)) << file;
+    }
 }
 
 // Many at once, round after round: the four techniques on one shared-route

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "checkpoint/checkpoint_file.h"
 #include "common/digest.h"
 
 namespace varno::testing {
@@ -33,6 +35,36 @@ inline std::string with_content_length_off(std::string bytes, std::int64_t more)
     std::memcpy(&length, bytes.data() + content_length_at, sizeof length);
     length += static_cast<std::uint64_t>(more);
     std::memcpy(bytes.data() + content_length_at, &length, sizeof length);
+    return resealed(std::move(bytes));
+}
+
+// A checkpoint as its writer would never make it, sealed with a valid
+// checksum: bytes decoded, changed by edit, encoded again.
+inline std::string reencoded(const std::string& bytes, const std::function<void(Checkpoint&)>& edit) {
+    Checkpoint c = decode_checkpoint(bytes);
+    edit(c);
+    return encode_checkpoint(c);
+}
+
+// A checkpoint of a few dozen bytes, checksum and all, whose header and
+// compressed frame both claim `claimed` bytes of content, which its one
+// block of eight bytes cannot give.
+inline std::string claiming_content_of(std::uint64_t claimed) {
+    std::string bytes = "VARNOCKP";
+    const auto put = [&bytes](auto value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    put(std::uint32_t{4});           // version
+    put(std::uint32_t{0x01020304});  // byte order mark
+    put(std::uint64_t{0});           // the file's length, set by resealed
+    put(claimed);
+    // A zstd frame: its mark, a descriptor with an 8-byte content size and a
+    // window of 1 KiB, the size, and one raw last block of 8 bytes.
+    const unsigned char frame[] = {0x28, 0xb5, 0x2f, 0xfd, 0xc0, 0x00};
+    bytes.append(reinterpret_cast<const char*>(frame), sizeof frame);
+    put(claimed);
+    const unsigned char block[] = {0x41, 0x00, 0x00};
+    bytes.append(reinterpret_cast<const char*>(block), sizeof block);
+    bytes.append(8, 'x');
+    bytes.append(32, '\0');  // the checksum, made by resealed
     return resealed(std::move(bytes));
 }
 

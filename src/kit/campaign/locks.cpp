@@ -39,4 +39,13 @@ bool job_running(const std::string& lock_path) {
     return held;
 }
 
+long job_holder(const std::string& lock_path) {
+    const int fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct flock range = whole_file(F_WRLCK);
+    const bool held = ::fcntl(fd, F_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+    ::close(fd);
+    return held && range.l_pid > 0 ? static_cast<long>(range.l_pid) : 0;
+}
+
 }  // namespace varno::kit

@@ -27,5 +27,8 @@ private:
 
 // Whether a process holds the lock of path, that is, runs that job now.
 bool job_running(const std::string& lock_path);
+// The process that holds the lock of path, as the system tells it; 0 when
+// none does (or the holder is on another host: the number is not one here).
+long job_holder(const std::string& lock_path);
 
 }  // namespace varno::kit

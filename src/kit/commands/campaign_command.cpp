@@ -3,6 +3,7 @@
 // hosts (resumable through parallel's job log), or submitted to Slurm as one
 // job array; merged into one table.
 
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -137,6 +138,26 @@ std::string resolve_varno(const std::string& given) {
 // The folder's lock for as long as the campaign lives, so that two campaigns
 // never run or submit the same jobs side by side. The system lets go of it
 // when the process ends, however it ends.
+// Interrupted, parallel may end before the jobs it started (each in a
+// process group of its own, which the interrupt does not reach): such a job
+// would go on alone, and a campaign started again meanwhile would leave it
+// be as running elsewhere. This campaign's jobs still running (not those
+// another one held before it began) are asked to stop at a checkpoint, as
+// the interrupt would have, and waited for.
+// On hosts, a holder's number is another machine's: nobody here is signalled.
+void wait_until_gone(const CampaignFolder& folder, const std::vector<CampaignJob>& jobs,
+                     const std::vector<bool>& held_before, bool here) {
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        const std::string lock = lock_file(folder.finished(jobs[k]));
+        if (held_before[k]) continue;
+        if (const long holder = here ? job_holder(lock) : 0; holder > 0) ::kill(static_cast<pid_t>(holder), SIGTERM);
+        while (job_running(lock)) {
+            const struct timespec pause { 0, 20'000'000 };
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+}
+
 NameLock lock_campaign(const CampaignFolder& folder) {
     const std::string path = folder.dir + "/.lock";
     NameLock lock = NameLock::try_take(path);
@@ -241,8 +262,11 @@ int run_locally(const CampaignOptions& options, const CampaignFolder& folder, co
     // once more and look for names with quotes in them. Older ones ignore it.
     if (call.transfer) ::setenv("RSYNC_OLD_ARGS", "1", 1);
     name_campaign_for_jobs();
+    std::vector<bool> held_before;
+    for (const CampaignJob& job : jobs) held_before.push_back(job_running(lock_file(folder.finished(job))));
     const ChildExit parallel = run_child({argv, "", "", false, true});
     if (!parallel.started) throw InputError("parallel", 0, "cannot start: " + parallel.start_error);
+    if (parallel.interrupted) wait_until_gone(folder, jobs, held_before, call.hosts.empty());
     if (call.transfer) settle_transferred_jobs(folder, jobs, parallel.interrupted);
     const TableOutcome outcome = write_campaign_table(folder);
     report_outcome(outcome, folder);
