@@ -75,7 +75,7 @@ def test_a_missing_optional_package_names_the_extra(monkeypatch, call, hidden):
 
 
 NOTEBOOKS = ["examples/varno_notebook.ipynb", "docs/tutorials/solve-a-sample.ipynb",
-             "docs/tutorials/study-at-equal-time.ipynb"]
+             "docs/tutorials/study-at-equal-time.ipynb", "docs/tutorials/the-optimum-as-reference.ipynb"]
 
 
 @pytest.mark.parametrize("path", NOTEBOOKS)

@@ -2,6 +2,8 @@
 shows what it says it shows: the problem and the results as tables, the best run as its map, the
 plots, the comparison."""
 
+import copy
+import importlib.util
 import os
 import re
 from pathlib import Path
@@ -91,16 +93,32 @@ def test_the_example_notebook_runs_and_shows_the_runs_plots_and_comparison(own_j
 
 TUTORIALS = sorted((ROOT / "docs" / "tutorials").glob("*.ipynb"))
 
+# A tutorial that needs a package Debian lacks cannot run in the pages' build: it is kept with its
+# outputs, which the pages show as they are, and runs here wherever the package is installed.
+NEEDS = {"the-optimum-as-reference": ("pyscipopt", 'PySCIPOpt is not installed (pip install "varno[exact]")')}
+
+
+def printed(cell):
+    return "".join(text for kind, text in outputs(cell) if kind == "stdout")
+
 
 @pytest.mark.parametrize("path", TUTORIALS, ids=[path.stem for path in TUTORIALS])
 def test_the_tutorials_run_as_written(own_jupyter, path):
     # The pages' build runs them too, with Debian's packages; here they run with whatever this
     # interpreter has, PyPI's newest releases in the venv of scripts/pypi_venv.sh.
     nbformat = pytest.importorskip("nbformat")
+    notebook = nbformat.read(path, as_version=4)
+    stored = copy.deepcopy(notebook)
+    kept = notebook.metadata.get("nbsphinx", {}).get("execute") == "never"
+    # The pages show a notebook they do not run as it is stored, so it must hold its outputs; one
+    # they run is kept without.
+    assert kept == any(cell.get("outputs") for cell in notebook.cells if cell.cell_type == "code")
+    assert kept == (path.stem in NEEDS)
     nbclient = pytest.importorskip("nbclient")
     pytest.importorskip("ipykernel")
     pytest.importorskip("matplotlib")
-    notebook = nbformat.read(path, as_version=4)
+    if path.stem in NEEDS and importlib.util.find_spec(NEEDS[path.stem][0]) is None:
+        pytest.skip(NEEDS[path.stem][1])
     client = nbclient.NotebookClient(
         notebook, timeout=600, kernel_name="python3", resources={"metadata": {"path": str(path.parent)}}
     )
@@ -108,3 +126,11 @@ def test_the_tutorials_run_as_written(own_jupyter, path):
     errors = [text for cell in notebook.cells if cell.cell_type == "code" for kind, text in outputs(cell)
               if kind == "stderr"]
     assert errors == []
+    if kept:
+        # What the pages show is what it prints today: the same text from every cell (what it
+        # prints depends on no clock), and the same kinds of output, figures and tables.
+        cells = [(old, new) for old, new in zip(stored.cells, notebook.cells) if new.cell_type == "code"]
+        assert [printed(old) for old, _ in cells] == [printed(new) for _, new in cells]
+        # (A cell's printing can arrive as one stream or several, as the kernel flushes it.)
+        kinds = [[sorted({kind for kind, _ in outputs(cell)}) for cell in pair] for pair in cells]
+        assert all(old == new for old, new in kinds), kinds

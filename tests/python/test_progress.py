@@ -32,6 +32,8 @@ print([run.cost for run in result.runs])
 
 
 def done_lines(costs):
+    # The runs go side by side, so a plain line comes when its run ends, in an order the machine's
+    # load decides: the tests compare them sorted.
     return [f"seed {seed}: done, best {cost}" for seed, cost in zip(SEEDS, costs)]
 
 
@@ -83,7 +85,7 @@ HIDE_TQDM = "import sys\nsys.modules['tqdm'] = None\nsys.modules['tqdm.auto'] = 
 @pytest.mark.parametrize("preamble", ["", HIDE_TQDM], ids=["as_installed", "without_tqdm"])
 def test_into_a_pipe_one_line_per_run_when_it_is_done(preamble):
     stdout, stderr = run_child(preamble + SOLVE.format(progress=True))
-    assert stderr.splitlines() == done_lines(eval(stdout))
+    assert sorted(stderr.splitlines()) == sorted(done_lines(eval(stdout)))
     assert "\x1b" not in stderr and "\r" not in stderr
 
 
@@ -113,7 +115,7 @@ def test_on_a_terminal_the_lines_are_redrawn_in_place_when_they_fit(rows, redraw
     assert child.wait() == 0
     text = screen.decode().replace("\r\n", "\n")
     if not redrawn:
-        assert text.splitlines() == done_lines(costs)
+        assert sorted(text.splitlines()) == sorted(done_lines(costs))
         return
     # How often the lines are redrawn depends on the machine; each drawing is the three lines, and
     # the last one is the end.
@@ -176,7 +178,8 @@ def test_a_display_that_fails_falls_back_to_plain_lines_and_the_runs_go_on(monke
     result = varno.solve(problem, 1, iterations=3, stall_limit=1, seeds=SEEDS, progress=True)
     monkeypatch.undo()
     assert [run.cost for run in result.runs] == costs
-    assert stream.text == ("".join(line + "\n" for line in done_lines(costs)) if left == "lines" else "")
+    lines = sorted(line + "\n" for line in done_lines(costs)) if left == "lines" else []
+    assert sorted(stream.text.splitlines(keepends=True)) == lines
 
 
 # Stand-ins for an ipywidgets in the kernel: a widget that cannot be made (what an old ipywidgets
