@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
+#include <string>
 
 namespace varno {
 
@@ -15,5 +17,16 @@ inline long clock_ms() {
 // Seconds of a millisecond count as the run reports print them: the division
 // is made in single precision (123456 ms reads 123.456001 s).
 inline float seconds_of(long ms) { return static_cast<float>(ms) / 1000.0f; }
+
+// The date and time now, in UTC, as the reports and the provenance write it
+// ("2027-01-04 10:54:35 UTC").
+inline std::string utc_now() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    return text;
+}
 
 }  // namespace varno

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "kit/records/input_error.h"
+
 extern char** environ;
 
 namespace varno::kit {
@@ -293,6 +295,23 @@ std::string own_executable() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : self.string();
+}
+
+std::string resolve_varno(const std::string& given) {
+    if (!given.empty()) {
+        const std::string path = given.find('/') == std::string::npos ? find_on_path(given) : given;
+        if (path.empty() || !is_executable(path)) throw InputError(given, 0, "not an executable program (--varno)");
+        return std::filesystem::absolute(path).lexically_normal().string();
+    }
+    const std::string self = own_executable();
+    if (!self.empty()) {
+        const std::string beside = (std::filesystem::path(self).parent_path() / "varno").string();
+        if (is_executable(beside)) return beside;
+    }
+    const std::string on_path = find_on_path("varno");
+    if (on_path.empty())
+        throw InputError("varno", 0, "no such program next to varno-kit or on PATH: name one with --varno PATH");
+    return on_path;
 }
 
 }  // namespace varno::kit

@@ -90,4 +90,9 @@ bool is_executable(const std::string& path);
 // The full path of the running program.
 std::string own_executable();
 
+// The varno that a campaign, or a check of one, runs: given (a path, or a name
+// on PATH), else the one beside this program (so a venv's varno-kit takes the
+// venv's varno), else the first on PATH.
+std::string resolve_varno(const std::string& given);
+
 }  // namespace varno::kit

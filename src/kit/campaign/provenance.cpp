@@ -13,8 +13,9 @@
 #include <gnu/libc-version.h>
 #endif
 
-#include "common/version_info.h"
+#include "common/clock.h"
 #include "common/digest.h"
+#include "common/version_info.h"
 #include "kit/campaign/child_process.h"
 #include "kit/records/input_error.h"
 #include "kit/records/output.h"
@@ -27,15 +28,6 @@ using json = nlohmann::ordered_json;
 namespace {
 
 constexpr int format = 1;
-
-std::string utc_now() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[64];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
-    return text;
-}
 
 void add_input(std::vector<InputChecksum>& inputs, const std::string& role, const std::string& path) {
     if (path.empty()) return;

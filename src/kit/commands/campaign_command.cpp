@@ -118,23 +118,6 @@ std::vector<std::string> job_options(const std::vector<std::string>& given, bool
     return options;
 }
 
-std::string resolve_varno(const std::string& given) {
-    if (!given.empty()) {
-        const std::string path = given.find('/') == std::string::npos ? find_on_path(given) : given;
-        if (path.empty() || !is_executable(path)) throw InputError(given, 0, "not an executable program (--varno)");
-        return fs::absolute(path).lexically_normal().string();
-    }
-    const std::string self = own_executable();
-    if (!self.empty()) {
-        const std::string beside = (fs::path(self).parent_path() / "varno").string();
-        if (is_executable(beside)) return beside;
-    }
-    const std::string on_path = find_on_path("varno");
-    if (on_path.empty())
-        throw InputError("varno", 0, "no such program next to varno-kit or on PATH: name one with --varno PATH");
-    return on_path;
-}
-
 // The folder's lock for as long as the campaign lives, so that two campaigns
 // never run or submit the same jobs side by side. The system lets go of it
 // when the process ends, however it ends.

@@ -43,23 +43,6 @@ struct VerifyOptions {
     bool keep = false;
 };
 
-std::string program_to_run(const std::string& given) {
-    if (!given.empty()) {
-        const std::string path = given.find('/') == std::string::npos ? find_on_path(given) : given;
-        if (path.empty() || !is_executable(path)) throw InputError(given, 0, "not an executable program (--varno)");
-        return fs::absolute(path).lexically_normal().string();
-    }
-    const std::string self = own_executable();
-    if (!self.empty()) {
-        const std::string beside = (fs::path(self).parent_path() / "varno").string();
-        if (is_executable(beside)) return beside;
-    }
-    const std::string on_path = find_on_path("varno");
-    if (on_path.empty())
-        throw InputError("varno", 0, "no such program next to varno-kit or on PATH: name one with --varno PATH");
-    return on_path;
-}
-
 // The first two lines of a --version text (the version and the commit), on one line.
 std::string version_in_short(const std::string& text) {
     const std::vector<std::string_view> lines = split_fields(text, '\n');
@@ -158,7 +141,7 @@ Rerun run_again(const CampaignFolder& folder, const CampaignJob& job, const Veri
 int verify(const VerifyOptions& options) {
     const CampaignFolder folder{fs::absolute(options.dir).lexically_normal().string()};
     const std::vector<CampaignJob> jobs = read_job_list(folder);
-    const std::string varno = program_to_run(options.varno);
+    const std::string varno = resolve_varno(options.varno);
     const ChildOutput version = run_for_output({varno, "--version"});
     const std::string version_text = version.exit.code == 0 && !version.out.empty() ? version.out : "(no --version)";
     std::printf("varno: %s (%s)\n", varno.c_str(), version_in_short(version_text).c_str());

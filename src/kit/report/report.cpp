@@ -1,8 +1,6 @@
 #include "kit/report/report.h"
 
-#include <chrono>
-#include <ctime>
-
+#include "common/clock.h"
 #include "kit/records/output.h"
 #include "kit/report/html_page.h"
 #include "kit/report/latex_table.h"
@@ -11,19 +9,6 @@
 #include "kit/report/study_stats.h"
 
 namespace varno::kit {
-
-namespace {
-
-std::string utc_now() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[64];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
-    return text;
-}
-
-}  // namespace
 
 ReportFiles report_files(const CampaignFolder& folder, const std::string& html) {
     return {folder.dir + "/runs.csv", folder.dir + "/stats.json", html.empty() ? folder.dir + "/report.html" : html,
