@@ -10,7 +10,6 @@ namespace varno {
 
 struct AnnealingParams {
     double start_temperature = 1.0;
-    double final_temperature = 0.01;  // read by nothing
     double coolingRate = 0.95;
     int maxIterations = 110;
 };
