@@ -13,9 +13,9 @@ void run_program(int argc, const char* const* argv, std::FILE* input, OutputFile
     // What is read is what a checkpoint's identity is made of.
     files.take_contents();
 
-    Instance instance;
-    OutputFile summary = prepare_run(config, files, instance, console);
-    run_driver(config, instance, files, summary, console);
+    ProblemInput problem_input;
+    OutputFile summary = prepare_run(config, files, problem_input, console);
+    run_driver(config, problem_input, files, summary, console);
 }
 
 }  // namespace varno
