@@ -53,10 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InputFile in = fuzz::memory_stream(standard_input);
     OutputFile console = OutputFile::memory();
     RunConfig config;
-    Rng rng(1);
     InputFiles files;
     try {
-        const bool go_on = parse_command_line(argc, argv.data(), in.get(), console, config, rng, files);
+        const bool go_on = parse_command_line(argc, argv.data(), in.get(), console, config, files);
         if (go_on == asks_for_help(words)) fuzz::fault("usage text shown for the wrong words");
         if (go_on && (!files.instance || !files.shared || !config.has_shared_file))
             fuzz::fault("command line accepted without both input files");

@@ -98,7 +98,7 @@ void run_dialogue(std::FILE* input, OutputFile& console, RunConfig& config, Inpu
     config.has_shared_file = true;
 }
 
-void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng, InputFiles& files) {
+void walk_options(int argc, const char* const* argv, RunConfig& config, InputFiles& files) {
     for (int i = 1; i < argc; i += 2) {
         const char* word = argv[i];
         if (word[0] != '-') break;
@@ -120,10 +120,7 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng
                 open_into(config.shared_path, files.shared);
                 config.has_shared_file = true;
                 break;
-            case 'S':
-                config.seed = std::atoi(value);
-                rng.seed(static_cast<std::uint32_t>(config.seed));
-                break;
+            case 'S': config.seed = std::atoi(value); break;
             case 'T':
                 // An integer option: a fractional temperature loses its fraction.
                 config.annealing.start_temperature = static_cast<double>(std::atoi(value));
@@ -163,7 +160,7 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, Rng& rng
 }  // namespace
 
 bool parse_command_line(int argc, const char* const* argv, std::FILE* input, OutputFile& console, RunConfig& config,
-                        Rng& rng, InputFiles& files) {
+                        InputFiles& files) {
     if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
         print_usage(console);
         return false;
@@ -176,7 +173,7 @@ bool parse_command_line(int argc, const char* const* argv, std::FILE* input, Out
     if (argc <= 1) {
         run_dialogue(input, console, config, files);
     } else {
-        walk_options(argc, argv, config, rng, files);
+        walk_options(argc, argv, config, files);
     }
     if (!files.instance) fail("[ERROR]: Missing instance file (-f).\n");
     if (!config.has_shared_file) fail("[ERROR]: Missing shared-route file (-F).\n");

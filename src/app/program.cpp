@@ -7,18 +7,15 @@
 namespace varno {
 
 void run_program(int argc, const char* const* argv, std::FILE* input, OutputFile& console) {
-    // The process-wide generator: seeded with 1 here and reseeded by -S. No
-    // draw is taken from it; every run seeds a generator of its own.
-    Rng rng(1);
     RunConfig config;
     InputFiles files;
-    if (!parse_command_line(argc, argv, input, console, config, rng, files)) return;
+    if (!parse_command_line(argc, argv, input, console, config, files)) return;
     // What is read is what a checkpoint's identity is made of.
     files.take_contents();
 
-    Instance instance;
-    OutputFile summary = prepare_run(config, files, instance, console);
-    run_driver(config, instance, files, summary, console);
+    ProblemInput problem_input;
+    OutputFile summary = prepare_run(config, files, problem_input, console);
+    run_driver(config, problem_input, files, summary, console);
 }
 
 }  // namespace varno

@@ -28,7 +28,7 @@ void print_parameter_block(OutputFile& console, const RunConfig& config, int NP)
 
 }  // namespace
 
-OutputFile prepare_run(RunConfig& config, InputFiles& files, Instance& instance, OutputFile& console) {
+OutputFile prepare_run(RunConfig& config, InputFiles& files, ProblemInput& input, OutputFile& console) {
     config.filename = derive_filename(config.instance_path);
     if (splits_a_line(config.filename))
         throw FatalError("[ERROR]: Bad file name: the instance file's name holds a line end.\n");
@@ -43,18 +43,14 @@ OutputFile prepare_run(RunConfig& config, InputFiles& files, Instance& instance,
     std::filesystem::create_directory("./output", ignored);
     OutputFile summary = OutputFile::append(summary_path, summary_capacity);
 
-    read_header(files.instance.get(), instance.header, &console, config.vehicles);
-    read_sections(files.instance.get(), instance);
+    ProblemReading reading;
+    reading.console = &console;
+    reading.fleet = config.vehicles;
+    reading.instance_read = [&](const Instance& instance) {
+        print_parameter_block(console, config, 3 * instance.header.customers_num);
+    };
+    build_problem(files.instance.get(), files.shared.get(), input, reading);
     files.instance.reset();
-
-    const int NP = 3 * instance.header.customers_num;
-    build_distance_matrix(instance);
-    check_sums(instance);
-    if (config.has_shared_file) {
-        instance.transfer_cost_once = compute_transfer_cost_once(instance);
-        console.print("transfer_cost_once= %d\n", instance.transfer_cost_once);
-    }
-    print_parameter_block(console, config, NP);
     return summary;
 }
 

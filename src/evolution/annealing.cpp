@@ -59,145 +59,190 @@ RunEvent event_of(RunEvent::Kind kind, const Solution& best, const RunState& st,
     return e;
 }
 
-}  // namespace
+// One run as DE makes it: where it stands and what it writes to, from its
+// start (or resumption) to its last line.
+class Annealing {
+public:
+    // Taken first: the times include the initial population.
+    Annealing(const Problem& problem, const RunSettings& settings, RunOutputs outputs, RunContext& ctx)
+        : start_(clock_ms()),
+          problem_(problem),
+          settings_(settings),
+          ctx_(ctx),
+          link_(ctx.link),
+          report_(outputs, problem) {}
 
-RunResult DE(const Problem& problem, Technique technique, int stall_limit, const AnnealingParams& params,
-             const std::string& fixedfilename, int run, RunOutputs outputs, RunContext& ctx, const RunBudget& budget,
-             RunResume* resume) {
-    // Taken first: the times include the initial population. A resumed run's
-    // clock goes on from the time it had made before.
-    long start = clock_ms();
+    // The initial generation and the header lines, or where a resumed run
+    // stood. False when the run was asked to stop before its initial
+    // generation was complete.
+    bool begin(RunResume* resume);
+    // The levels until the run ends, then its last lines.
+    RunResult run();
+
+private:
+    enum class LevelEnd { next, run_ends, run_ends_in_part, stopped };
+
+    // The rest of the level under way, and its end when it comes to one.
+    LevelEnd run_level();
+    // The one test, after a generation, of whether the run ends there
+    // (the stall rule aside, which only a level's end asks).
+    bool ends(long elapsed_ms) const { return end_asked_ || budget_spent(settings_.budget, st_, elapsed_ms); }
+    // The run's time, read only when a budget asks for it.
+    long timed_elapsed() const { return settings_.budget.seconds > 0 ? clock_ms() - start_ : 0L; }
+    void tell(RunEvent::Kind kind, long elapsed_ms) {
+        end_asked_ = link_->at_event(event_of(kind, *current_.best, st_, elapsed_ms));
+    }
+    void boundary();
+    RunResult stopped();
+
+    long start_;
+    const Problem& problem_;
+    const RunSettings& settings_;
+    RunContext& ctx_;
+    RunLink* const link_;
+    RunReport report_;
     // The program around the run asked it to end, as a budget ends it.
-    bool end_asked = false;
-    RunState st;
-    Generation current;
-    RunReport report(outputs, problem);
+    bool end_asked_ = false;
+    RunState st_;
+    Generation current_;
+    RunState last_boundary_;
+};
+
+bool Annealing::begin(RunResume* resume) {
     if (resume != nullptr) {
-        st = resume->state;
-        current = std::move(resume->current);
-        ctx.rng.set_state(st.rng_state);
-        ctx.counter.next = st.next_generation_number;
-        start -= st.elapsed_ms;
+        // A resumed run's clock goes on from the time it had made before.
+        st_ = resume->state;
+        current_ = std::move(resume->current);
+        ctx_.rng.set_state(st_.rng_state);
+        ctx_.counter.next = st_.next_generation_number;
+        start_ -= st_.elapsed_ms;
     } else {
-        current = initial_generation(problem, 3 * problem.customers_num, ctx);
-        if (current.best == nullptr) {
-            RunResult nothing;
-            nothing.stopped = true;
-            return nothing;
-        }
-        st.level_best = current.best->cost;
-        st.temperature = params.start_temperature;
-        report.start(params, stall_limit, fixedfilename, run, current);
-        if (ctx.link != nullptr)
-            end_asked = ctx.link->at_event(event_of(RunEvent::initial, *current.best, st, clock_ms() - start));
+        current_ = initial_generation(problem_, 3 * problem_.customers_num, ctx_);
+        if (current_.best == nullptr) return false;
+        st_.level_best = current_.best->cost;
+        st_.temperature = settings_.annealing.start_temperature;
+        report_.start(settings_, current_);
+        if (link_ != nullptr) tell(RunEvent::initial, clock_ms() - start_);
     }
     // The initial generation is never given up for the time: a run ends with
     // a generation.
-    if (budget.seconds > 0) ctx.deadline_ms = start + budget.milliseconds();
-    const double cooling = params.coolingRate;
-    const int iterations = params.maxIterations;
-    // The run's time, read only when a budget asks for it.
-    const auto timed_elapsed = [&]() { return budget.seconds > 0 ? clock_ms() - start : 0L; };
+    if (settings_.budget.seconds > 0) ctx_.deadline_ms = start_ + settings_.budget.milliseconds();
+    return true;
+}
 
-    RunLink* const link = ctx.link;
-    RunState last_boundary;
-    const auto boundary = [&]() {
-        st.rng_state = ctx.rng.state();
-        st.next_generation_number = ctx.counter.next;
-        st.elapsed_ms = clock_ms() - start;
-        last_boundary = st;
-        if (link == nullptr) return;
-        RunStatus status;
-        status.level = st.level;
-        status.temperature = st.temperature;
-        status.best_cost = current.best->cost;
-        status.generations = st.generations;
-        status.stall = st.stall;
-        link->between_generations(status, st, current);
-    };
+void Annealing::boundary() {
+    st_.rng_state = ctx_.rng.state();
+    st_.next_generation_number = ctx_.counter.next;
+    st_.elapsed_ms = clock_ms() - start_;
+    last_boundary_ = st_;
+    if (link_ == nullptr) return;
+    RunStatus status;
+    status.level = st_.level;
+    status.temperature = st_.temperature;
+    status.best_cost = current_.best->cost;
+    status.generations = st_.generations;
+    status.stall = st_.stall;
+    link_->between_generations(status, st_, current_);
+}
+
+// A stopped run keeps its last complete generation and writes nothing more.
+RunResult Annealing::stopped() {
     RunResult result;
-    // A stopped run keeps its last complete generation and writes nothing more.
-    const auto stopped = [&]() {
-        result.last = std::move(current);
-        result.total_generation = last_boundary.generations;
-        result.stopped = true;
-        result.state = last_boundary;
-        return std::move(result);
-    };
+    result.last = std::move(current_);
+    result.total_generation = last_boundary_.generations;
+    result.stopped = true;
+    result.state = last_boundary_;
+    return result;
+}
 
-    boundary();
-    if (ctx.stop_requested()) return stopped();
-    // Ended by a budget where no level line shows where the run stands.
-    bool part_level = false;
-    if (end_asked || budget_spent(budget, st, timed_elapsed())) {
-        // -G 1, an initial generation longer than -L, or a resumed run whose
-        // budget was spent under a rule of level ends.
-        part_level = st.step > 0 || st.level == 0;
-    } else {
-        for (;;) {
-            // A level's generations count from its start.
-            if (st.step == 0) st.total_generation += iterations > 0 ? iterations : 0;
-            while (st.step < iterations) {
-                Generation next = new_generation(current, problem, technique, st.temperature, ctx);
-                if (next.best == nullptr) {
-                    if (ctx.stop_requested()) return stopped();
-                    // The time ran out before a trial: the run ends with the
-                    // generation before, numbered on as if this one had not begun.
-                    ctx.counter.next = current.number + 1;
-                    part_level = st.step > 0 || st.level == 0;
-                    break;
-                }
-                report.generation(next);
-                // A generation keeps the best it was made from unless a
-                // cheaper trial replaced it.
-                const bool improved = next.best != current.best;
-                retire_generation(current, next, ctx);
-                current = std::move(next);
-                ++st.step;
-                ++st.generations;
-                if (improved && link != nullptr)
-                    end_asked = link->at_event(event_of(RunEvent::improved, *current.best, st, clock_ms() - start));
-                if (st.step < iterations) {
-                    if (end_asked || budget_spent(budget, st, timed_elapsed())) {
-                        part_level = true;
-                        break;
-                    }
-                    boundary();
-                }
-            }
-            if (st.step < iterations) break;  // a budget ended the level
-            const int g = current.best->cost;
-            if (g < st.level_best)
-                st.stall = 0;
-            else
-                ++st.stall;
-            st.temperature = st.temperature * cooling;
-            const long elapsed = clock_ms() - start;
-            report.level(st.temperature, g, seconds_of(elapsed));
-            if (g < st.level_best) st.level_best = g;
-            ++st.level;
-            st.step = 0;
-            if (link != nullptr && !end_asked)
-                end_asked = link->at_event(event_of(RunEvent::level_end, *current.best, st, elapsed));
-            if (st.stall > stall_limit || end_asked || budget_spent(budget, st, elapsed)) break;
+Annealing::LevelEnd Annealing::run_level() {
+    const int iterations = settings_.annealing.maxIterations;
+    // A level's generations count from its start.
+    if (st_.step == 0) st_.total_generation += iterations > 0 ? iterations : 0;
+    while (st_.step < iterations) {
+        Generation next = new_generation(current_, problem_, settings_.technique, st_.temperature, ctx_);
+        if (next.best == nullptr) {
+            if (ctx_.stop_requested()) return LevelEnd::stopped;
+            // The time ran out before a trial: the run ends with the
+            // generation before, numbered on as if this one had not begun.
+            ctx_.counter.next = current_.number + 1;
+            return st_.step > 0 || st_.level == 0 ? LevelEnd::run_ends_in_part : LevelEnd::run_ends;
+        }
+        report_.generation(next);
+        // A generation keeps the best it was made from unless a cheaper
+        // trial replaced it.
+        const bool improved = next.best != current_.best;
+        retire_generation(current_, next, ctx_);
+        current_ = std::move(next);
+        ++st_.step;
+        ++st_.generations;
+        if (improved && link_ != nullptr) tell(RunEvent::improved, clock_ms() - start_);
+        if (st_.step < iterations) {
+            if (ends(timed_elapsed())) return LevelEnd::run_ends_in_part;
             boundary();
         }
     }
+    const int g = current_.best->cost;
+    if (g < st_.level_best)
+        st_.stall = 0;
+    else
+        ++st_.stall;
+    st_.temperature = st_.temperature * settings_.annealing.coolingRate;
+    const long elapsed = clock_ms() - start_;
+    report_.level(st_.temperature, g, seconds_of(elapsed));
+    if (g < st_.level_best) st_.level_best = g;
+    ++st_.level;
+    st_.step = 0;
+    if (link_ != nullptr && !end_asked_) tell(RunEvent::level_end, elapsed);
+    if (st_.stall > settings_.stall_limit || ends(elapsed)) return LevelEnd::run_ends;
+    boundary();
+    return LevelEnd::next;
+}
+
+RunResult Annealing::run() {
+    boundary();
+    if (ctx_.stop_requested()) return stopped();
+    // Ended by a budget where no level line shows where the run stands.
+    bool part_level = false;
+    if (ends(timed_elapsed())) {
+        // -G 1, an initial generation longer than -L, or a resumed run whose
+        // budget was spent under a rule of level ends.
+        part_level = st_.step > 0 || st_.level == 0;
+    } else {
+        LevelEnd end = LevelEnd::next;
+        while (end == LevelEnd::next) end = run_level();
+        if (end == LevelEnd::stopped) return stopped();
+        part_level = end == LevelEnd::run_ends_in_part;
+    }
     // The level the run ended in, at the temperature it ran at: the level
     // lines end at the run's best.
-    if (part_level) report.level(st.temperature, current.best->cost, seconds_of(clock_ms() - start));
+    if (part_level) report_.level(st_.temperature, current_.best->cost, seconds_of(clock_ms() - start_));
 
     // Budgets aside, the generations made are 1 + levels x maxIterations.
-    const int made = st.generations;
+    const int made = st_.generations;
     // A run of exactly this many generations repeats its last block.
-    if (made == 500000) report.last_generation_again(current);
+    if (made == 500000) report_.last_generation_again(current_);
 
-    report.best(*current.best);
-    report.totals(clock_ms() - start, made);
+    report_.best(*current_.best);
+    report_.totals(clock_ms() - start_, made);
 
-    result.last = std::move(current);
+    RunResult result;
+    result.last = std::move(current_);
     result.total_generation = made;
     return result;
+}
+
+}  // namespace
+
+RunResult DE(const Problem& problem, const RunSettings& settings, RunOutputs outputs, RunContext& ctx,
+             RunResume* resume) {
+    Annealing run(problem, settings, outputs, ctx);
+    if (!run.begin(resume)) {
+        RunResult nothing;
+        nothing.stopped = true;
+        return nothing;
+    }
+    return run.run();
 }
 
 }  // namespace varno

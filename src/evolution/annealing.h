@@ -4,6 +4,7 @@
 
 #include "evolution/generation.h"
 #include "evolution/run_report.h"
+#include "evolution/run_settings.h"
 #include "evolution/run_state.h"
 #include "evolution/technique.h"
 
@@ -18,25 +19,6 @@ struct RunResult {
     RunState state;
 };
 
-// Limits a run may be given on top of the stall rule; 0 is no limit. Either
-// ends the run after a generation, wherever it falls in its temperature
-// level, as the stall rule ends it: best and totals written.
-struct RunBudget {
-    // The run ends after the generation that brings its generations, the
-    // initial one included, to this many (1: after the initial generation).
-    int generations = 0;
-    // The run ends after the first generation that ends with at least this
-    // much run time, over every session; the clock is also asked before every
-    // trial, and a generation that the time runs out in is given up, the run
-    // ending with the one before, as a stopped run does. Fractions count to
-    // the millisecond the clock counts in.
-    double seconds = 0.0;
-
-    // The time budget in the clock's milliseconds, a fraction of one
-    // rounded up (0: none).
-    long milliseconds() const;
-};
-
 // The run's first generation: NP random constructions, each variant chosen by
 // one draw, and the best as the first member or any cheaper feasible one.
 // Empty (no population, no best) when the run is asked to stop meanwhile.
@@ -44,7 +26,7 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx);
 
 // One run of the search: the initial generation, then temperature levels of
 // maxIterations generation steps each until the best cost has not improved
-// for more than stall_limit levels in a row (or a budget is spent: a run that
+// for more than stall_limit levels in a row (or the budget is spent: a run that
 // a budget ends in the middle of a level, or at its initial generation, ends
 // its level lines with one for that part of a level). Writes
 // the run's lines to outputs, which the caller opened and closes. With a link
@@ -55,8 +37,14 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx);
 // result says where the run stood. Given a resume, the run goes on from
 // there (its records in ctx.pool) without writing its header lines again; a
 // resumed run that has spent its budget already ends at once.
-RunResult DE(const Problem& problem, Technique technique, int stall_limit, const AnnealingParams& params,
-             const std::string& fixedfilename, int run, RunOutputs outputs, RunContext& ctx,
-             const RunBudget& budget = {}, RunResume* resume = nullptr);
+RunResult DE(const Problem& problem, const RunSettings& settings, RunOutputs outputs, RunContext& ctx,
+             RunResume* resume = nullptr);
+
+// The same with the settings one by one.
+inline RunResult DE(const Problem& problem, Technique technique, int stall_limit, const AnnealingParams& params,
+                    const std::string& fixedfilename, int run, RunOutputs outputs, RunContext& ctx,
+                    const RunBudget& budget = {}, RunResume* resume = nullptr) {
+    return DE(problem, RunSettings{technique, params, stall_limit, budget, fixedfilename, run}, outputs, ctx, resume);
+}
 
 }  // namespace varno

@@ -44,14 +44,16 @@ void RunReport::generation_head(const Generation& g) {
                       g.number + offset, g.best->cost, g.feasible_count);
 }
 
-void RunReport::start(const AnnealingParams& params, int stall_limit, const std::string& fixedfilename, int run,
-                      const Generation& initial) {
-    out_.console.print("\nfilename: ,%s(SA),\n", fixedfilename.c_str());
+void RunReport::start(const RunSettings& settings, const Generation& initial) {
+    const char* fixedfilename = settings.fixedfilename.c_str();
+    const AnnealingParams& params = settings.annealing;
+    const int stall_limit = settings.stall_limit;
+    out_.console.print("\nfilename: ,%s(SA),\n", fixedfilename);
     parameter_line(out_.console, params, stall_limit);
     parameter_line(out_.output, params, stall_limit);
-    out_.report.print("filename: ,%s(SA),\n", fixedfilename.c_str());
+    out_.report.print("filename: ,%s(SA),\n", fixedfilename);
     parameter_line(out_.report, params, stall_limit);
-    out_.solution.print("\nfilename: ,%s(SA),random seed=,%d,\n", fixedfilename.c_str(), run);
+    out_.solution.print("\nfilename: ,%s(SA),random seed=,%d,\n", fixedfilename, settings.seed);
     parameter_line(out_.solution, params, stall_limit);
     last_generation_again(initial);
 }

@@ -5,15 +5,9 @@
 
 #include "common/output_file.h"
 #include "evolution/generation.h"
+#include "evolution/run_settings.h"
 
 namespace varno {
-
-struct AnnealingParams {
-    double start_temperature = 1.0;
-    double final_temperature = 0.01;  // read by nothing
-    double coolingRate = 0.95;
-    int maxIterations = 110;
-};
 
 // The four places one run writes to: the console and the run's output,
 // report and solution files, all opened by the caller.
@@ -40,8 +34,7 @@ public:
 
     // The header lines of the console and the three files, and the report
     // block of the initial generation.
-    void start(const AnnealingParams& params, int stall_limit, const std::string& fixedfilename, int run,
-               const Generation& initial);
+    void start(const RunSettings& settings, const Generation& initial);
     // The report block of a generation made by a step, with its best's block.
     void generation(const Generation& g);
     // The block of the last generation once more, without a solution block.

@@ -28,26 +28,28 @@ InputFile over_text(std::string& text) {
     return f;
 }
 
-// In the order the program takes them once both files are open; without
-// shared routes (shared null) the problem has none.
-void read_streams(std::FILE* instance, std::FILE* shared, ProblemInput& into, int fleet = 0) {
-    read_header(instance, into.instance.header, nullptr, fleet);
+}  // namespace
+
+void build_problem(std::FILE* instance, std::FILE* shared, ProblemInput& into, const ProblemReading& reading) {
+    read_header(instance, into.instance.header, reading.console, reading.fleet);
     read_sections(instance, into.instance);
     build_distance_matrix(into.instance);
     check_sums(into.instance);
-    if (shared == nullptr) {
-        // No route can carry a transfer customer: a transfer car has no price.
-        into.instance.transfer_cost_once = 0;
-        std::string none = "0\n";
-        const InputFile empty = over_text(none);
-        into.shared = read_shared_routes(empty.get(), into.instance.header.customers_num);
+    // Without shared routes no route can carry a transfer customer: a
+    // transfer car has no price.
+    into.instance.transfer_cost_once = shared != nullptr ? compute_transfer_cost_once(into.instance) : 0;
+    if (shared != nullptr && reading.console != nullptr)
+        reading.console->print("transfer_cost_once= %d\n", into.instance.transfer_cost_once);
+    if (reading.instance_read) reading.instance_read(into.instance);
+    const int customers_num = into.instance.header.customers_num;
+    if (shared != nullptr) {
+        into.shared = read_shared_routes(shared, customers_num);
         return;
     }
-    into.instance.transfer_cost_once = compute_transfer_cost_once(into.instance);
-    into.shared = read_shared_routes(shared, into.instance.header.customers_num);
+    std::string none = "0\n";
+    const InputFile empty = over_text(none);
+    into.shared = read_shared_routes(empty.get(), customers_num);
 }
-
-}  // namespace
 
 void read_problem(const std::string& instance_path, const std::optional<std::string>& shared_path, ProblemInput& into,
                   int fleet) {
@@ -63,7 +65,9 @@ void read_problem(const std::string& instance_path, const std::optional<std::str
         const std::string file = instance_path.substr(instance_path.rfind('/') + 1);
         into.fixedfilename = file.substr(0, file.find('.'));
     }
-    read_streams(instance.get(), shared.get(), into, fleet);
+    ProblemReading reading;
+    reading.fleet = fleet;
+    build_problem(instance.get(), shared.get(), into, reading);
 }
 
 std::string instance_text(const std::string& name, const std::vector<std::pair<double, double>>& coordinates,
@@ -137,7 +141,7 @@ void make_problem(const std::string& name, const std::vector<std::pair<double, d
     into.name = name;
     into.filename = derive_filename(name);
     into.fixedfilename = derive_fixedfilename(name);
-    read_streams(instance_file.get(), shared_file.get(), into);
+    build_problem(instance_file.get(), shared_file.get(), into);
 }
 
 SharedRoutes read_shared_route_file(const std::string& path, int customers_num) {

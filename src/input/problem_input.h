@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/output_file.h"
 #include "input/instance.h"
 #include "input/shared_routes.h"
 
@@ -20,6 +23,25 @@ struct ProblemInput {
     Instance instance;          // with its distances and the price of a transfer car
     SharedRoutes shared;
 };
+
+// What a caller adds to the reading of a problem.
+struct ProblemReading {
+    // Where the header's lines and the price of a transfer car are shown
+    // as they are read; none: nowhere.
+    OutputFile* console = nullptr;
+    int fleet = 0;  // above 0: the program's -V
+    // Called once the instance is whole, before the shared routes are read:
+    // what the program shows there comes before any message of theirs.
+    std::function<void(const Instance&)> instance_read;
+};
+
+// The one way a problem is built from the text of its two files, for the
+// program and for the module alike: the instance (header, sections,
+// distances, sums, the price of a transfer car), then the shared routes.
+// Without a shared-route stream (shared null) the problem has no shared
+// route and no transfer car has a price. Throws FatalError with the
+// readers' messages.
+void build_problem(std::FILE* instance, std::FILE* shared, ProblemInput& into, const ProblemReading& reading = {});
 
 // Reads the two files as the program does: both opened first, then the
 // instance, then the shared routes. Throws FatalError with the program's

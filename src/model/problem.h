@@ -11,7 +11,7 @@ namespace varno {
 struct Problem {
     int capacity = 0;
     int vehicles_num = 0;
-    int customers_num = 0;
+    int customers_num = 0;  // nodes, the depot included
     int transfer_cost_once = 0;
     const Customer* customers = nullptr;  // customers_num entries
     const Matrix<int>* dist = nullptr;    // customers_num x customers_num, symmetric

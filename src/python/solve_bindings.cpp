@@ -19,6 +19,7 @@
 
 #include "common/fatal_error.h"
 #include "common/stop_request.h"
+#include "kit/draw/palette.h"
 #include "kit/draw/solution_map.h"
 #include "kit/records/convergence_log.h"
 #include "kit/records/cvrplib_solution.h"
@@ -431,9 +432,27 @@ std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, cons
     return result;
 }
 
+// For the package's own plots, so that a map drawn in a notebook takes the
+// colours of the SVG map.
+void bind_map_palette(py::module_& m) {
+    m.def(
+        "_map_palette",
+        [](int route_colours) {
+            py::list routes;
+            for (int k = 0; k < route_colours; ++k) routes.append(kit::series_colour(k));
+            py::dict palette;
+            palette["routes"] = routes;
+            palette["shared_route"] = kit::shared_grey;
+            palette["tie"] = kit::tie_grey;
+            return palette;
+        },
+        py::arg("route_colours"));
+}
+
 }  // namespace
 
 void bind_solve(py::module_& m) {
+    bind_map_palette(m);
     py::class_<Status>(m, "Status", "A run at one of its moments, as solve's callback is given it.")
         .def_property_readonly(
             "seed", [](const Status& s) { return s.update.seed; }, "The seed of the run.")

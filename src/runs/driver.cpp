@@ -14,7 +14,6 @@
 #include "checkpoint/checkpointer.h"
 #include "common/fatal_error.h"
 #include "common/interruption.h"
-#include "input/shared_routes.h"
 #include "model/problem.h"
 #include "runs/parallel_runs.h"
 #include "runs/parallelism.h"
@@ -64,10 +63,9 @@ int side_by_side(const RunConfig& config, const Problem& problem, int runs) {
 
 }  // namespace
 
-void run_driver(const RunConfig& config, const Instance& instance, InputFiles& files, OutputFile& summary,
+void run_driver(const RunConfig& config, const ProblemInput& input, const InputFiles& files, OutputFile& summary,
                 OutputFile& console) {
-    const SharedRoutes shared = read_shared_routes(files.shared.get(), instance.header.customers_num);
-    const Problem problem(instance, shared);
+    const Problem problem(input.instance, input.shared);
     RunTally tally(problem);
 
     const int parallel = side_by_side(config, problem, run_count);
@@ -81,7 +79,7 @@ void run_driver(const RunConfig& config, const Instance& instance, InputFiles& f
     const CheckpointSite site(config.fixedfilename, "", config.anytime);
     std::string note;
     CheckpointStart start = open_checkpoints(site, config.resume, config.checkpoint_seconds > 0,
-                                             identity_of(config, instance.header, files), problem, note);
+                                             identity_of(config, input.instance.header, files), problem, note);
     if (!note.empty()) {
         std::fputs(note.c_str(), stderr);
         std::fflush(stderr);

@@ -6,7 +6,7 @@
 
 #include "common/output_file.h"
 #include "common/stop_request.h"
-#include "input/instance.h"
+#include "input/problem_input.h"
 #include "model/problem.h"
 #include "runs/run_config.h"
 #include "runs/run_outcome.h"
@@ -16,11 +16,11 @@ namespace varno {
 
 inline constexpr const char* summary_path = "./output/all_final_output.csv";
 
-// The seeded runs and the summary line. files.shared is the open
-// shared-route file; summary is the summary file, open for appending, with
-// nothing written to it yet; it receives the whole line after the last run.
-// The runs keep a checkpoint as config says, and go on from one with -r 1.
-void run_driver(const RunConfig& config, const Instance& instance, InputFiles& files, OutputFile& summary,
+// The seeded runs of input and the summary line. summary is the summary
+// file, open for appending, with nothing written to it yet; it receives the
+// whole line after the last run. The runs keep a checkpoint as config says,
+// and go on from one with -r 1.
+void run_driver(const RunConfig& config, const ProblemInput& input, const InputFiles& files, OutputFile& summary,
                 OutputFile& console);
 
 // The runs as a caller other than the command line asks for them: the

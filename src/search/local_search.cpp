@@ -10,22 +10,22 @@ namespace varno {
 
 void LS(Solution& s, const Problem& problem, Rng& rng, SearchWorkspace& ws) {
     int no_improvement = 0;
-    int original_cost = s.cost;
+    int cost_to_beat = s.cost;
     for (;;) {
         if (ws.stop != nullptr && ws.stop->requested()) return;
         transfer_move(s, problem, rng);
         VARNO_CHECK_SEARCH_STATE(s, problem, ws, s.cost);
         two_swap(s, problem, s.route_count, ws);
-        if (s.cost < original_cost) {
-            original_cost = s.cost;
+        if (s.cost < cost_to_beat) {
+            cost_to_beat = s.cost;
             no_improvement = 0;
         } else if (++no_improvement > 1) {
             return;
         }
 
         strong_drop_one_point(s, problem, ws);
-        if (s.cost < original_cost) {
-            original_cost = s.cost;
+        if (s.cost < cost_to_beat) {
+            cost_to_beat = s.cost;
             no_improvement = 0;
         } else {
             ++no_improvement;

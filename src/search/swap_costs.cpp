@@ -21,18 +21,18 @@ int calculate_swap_cost_exclusive(const Problem& problem, int customer_preceding
     return problem.distance(customer_new, S) + problem.distance(P, customer_new) - removed;
 }
 
-int calculate_swap_cost_inclusive(const Problem& problem, int original_cost, int i, int j, int customeri,
+int calculate_swap_cost_inclusive(const Problem& problem, int running_cost, int i, int j, int customeri,
                                   int icustomer_preceding, int icustomer_successor, int customerj,
                                   int jcustomer_preceding, int jcustomer_successor, const Solution& s) {
     if (j == i + 1) {
-        if (s.Customer_Transfer[customeri] != 0 || s.Customer_Transfer[customerj] != 0) return original_cost;
+        if (s.Customer_Transfer[customeri] != 0 || s.Customer_Transfer[customerj] != 0) return running_cost;
         const int S = path_successor(s, jcustomer_successor);
         const int P = path_predecessor(s, icustomer_preceding);
         // The link between the two has the same length both ways and cancels.
-        return original_cost + problem.distance(customeri, S) - problem.distance(P, customeri) +
+        return running_cost + problem.distance(customeri, S) - problem.distance(P, customeri) +
                problem.distance(customerj, P) - problem.distance(customerj, S);
     }
-    return original_cost +
+    return running_cost +
            calculate_swap_cost_exclusive(problem, icustomer_preceding, icustomer_successor, customeri, customerj, s) +
            calculate_swap_cost_exclusive(problem, jcustomer_preceding, jcustomer_successor, customerj, customeri, s);
 }

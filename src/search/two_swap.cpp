@@ -186,8 +186,8 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
         for (int k = end; k < end + PartnerChunks::width; ++k) ws.route_customers[k] = RouteCustomer{};
     }
 
-    int original_cost = s.cost;
-    VARNO_NOTE_SEARCH_BASELINE(s, problem, ws, original_cost);
+    int running_cost = s.cost;
+    VARNO_NOTE_SEARCH_BASELINE(s, problem, ws, running_cost);
     for (int routei = 0; routei < route_count; ++routei) {
         const int endi = begin[routei + 1];
         for (int ki = begin[routei]; ki < endi; ++ki) {
@@ -212,18 +212,18 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
                 int cost_new;
                 if (b.position == a.position + 1) {
                     // The link between the two has the same length both ways and cancels.
-                    cost_new = original_cost + di[b.after] - di[Pi] + dj[Pi] - dj[b.after];
+                    cost_new = running_cost + di[b.after] - di[Pi] + dj[Pi] - dj[b.after];
                 } else {
                     const int at_i = dj[Si == customerj ? customeri : Si] + dj[Pi == customerj ? customeri : Pi];
                     const int at_j = di[b.after == customeri ? customerj : b.after] +
                                      di[b.before == customeri ? customerj : b.before];
-                    cost_new = original_cost + (at_i - removed_i) + (at_j - b.gain);
+                    cost_new = running_cost + (at_i - removed_i) + (at_j - b.gain);
                 }
-                if (cost_new < original_cost) {
+                if (cost_new < running_cost) {
                     swap_customers(s, customeri, customerj);
                     exchange_entries(s, problem, ws, ki, routei, kj, routei);
-                    original_cost = cost_new;
-                    VARNO_CHECK_MOVE(s, problem, ws, original_cost);
+                    running_cost = cost_new;
+                    VARNO_CHECK_MOVE(s, problem, ws, running_cost);
                     goto restart;
                 }
             }
@@ -260,13 +260,13 @@ void two_swap(Solution& s, const Problem& problem, int route_count, SearchWorksp
                 if (pruned)
                     ws.partner_chunks.refresh_route(table, begin[routej], begin[routej + 1], routej, kj - 1, kj + 1,
                                                     problem, ws.plane);
-                original_cost += change;
-                VARNO_CHECK_MOVE(s, problem, ws, original_cost);
+                running_cost += change;
+                VARNO_CHECK_MOVE(s, problem, ws, running_cost);
                 goto restart;
             }
         }
     }
-    s.cost = original_cost;
+    s.cost = running_cost;
     clear_penalty_when_within_capacity(s, route_count);
     VARNO_CHECK_MOVE(s, problem, ws, s.cost);
 }

@@ -16,22 +16,19 @@ namespace varno {
 // call, so that the hot path allocates nothing.
 struct SearchWorkspace {
     explicit SearchWorkspace(const Problem& problem)
-        : SearchWorkspace(problem.customers_num, problem.vehicles_num, problem.shared->route_count) {
-        plane = NodePlane(problem);
-    }
-    SearchWorkspace(int customers_num, int vehicles_num, int shared_route_count)
-        : candidates(static_cast<std::size_t>(vehicles_num)),
-          route_customers(static_cast<std::size_t>(customers_num + PartnerChunks::width)),
-          route_begin(static_cast<std::size_t>(vehicles_num) + 1),
-          path_stops(vehicles_num, customers_num),
-          path_stop_count(static_cast<std::size_t>(vehicles_num)),
-          partner_chunks(customers_num, vehicles_num),
-          route_reach(static_cast<std::size_t>(vehicles_num), Box::empty()),
-          audit_route_residual(static_cast<std::size_t>(vehicles_num)),
-          audit_shared_residual(static_cast<std::size_t>(shared_route_count)),
-          baseline_route_offset(static_cast<std::size_t>(vehicles_num)),
-          baseline_shared_offset(static_cast<std::size_t>(shared_route_count)) {
-        untransfer.reserve(static_cast<std::size_t>(customers_num));
+        : candidates(static_cast<std::size_t>(problem.vehicles_num)),
+          route_customers(static_cast<std::size_t>(problem.customers_num + PartnerChunks::width)),
+          route_begin(static_cast<std::size_t>(problem.vehicles_num) + 1),
+          path_stops(problem.vehicles_num, problem.customers_num),
+          path_stop_count(static_cast<std::size_t>(problem.vehicles_num)),
+          plane(problem),
+          partner_chunks(problem.customers_num, problem.vehicles_num),
+          route_reach(static_cast<std::size_t>(problem.vehicles_num), Box::empty()),
+          audit_route_residual(static_cast<std::size_t>(problem.vehicles_num)),
+          audit_shared_residual(static_cast<std::size_t>(problem.shared->route_count)),
+          baseline_route_offset(static_cast<std::size_t>(problem.vehicles_num)),
+          baseline_shared_offset(static_cast<std::size_t>(problem.shared->route_count)) {
+        untransfer.reserve(static_cast<std::size_t>(problem.customers_num));
     }
 
     // Asked before every pass of LS, which returns at once when it says yes

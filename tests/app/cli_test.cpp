@@ -344,7 +344,6 @@ TEST(CommandLine, UnwritableSummaryFileStopsTheStart) {
 // In-process: the settings that the console does not show at start-up.
 struct Parsed {
     RunConfig config;
-    Rng rng{1};
 };
 
 void parse(const std::vector<std::string>& words, Parsed& p) {
@@ -352,7 +351,7 @@ void parse(const std::vector<std::string>& words, Parsed& p) {
     for (const std::string& w : words) argv.push_back(w.c_str());
     InputFiles files;
     OutputFile console = OutputFile::memory();
-    parse_command_line(static_cast<int>(argv.size()), argv.data(), stdin, console, p.config, p.rng, files);
+    parse_command_line(static_cast<int>(argv.size()), argv.data(), stdin, console, p.config, files);
 }
 
 TEST(CommandLine, OptionValuesFillTheRunSettings) {
@@ -411,8 +410,6 @@ TEST(CommandLine, OptionValuesFillTheRunSettings) {
     EXPECT_EQ(set.config.seed, 7);
     EXPECT_EQ(set.config.instance_path, tiny);
     EXPECT_EQ(set.config.shared_path, shared);
-    Rng seven(7);
-    EXPECT_EQ(set.rng.draw(), seven.draw());
 
     Parsed odd;  // atoi and atof take the longest numeric prefix, 0 without one
     parse({"-T", "-0.5", "-C", "abc", "-I", " 12x", "-f", tiny, "-F", shared}, odd);

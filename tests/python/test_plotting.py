@@ -111,6 +111,24 @@ def test_the_map_draws_one_line_per_route_and_each_transfer_customer_with_its_ti
     assert f"cost {run.cost}" in ax.get_title()
 
 
+def test_the_map_takes_the_colours_of_the_svg_map():
+    many = varno.Problem.read(*instance("X-n101-k25"), vehicles=26)
+    run = varno.solve(many, 1, seeds=[1], iterations=1, stall_limit=0).best
+    ax = plotting.plot_solution(run, many)
+    svg = run.plot()
+    routes_group = re.search(r'<g id="routes".*?</g>', svg, re.S).group(0)
+    svg_colours = re.findall(r'<path d="[^"]*" stroke="(#[0-9a-f]{6})"', routes_group)
+    lines = [line for line in ax.lines if (line.get_gid() or "").startswith("route-")]
+    assert len(svg_colours) == len(lines) > 10
+    # Route by route, as far as the plot's colours go before its line styles.
+    shown = [matplotlib.colors.to_hex(line.get_color()) for line in lines]
+    assert shown[:20] == svg_colours[:20]
+    shared = re.search(r'<g id="shared-routes"[^>]* stroke="(#[0-9a-f]{6})"', svg).group(1)
+    ties = re.search(r'<g id="ties" stroke="(#[0-9a-f]{6})"', svg).group(1)
+    assert matplotlib.colors.to_hex(by_gid(ax, "shared-routes").get_edgecolor()[0]) == shared
+    assert matplotlib.colors.to_hex(by_gid(ax, "ties").get_edgecolor()[0]) == ties
+
+
 class Stated:
     """A solution from a .sol file, drawn as a run's best."""
 

@@ -9,4 +9,9 @@ namespace varno::kit {
 // differ however many there are. No grey: grey is kept for the background.
 std::string series_colour(int k);
 
+// The map's greys, which the module's plots take too: the shared routes,
+// beneath the solution's, and a transfer customer's tie to its shared route.
+inline constexpr const char* shared_grey = "#b8b8b8";
+inline constexpr const char* tie_grey = "#555555";
+
 }  // namespace varno::kit

@@ -15,8 +15,6 @@ constexpr double canvas_width = 800;
 constexpr double margin = 20;
 constexpr double header_height = 56;
 constexpr double area = canvas_width - 2 * margin;
-constexpr const char* shared_grey = "#b8b8b8";
-constexpr const char* tie_grey = "#555555";
 
 struct Point {
     double x;

@@ -15,9 +15,8 @@ import re
 
 __all__ = ["plot_instance", "plot_solution", "plot_levels", "plot_trace", "plot_costs"]
 
-# The companion program's map colours, so that a notebook's map reads as its SVG does.
-_SHARED_GREY = "#b8b8b8"
-_TIE_GREY = "#555555"
+# Routes take this many of the SVG map's colours; beyond them, line styles tell routes apart.
+_ROUTE_COLOURS = 20
 # Customers are not a route's: a neutral mark, beneath the routes' own colours.
 _CUSTOMER_GREY = "#6b6b6b"
 # Beyond the colours, each further round of them takes the next line style.
@@ -33,13 +32,12 @@ def _axes(ax):
     return plt.figure().add_subplot()
 
 
-def _route_colours():
-    """tab20's strong colours first, then its light ones: ten routes take tab10, twenty routes
-    twenty distinct colours, and a light colour never follows its strong twin."""
-    from matplotlib import colormaps
+def _palette():
+    """The colours of the SVG map (varno-kit plot, Run.plot): its first route colours, the shared
+    routes' grey and the ties' grey, so that a notebook's map reads as the SVG does."""
+    from ._varno import _map_palette
 
-    cycle = colormaps["tab20"]
-    return [cycle(k) for k in range(0, 20, 2)] + [cycle(k) for k in range(1, 20, 2)]
+    return _map_palette(_ROUTE_COLOURS)
 
 
 def _route_style(k, colours):
@@ -85,7 +83,7 @@ def _draw_shared(ax, problem, xs, ys):
 
     lines = LineCollection(
         _shared_lines(problem, xs, ys),
-        colors=_SHARED_GREY,
+        colors=_palette()["shared_route"],
         alpha=0.55,
         linewidths=2.0,
         zorder=1,
@@ -160,7 +158,7 @@ def plot_solution(run, problem, ax=None, legend=True):
     ax.add_collection(
         LineCollection(
             ties,
-            colors=_TIE_GREY,
+            colors=_palette()["tie"],
             linewidths=0.8,
             linestyles="--",
             zorder=2,
@@ -172,7 +170,7 @@ def plot_solution(run, problem, ax=None, legend=True):
 
     drawn = 0
     on_path = set()
-    colours = _route_colours()
+    colours = _palette()["routes"]
     for number, route in enumerate(run.routes, start=1):
         path = [c for c in route if c not in transfer]
         if not path:
