@@ -96,6 +96,26 @@ long long time_limit_of(const std::string& options) {
     return std::max(limit, 0LL);
 }
 
+// A proved value speaks of the problem the campaign ran only if no feasible
+// run costs less than its bound: one that does was proved of another problem
+// (another fleet or shared-route file), and its gaps would read negative.
+void check_proved_values(const Study& study) {
+    for (const FinishedJob& done : study.finished) {
+        const auto proved = study.proved.find(done.job.name);
+        if (proved == study.proved.end()) continue;
+        for (std::size_t k = 0; k < done.runs.size(); ++k) {
+            const RunResult& run = done.runs[k];
+            if (!run.feasible || static_cast<double>(run.cost) >= proved->second.bound) continue;
+            char bound[64];
+            std::snprintf(bound, sizeof bound, "%.10g", proved->second.bound);
+            throw InputError(proved_value_path(done.job.instance), 0,
+                             std::string("its bound ") + bound + " is above the cost " + std::to_string(run.cost) +
+                                 " of feasible run " + std::to_string(k + 1) + " of job " + done.job.key() +
+                                 ": it was proved of another problem (another fleet or shared-route file?)");
+        }
+    }
+}
+
 template <typename T>
 void add_once(std::vector<T>& list, const T& value) {
     if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
@@ -132,6 +152,7 @@ Study read_study(const CampaignFolder& folder, const std::map<std::string, Unfin
         if (study.varno_options.empty()) study.varno_options = options_of(folder_of_job);
         study.finished.push_back(std::move(done));
     }
+    check_proved_values(study);
     study.time_limit = time_limit_of(study.varno_options);
     study.unfinished = state.unfinished;
     if (study.finished.empty()) throw InputError(folder.dir, 0, "no finished job in the campaign to report on");

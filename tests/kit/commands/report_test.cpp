@@ -340,6 +340,19 @@ TEST_F(ReportTest, BadInputEndsWithOneMessageAndLeavesEveryFileAsItWas) {
          },
          {"A-n32-k5_trace.csv:", "run 10 has no end row: the file is cut short"}},
         {"no finished job", [&](const fs::path& s) { fs::remove_all(s / "jobs"); }, {"no finished job"}},
+        // A proved optimum that a feasible run beats is of another problem:
+        // its gaps would be negative.
+        {"proved value above a run",
+         [&](const fs::path& s) {
+             fs::copy_file(data_path("A-n32-k5.vrp"), s / "A-n32-k5.vrp");
+             write_file(s / "A-n32-k5.opt", "NAME : A-n32-k5\nSTATUS : optimal\nCOST : 900\nBOUND : 900\n");
+             std::string jobs = read_file(s / "jobs.tsv");
+             const std::string from = data_path("A-n32-k5.vrp");
+             for (std::size_t at = jobs.find(from); at != std::string::npos; at = jobs.find(from, at))
+                 jobs.replace(at, from.size(), (s / "A-n32-k5.vrp").string());
+             write_file(s / "jobs.tsv", jobs);
+         },
+         {"A-n32-k5.opt", "its bound 900 is above the cost", "proved of another problem"}},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.name);
