@@ -49,14 +49,26 @@ struct ParallelRuns::Slot final : RunLink {
 
     void add_trace_row(const TraceRow& row, const char* event) {
         trace_rows.push_back(row);
-        if (trace)
+        if (RunFile* const trace = file(trace_index))
             trace->target().print("%d,%d,%.3f,%d,%d,%s\n", seed, row.generation, row.seconds, row.cost,
                                   row.feasible ? 1 : 0, event);
     }
 
+    RunFile* file(RunFileIndex index) const { return run_files[index].get(); }
+
     // Every file of the run there is, the trace file last (null without one).
     std::array<RunFile*, run_file_count> files() const {
-        return {output.get(), report.get(), solution.get(), trace.get()};
+        std::array<RunFile*, run_file_count> all{};
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = run_files[i].get();
+        return all;
+    }
+
+    // The output, report and solution files, which every run has once it
+    // has begun (the trace file comes with -A 1 only).
+    bool has_main_files() const {
+        for (int i = 0; i < run_file_count; ++i)
+            if (i != trace_index && !run_files[static_cast<std::size_t>(i)]) return false;
+        return true;
     }
 
     ParallelRuns& owner;
@@ -68,11 +80,8 @@ struct ParallelRuns::Slot final : RunLink {
     RunRecord resumed;
 
     OutputFile console = OutputFile::memory();
-    // Opened in this order, as they always were.
-    std::unique_ptr<RunFile> output;
-    std::unique_ptr<RunFile> solution;
-    std::unique_ptr<RunFile> report;
-    std::unique_ptr<RunFile> trace;  // with -A 1 only
+    // Indexed by RunFileIndex; the trace file with -A 1 only.
+    std::array<std::unique_ptr<RunFile>, run_file_count> run_files;
     // This session's trace rows, kept for the outcome whether or not a file
     // is written.
     std::vector<TraceRow> trace_rows;
@@ -92,6 +101,10 @@ struct ParallelRuns::Slot final : RunLink {
 };
 
 namespace {
+
+// The order a run makes and opens its files in, as it always did: a failure
+// to open one is told of the same file as before.
+constexpr RunFileIndex opening_order[run_file_count] = {output_index, solution_index, report_index, trace_index};
 
 // Runs take the leases of their own files, from several threads at once:
 // the map itself is only looked into.
@@ -186,15 +199,9 @@ void ParallelRuns::resume_slots(CheckpointStart& start) {
             continue;
         }
         // Finished but not written out: its text waits in its temporary files.
-        s.output = run_file(s, output_index);
-        s.solution = run_file(s, solution_index);
-        s.report = run_file(s, report_index);
-        s.trace = run_file(s, trace_index);
-        const std::pair<RunFile*, int> files[] = {{s.output.get(), output_index},
-                                                  {s.report.get(), report_index},
-                                                  {s.solution.get(), solution_index},
-                                                  {s.trace.get(), trace_index}};
-        for (const auto& [file, index] : files) {
+        for (const RunFileIndex index : opening_order) s.run_files[index] = run_file(s, index);
+        for (int index = 0; index < run_file_count; ++index) {
+            RunFile* const file = s.run_files[static_cast<std::size_t>(index)].get();
             if (file == nullptr) continue;
             const FilePlace& p = r.files[static_cast<std::size_t>(index)];
             if (p.in_final) {
@@ -280,14 +287,14 @@ void ParallelRuns::place(Slot& s, RunFile& file) {
     if (head_.load(std::memory_order_acquire) == s.run) {
         const int offset = generations_before_[static_cast<std::size_t>(s.run - 1)];
         if (file.try_stream(offset)) {
-            if (&file == s.report.get()) s.generation_offset = offset;
+            if (&file == s.file(report_index)) s.generation_offset = offset;
             return;
         }
     }
     file.divert();
 }
 
-void ParallelRuns::open_run_file(Slot& s, RunFile& file, int index) {
+void ParallelRuns::open_run_file(Slot& s, RunFile& file, RunFileIndex index) {
     const FilePlace& p = s.resumed.files[static_cast<std::size_t>(index)];
     if (s.resumed.kind == RunRecord::Kind::active && !p.in_final) {
         // A resumed run writes on where it stood.
@@ -310,7 +317,7 @@ void ParallelRuns::at_boundary(Slot& s) {
     for (RunFile* file : s.files()) {
         if (file == nullptr) continue;
         if (file->try_stream(offset)) {
-            if (file == s.report.get()) s.generation_offset = offset;
+            if (file == s.file(report_index)) s.generation_offset = offset;
         } else {
             all = false;
         }
@@ -320,11 +327,11 @@ void ParallelRuns::at_boundary(Slot& s) {
 
 std::array<FilePlace, run_file_count> ParallelRuns::places(Slot& s) {
     std::array<FilePlace, run_file_count> p;
-    p[output_index] = s.output->place();
-    p[report_index] = s.report->place();
-    p[solution_index] = s.solution->place();
     // No trace file: an empty final one, which a resume neither checks nor cuts.
-    p[trace_index] = s.trace ? s.trace->place() : FilePlace{true, {}, 0};
+    for (int i = 0; i < run_file_count; ++i) {
+        RunFile* const file = s.run_files[static_cast<std::size_t>(i)].get();
+        p[static_cast<std::size_t>(i)] = file != nullptr ? file->place() : FilePlace{true, {}, 0};
+    }
     return p;
 }
 
@@ -341,7 +348,7 @@ RunRecord ParallelRuns::active_record(Slot& s, const RunState& state, const Gene
     return r;
 }
 
-std::unique_ptr<RunFile> ParallelRuns::run_file(Slot& s, int index) {
+std::unique_ptr<RunFile> ParallelRuns::run_file(Slot& s, RunFileIndex index) {
     if (index == trace_index) {
         if (!setup_.written || setup_.files[trace_index].empty()) return nullptr;
         auto file = std::make_unique<RunFile>(setup_.files[trace_index], s.run, false, checkpointer_);
@@ -391,22 +398,21 @@ void ParallelRuns::run_one(Slot& s) {
     const long start = clock_ms() - (resume ? resume->state.elapsed_ms : 0);
     s.progress.start(start);
     if (!resume) s.console.print("run=%d\n", s.seed);
-    s.output = run_file(s, output_index);
-    open_run_file(s, *s.output, output_index);
-    if (!resume) s.output->target().print("\nfilename: ,%s(SA),\n", config_.filename.c_str());
-    s.solution = run_file(s, solution_index);
-    open_run_file(s, *s.solution, solution_index);
-    s.report = run_file(s, report_index);
-    open_run_file(s, *s.report, report_index);
-    s.trace = run_file(s, trace_index);
-    if (s.trace) open_run_file(s, *s.trace, trace_index);
+    for (const RunFileIndex index : opening_order) {
+        s.run_files[index] = run_file(s, index);
+        RunFile* const file = s.file(index);
+        if (file == nullptr) continue;
+        open_run_file(s, *file, index);
+        if (index == output_index && !resume) file->target().print("\nfilename: ,%s(SA),\n", config_.filename.c_str());
+    }
     // Rows come with improvements only: a few dozen in a long run.
     s.trace_rows.reserve(64);
     at_boundary(s);
 
     RunResult result =
         DE(problem_, *config_.technique, config_.stall_limit, config_.annealing, config_.fixedfilename, s.seed,
-           RunOutputs{s.console, s.output->target(), s.report->target(), s.solution->target(), &s.generation_offset},
+           RunOutputs{s.console, s.file(output_index)->target(), s.file(report_index)->target(),
+                      s.file(solution_index)->target(), &s.generation_offset},
            ctx, config_.budget, resume ? &*resume : nullptr);
     if (result.stopped) {
         // Where it stood, for the last checkpoint; a run stopped before its
@@ -418,9 +424,9 @@ void ParallelRuns::run_one(Slot& s) {
         s.phase = Slot::stopped;
         return;
     }
-    s.output->close_target();
-    s.report->close_target();
-    s.solution->close_target();
+    // The trace is closed once its end row is written.
+    for (RunFile* file : s.files())
+        if (file != nullptr && file != s.file(trace_index)) file->close_target();
     s.console.write("完成 一世代\n");
     const long finish = clock_ms();
     // The run's end is no generation boundary: its best is told here.
@@ -434,7 +440,7 @@ void ParallelRuns::run_one(Slot& s) {
     s.add_trace_row({result.total_generation, static_cast<double>(s.spend), result.last.best->cost,
                      result.last.best->feasible != 0},
                     "end");
-    if (s.trace) s.trace->close_target();
+    if (RunFile* const trace = s.file(trace_index)) trace->close_target();
     s.keeper = std::make_unique<SolutionPool>(problem_.customers_num, problem_.vehicles_num, *problem_.shared);
     s.best = copy_solution(*s.keeper, *result.last.best);
     release_generation(result.last, ctx.pool);
@@ -495,16 +501,13 @@ bool ParallelRuns::commit(Slot& s) {
         describe_best(*s.best, problem_.customers_num, o);
         o.seconds = s.spend;
         o.generations = s.total_generation;
-        o.output_text = s.output->written_text();
+        o.output_text = s.file(output_index)->written_text();
         o.trace = std::move(s.trace_rows);
     }
     if (checkpointer_ != nullptr) checkpointer_->update(s.run, finished_record(s));
     // Someone following a log sees every run as it is done.
     console_.flush();
-    s.output.reset();
-    s.solution.reset();
-    s.report.reset();
-    s.trace.reset();
+    for (const RunFileIndex index : opening_order) s.run_files[index].reset();
     s.best = nullptr;
     s.keeper.reset();
     return true;
@@ -529,7 +532,7 @@ void ParallelRuns::settle_head_after_stop() {
             file->settle(offset, [] { return true; });
         }
         // The last checkpoint finds the head's text where it went.
-        if (checkpointer_ != nullptr && s.output && s.report && s.solution) {
+        if (checkpointer_ != nullptr && s.has_main_files()) {
             RunRecord r = checkpointer_->record(head);
             if (r.kind != RunRecord::Kind::not_started) {
                 r.files = places(s);

@@ -32,7 +32,7 @@ struct RunsSetup {
     // Run k (from 1) draws from seeds[k - 1]; its files and console lines
     // name that seed where the program names its run number.
     std::vector<int> seeds = default_seeds();
-    // The final run files, in the order output, report, solution (as
+    // The final run files, indexed by RunFileIndex (as
     // CheckpointSite lists them); written: false for runs that write no file
     // at all (their output blocks are kept for the outcomes, nothing else).
     std::array<std::string, run_file_count> files;
@@ -110,13 +110,13 @@ private:
     void worker();
     void run_one(Slot& slot);
     void place(Slot& slot, RunFile& file);
-    void open_run_file(Slot& slot, RunFile& file, int index);
+    void open_run_file(Slot& slot, RunFile& file, RunFileIndex index);
     void at_boundary(Slot& slot);
     void offer_checkpoint(Slot& slot, const RunState& state, const Generation& current);
     std::array<FilePlace, run_file_count> places(Slot& slot);
     RunRecord active_record(Slot& slot, const RunState& state, const Generation& current);
     RunRecord finished_record(Slot& slot);
-    std::unique_ptr<RunFile> run_file(Slot& slot, int index);
+    std::unique_ptr<RunFile> run_file(Slot& slot, RunFileIndex index);
     void resume_slots(CheckpointStart& start);
     void run_finished(Slot& slot);
     void commit_ready(std::unique_lock<std::mutex>& hold);
