@@ -109,7 +109,7 @@ std::string rank_figure(const std::string& id, const std::string& what, const st
            fixed(alpha, 3) + ".</figcaption></figure>\n";
 }
 
-// Under a ranking (a Comparison or a ValueComparison): the critical
+// Under a ranking (of the costs or of any value): the critical
 // difference or why there is none, Friedman's test, and the Wilcoxon tests
 // on the per-instance values named.
 template <class Ranking>
@@ -367,12 +367,12 @@ std::string instance_section(const CampaignFolder& folder, const StudyStats& sta
     for (const TechniqueStats& t : instance.techniques) {
         const bool won = std::find(winners.begin(), winners.end(), t.technique) != winners.end();
         html += std::string("<tr") + (won ? " class=\"best\"" : "") + "><td>" + std::to_string(t.technique) +
-                "</td><td>" + std::to_string(t.costs.size()) + "</td><td>" + fixed(t.min, 0) + "</td><td>" +
+                "</td><td>" + std::to_string(t.values.size()) + "</td><td>" + fixed(t.min, 0) + "</td><td>" +
                 fixed(t.mean, 1) + "</td><td>" + optional_fixed(t.standard_deviation, 2) + "</td><td>" +
                 fixed(t.median, 1) + "</td><td>" + fixed(t.max, 0) + "</td><td>" +
                 optional_fixed(t.gap_best_percent, 2) + "</td><td>" + optional_fixed(t.gap_mean_percent, 2) +
                 "</td><td>" + fixed(t.mean_seconds, 3) + "</td></tr>\n";
-        boxes.push_back({technique_name(t.technique), t.costs, t.technique - 1});
+        boxes.push_back({technique_name(t.technique), t.values, t.technique - 1});
     }
     html += "</table>\n";
     html += proved_table(instance);

@@ -24,40 +24,50 @@ TechniqueStats technique_stats(const FinishedJob& job, const std::optional<doubl
         costs.push_back(static_cast<double>(run.cost));
         seconds += std::strtod(run.seconds.c_str(), nullptr);
     }
-    const ValueStats v = value_stats(job.job.technique, costs);
     TechniqueStats s;
-    s.technique = v.technique;
+    static_cast<ValueStats&>(s) = value_stats(job.job.technique, costs);
     s.job = &job;
-    s.costs = v.values;
-    s.mean = v.mean;
-    s.standard_deviation = v.standard_deviation;
-    s.median = v.median;
-    s.min = v.min;
-    s.max = v.max;
     s.mean_seconds = seconds / static_cast<double>(costs.size());
     s.gap_best_percent = gap(s.min, bks);
     s.gap_mean_percent = gap(s.mean, bks);
     return s;
 }
 
-template <typename Stats, typename Values>
-std::vector<PairTest> mann_whitney_pairs(const std::vector<Stats>& techniques, Values values) {
+template <typename Stats>
+std::vector<PairTest> mann_whitney_pairs(const std::vector<Stats>& techniques) {
     std::vector<PairTest> tests;
     for (std::size_t a = 0; a < techniques.size(); ++a)
         for (std::size_t b = a + 1; b < techniques.size(); ++b)
             tests.push_back({techniques[a].technique, techniques[b].technique,
-                             mann_whitney_u(techniques[a].*values, techniques[b].*values), std::nullopt});
+                             mann_whitney_u(techniques[a].values, techniques[b].values), std::nullopt});
     return tests;
 }
 
+template <typename Stats>
+std::vector<int> lowest_means(const std::vector<Stats>& techniques) {
+    std::vector<int> out;
+    double low = 0;
+    for (const Stats& t : techniques)
+        if (out.empty() || t.mean < low)
+            low = t.mean, out.clear(), out.push_back(t.technique);
+        else if (t.mean == low)
+            out.push_back(t.technique);
+    return out;
+}
+
 // means[i][j]: technique j on instance i, every technique present.
-ValueComparison compare_means(const std::vector<std::string>& names, const std::vector<std::vector<double>>& means,
-                              const std::vector<int>& techniques, double alpha, const ComparisonWords& words) {
-    ValueComparison c;
+template <class Summary>
+Ranking<Summary> compare_means(const std::vector<std::string>& names, const std::vector<std::vector<double>>& means,
+                               const std::vector<int>& techniques, double alpha, const ComparisonWords& words) {
+    Ranking<Summary> c;
     c.instances = names;
     const std::size_t k = techniques.size();
     const int n = static_cast<int>(means.size());
-    for (const int t : techniques) c.techniques.push_back(RankSummary{t, 0, 0});
+    for (const int t : techniques) {
+        Summary s;
+        s.technique = t;
+        c.techniques.push_back(s);
+    }
     for (const std::vector<double>& row : means) {
         const std::vector<double> ranks = average_ranks(row);
         const double low = *std::min_element(row.begin(), row.end());
@@ -117,17 +127,8 @@ Comparison compare(const std::vector<InstanceStats>& instances, const std::vecto
         for (const TechniqueStats& t : instance.techniques) row.push_back(t.mean);
         means.push_back(row);
     }
-    const ValueComparison ranked = compare_means(names, means, techniques, alpha, ComparisonWords{});
-    Comparison c;
-    c.instances = ranked.instances;
-    c.friedman = ranked.friedman;
-    c.critical_difference = ranked.critical_difference;
-    c.why_no_critical_difference = ranked.why_no_critical_difference;
-    c.wilcoxon = ranked.wilcoxon;
+    Comparison c = compare_means<TechniqueSummary>(names, means, techniques, alpha, ComparisonWords{});
     const int n = static_cast<int>(means.size());
-    for (std::size_t j = 0; j < k; ++j)
-        c.techniques.push_back(
-            TechniqueSummary{techniques[j], ranked.techniques[j].mean_rank, ranked.techniques[j].wins, 0, {}, 0});
     int gaps = 0;
     for (std::size_t i = 0; i < complete.size(); ++i) {
         for (std::size_t j = 0; j < k; ++j) {
@@ -154,6 +155,37 @@ json proved_json(const std::optional<ProvedValue>& proved) {
             {"cost", proved->cost ? json(*proved->cost) : json(nullptr)}};
 }
 
+// The figures on a job's values; a cost's own come after them.
+json technique_json(const ValueStats& t) {
+    return {{"technique", t.technique}, {"runs", t.values.size()}, {"mean", t.mean},
+            {"standard_deviation", optional_number(t.standard_deviation)},
+            {"median", t.median}, {"min", t.min}, {"max", t.max}};
+}
+
+json technique_json(const TechniqueStats& t) {
+    json out = technique_json(static_cast<const ValueStats&>(t));
+    out["mean_seconds"] = t.mean_seconds;
+    out["gap_best_percent"] = optional_number(t.gap_best_percent);
+    out["gap_mean_percent"] = optional_number(t.gap_mean_percent);
+    out["gap_best_proved_percent"] = optional_number(t.gap_best_proved_percent);
+    out["gap_mean_proved_percent"] = optional_number(t.gap_mean_proved_percent);
+    out["runs_at_optimum"] = t.runs_at_optimum ? json(*t.runs_at_optimum) : json(nullptr);
+    return out;
+}
+
+// A summary's figures are null when no instance was ranked.
+json summary_json(const RankSummary& s, bool ranked) {
+    return {{"technique", s.technique}, {"mean_rank", ranked ? json(s.mean_rank) : json(nullptr)}, {"wins", s.wins}};
+}
+
+json summary_json(const TechniqueSummary& s, bool ranked) {
+    json out = summary_json(static_cast<const RankSummary&>(s), ranked);
+    out["best_known_reached"] = s.best_known_reached;
+    out["mean_gap_percent"] = optional_number(s.mean_gap_percent);
+    out["mean_seconds"] = ranked ? json(s.mean_seconds) : json(nullptr);
+    return out;
+}
+
 json test_json(const PairTest& test, const char* statistic) {
     json out = {{"techniques", {test.first, test.second}}};
     if (!test.result.made()) {
@@ -164,6 +196,21 @@ json test_json(const PairTest& test, const char* statistic) {
     out["p_value"] = test.result.p_value;
     if (test.holm_p_value) out["p_value_holm"] = *test.holm_p_value;
     return out;
+}
+
+template <class Summary>
+json comparison_json(const Ranking<Summary>& c) {
+    json summaries = json::array();
+    for (const Summary& s : c.techniques) summaries.push_back(summary_json(s, !c.instances.empty()));
+    json wilcoxon = json::array();
+    for (const PairTest& test : c.wilcoxon) wilcoxon.push_back(test_json(test, "statistic"));
+    return {{"instances", c.instances},
+            {"techniques", summaries},
+            {"friedman", c.friedman.made() ? json{{"chi_square", c.friedman.statistic}, {"p_value", c.friedman.p_value}}
+                                           : json{{"not_made", c.friedman.why_not}}},
+            {"nemenyi_critical_difference",
+             c.critical_difference ? json(*c.critical_difference) : json{{"not_made", c.why_no_critical_difference}}},
+            {"wilcoxon_signed_rank", wilcoxon}};
 }
 
 }  // namespace
@@ -190,16 +237,7 @@ ValueStats value_stats(int technique, const std::vector<double>& values) {
     return s;
 }
 
-std::vector<int> InstanceValues::lowest() const {
-    std::vector<int> out;
-    double low = 0;
-    for (const ValueStats& t : techniques)
-        if (out.empty() || t.mean < low)
-            low = t.mean, out.clear(), out.push_back(t.technique);
-        else if (t.mean == low)
-            out.push_back(t.technique);
-    return out;
-}
+std::vector<int> InstanceValues::lowest() const { return lowest_means(techniques); }
 
 ValuesStats values_stats(const std::vector<std::string>& instances, const std::vector<int>& techniques,
                          const std::vector<JobValues>& jobs, double alpha, const ComparisonWords& words) {
@@ -214,7 +252,7 @@ ValuesStats values_stats(const std::vector<std::string>& instances, const std::v
                 if (job.instance == name && job.technique == technique && !job.values.empty())
                     instance.techniques.push_back(value_stats(technique, job.values));
         if (instance.techniques.empty()) continue;
-        instance.mann_whitney = mann_whitney_pairs(instance.techniques, &ValueStats::values);
+        instance.mann_whitney = mann_whitney_pairs(instance.techniques);
         if (instance.techniques.size() == techniques.size()) {
             names.push_back(name);
             std::vector<double> row;
@@ -223,20 +261,11 @@ ValuesStats values_stats(const std::vector<std::string>& instances, const std::v
         }
         out.instances.push_back(std::move(instance));
     }
-    out.comparison = compare_means(names, means, techniques, alpha, words);
+    out.comparison = compare_means<RankSummary>(names, means, techniques, alpha, words);
     return out;
 }
 
-std::vector<int> InstanceStats::winners() const {
-    std::vector<int> out;
-    double lowest = 0;
-    for (const TechniqueStats& t : techniques)
-        if (out.empty() || t.mean < lowest)
-            lowest = t.mean, out.clear(), out.push_back(t.technique);
-        else if (t.mean == lowest)
-            out.push_back(t.technique);
-    return out;
-}
+std::vector<int> InstanceStats::winners() const { return lowest_means(techniques); }
 
 StudyStats study_stats(const Study& study, double alpha) {
     StudyStats stats;
@@ -259,10 +288,10 @@ StudyStats study_stats(const Study& study, double alpha) {
                 t.gap_mean_proved_percent = gap(t.mean, value.bound);
                 if (value.optimal)
                     t.runs_at_optimum = static_cast<int>(
-                        std::count_if(t.costs.begin(), t.costs.end(), [&](double c) { return c <= value.bound; }));
+                        std::count_if(t.values.begin(), t.values.end(), [&](double c) { return c <= value.bound; }));
             }
         }
-        instance.mann_whitney = mann_whitney_pairs(instance.techniques, &TechniqueStats::costs);
+        instance.mann_whitney = mann_whitney_pairs(instance.techniques);
         stats.instances.push_back(std::move(instance));
     }
     stats.comparison = compare(stats.instances, study.techniques, alpha);
@@ -281,20 +310,7 @@ std::string stats_json(const StudyStats& stats, const Study& study) {
     json instances = json::array();
     for (const InstanceStats& instance : stats.instances) {
         json techniques = json::array();
-        for (const TechniqueStats& t : instance.techniques)
-            techniques.push_back({{"technique", t.technique},
-                                  {"runs", t.costs.size()},
-                                  {"mean", t.mean},
-                                  {"standard_deviation", optional_number(t.standard_deviation)},
-                                  {"median", t.median},
-                                  {"min", t.min},
-                                  {"max", t.max},
-                                  {"mean_seconds", t.mean_seconds},
-                                  {"gap_best_percent", optional_number(t.gap_best_percent)},
-                                  {"gap_mean_percent", optional_number(t.gap_mean_percent)},
-                                  {"gap_best_proved_percent", optional_number(t.gap_best_proved_percent)},
-                                  {"gap_mean_proved_percent", optional_number(t.gap_mean_proved_percent)},
-                                  {"runs_at_optimum", t.runs_at_optimum ? json(*t.runs_at_optimum) : json(nullptr)}});
+        for (const TechniqueStats& t : instance.techniques) techniques.push_back(technique_json(t));
         json tests = json::array();
         for (const PairTest& test : instance.mann_whitney) tests.push_back(test_json(test, "u"));
         instances.push_back({{"instance", instance.instance},
@@ -303,21 +319,6 @@ std::string stats_json(const StudyStats& stats, const Study& study) {
                              {"techniques", techniques},
                              {"mann_whitney_u", tests}});
     }
-    const Comparison& c = stats.comparison;
-    json summaries = json::array();
-    for (const TechniqueSummary& s : c.techniques)
-        summaries.push_back({{"technique", s.technique},
-                             {"mean_rank", c.instances.empty() ? json(nullptr) : json(s.mean_rank)},
-                             {"wins", s.wins},
-                             {"best_known_reached", s.best_known_reached},
-                             {"mean_gap_percent", optional_number(s.mean_gap_percent)},
-                             {"mean_seconds", c.instances.empty() ? json(nullptr) : json(s.mean_seconds)}});
-    json friedman = c.friedman.made() ? json{{"chi_square", c.friedman.statistic}, {"p_value", c.friedman.p_value}}
-                                      : json{{"not_made", c.friedman.why_not}};
-    json critical =
-        c.critical_difference ? json(*c.critical_difference) : json{{"not_made", c.why_no_critical_difference}};
-    json wilcoxon = json::array();
-    for (const PairTest& test : c.wilcoxon) wilcoxon.push_back(test_json(test, "statistic"));
     const ValuesStats& pi = stats.primal_integral;
     json pi_instances = json::array();
     for (const InstanceAnytime& measured : stats.anytime.instances) {
@@ -329,40 +330,16 @@ std::string stats_json(const StudyStats& stats, const Study& study) {
         json tests = json::array();
         for (const InstanceValues& values : pi.instances) {
             if (values.instance != measured.instance) continue;
-            for (const ValueStats& t : values.techniques)
-                techniques.push_back({{"technique", t.technique},
-                                      {"runs", t.values.size()},
-                                      {"mean", t.mean},
-                                      {"standard_deviation", optional_number(t.standard_deviation)},
-                                      {"median", t.median},
-                                      {"min", t.min},
-                                      {"max", t.max}});
+            for (const ValueStats& t : values.techniques) techniques.push_back(technique_json(t));
             for (const PairTest& test : values.mann_whitney) tests.push_back(test_json(test, "u"));
         }
         entry["techniques"] = techniques;
         entry["mann_whitney_u"] = tests;
         pi_instances.push_back(entry);
     }
-    const ValueComparison& pc = pi.comparison;
-    json pi_summaries = json::array();
-    for (const RankSummary& s : pc.techniques)
-        pi_summaries.push_back({{"technique", s.technique},
-                                {"mean_rank", pc.instances.empty() ? json(nullptr) : json(s.mean_rank)},
-                                {"wins", s.wins}});
-    json pi_wilcoxon = json::array();
-    for (const PairTest& test : pc.wilcoxon) pi_wilcoxon.push_back(test_json(test, "statistic"));
-    const json primal_integral = {
-        {"jobs_without_trace", stats.anytime.untraced},
-        {"instances", pi_instances},
-        {"comparison",
-         {{"instances", pc.instances},
-          {"techniques", pi_summaries},
-          {"friedman", pc.friedman.made()
-                           ? json{{"chi_square", pc.friedman.statistic}, {"p_value", pc.friedman.p_value}}
-                           : json{{"not_made", pc.friedman.why_not}}},
-          {"nemenyi_critical_difference",
-           pc.critical_difference ? json(*pc.critical_difference) : json{{"not_made", pc.why_no_critical_difference}}},
-          {"wilcoxon_signed_rank", pi_wilcoxon}}}};
+    const json primal_integral = {{"jobs_without_trace", stats.anytime.untraced},
+                                  {"instances", pi_instances},
+                                  {"comparison", comparison_json(pi.comparison)}};
     json unfinished = json::array();
     for (const UnfinishedJob& job : study.unfinished)
         unfinished.push_back({{"job", job.key}, {"state", state_text(job)}});
@@ -372,12 +349,7 @@ std::string stats_json(const StudyStats& stats, const Study& study) {
                       {"finished_jobs", study.finished.size()},
                       {"unfinished_jobs", unfinished},
                       {"instances", instances},
-                      {"comparison",
-                       {{"instances", c.instances},
-                        {"techniques", summaries},
-                        {"friedman", friedman},
-                        {"nemenyi_critical_difference", critical},
-                        {"wilcoxon_signed_rank", wilcoxon}}},
+                      {"comparison", comparison_json(stats.comparison)},
                       {"primal_integral", primal_integral}};
     if (study.provenance) out["provenance"] = provenance_json(*study.provenance);
     return out.dump(2) + "\n";

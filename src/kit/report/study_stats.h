@@ -10,59 +10,11 @@
 
 namespace varno::kit {
 
-// What the runs of one job come to.
-struct TechniqueStats {
-    int technique = 0;
-    const FinishedJob* job = nullptr;
-    std::vector<double> costs;  // of the runs, in order
-    double mean = 0;
-    std::optional<double> standard_deviation;  // n - 1 in the denominator; none with one run
-    double median = 0;
-    double min = 0;
-    double max = 0;
-    double mean_seconds = 0;
-    std::optional<double> gap_best_percent;  // 100 x (min - bks) / bks; none without bks
-    std::optional<double> gap_mean_percent;
-    // To what varno-exact proved: the optimum, or else its lower bound; none without one.
-    std::optional<double> gap_best_proved_percent;
-    std::optional<double> gap_mean_proved_percent;
-    std::optional<int> runs_at_optimum;  // runs whose cost is the proved optimum
-};
-
 struct PairTest {
     int first = 0;  // techniques
     int second = 0;
     TestResult result;
     std::optional<double> holm_p_value;  // the Wilcoxon tests only
-};
-
-struct InstanceStats {
-    std::string instance;
-    std::optional<double> best_known;
-    std::optional<ProvedValue> proved;       // what varno-exact proved, from NAME.opt
-    std::vector<TechniqueStats> techniques;  // the finished ones, in the campaign's order
-    std::vector<PairTest> mann_whitney;      // every pair of them
-    // The techniques of the lowest mean cost (all of them on a tie).
-    std::vector<int> winners() const;
-};
-
-// A technique over the instances every technique has finished.
-struct TechniqueSummary {
-    int technique = 0;
-    double mean_rank = 0;
-    int wins = 0;                            // instances where its mean cost is the lowest (ties count for each)
-    int best_known_reached = 0;              // instances where its best is at or below the best-known value
-    std::optional<double> mean_gap_percent;  // of the mean cost, over the instances with a best-known value
-    double mean_seconds = 0;
-};
-
-struct Comparison {
-    std::vector<std::string> instances;  // finished by every technique
-    std::vector<TechniqueSummary> techniques;
-    TestResult friedman;
-    std::optional<double> critical_difference;
-    std::string why_no_critical_difference;
-    std::vector<PairTest> wilcoxon;  // on the per-instance mean costs, Holm-adjusted
 };
 
 // Statistics on any per-run value (the cost, the primal integral, ...): the
@@ -86,6 +38,29 @@ struct ValueStats {
 
 ValueStats value_stats(int technique, const std::vector<double>& values);
 
+// What the runs of one job come to: the figures on their costs (the values)
+// and what only a cost has.
+struct TechniqueStats : ValueStats {
+    const FinishedJob* job = nullptr;
+    double mean_seconds = 0;
+    std::optional<double> gap_best_percent;  // 100 x (min - bks) / bks; none without bks
+    std::optional<double> gap_mean_percent;
+    // To what varno-exact proved: the optimum, or else its lower bound; none without one.
+    std::optional<double> gap_best_proved_percent;
+    std::optional<double> gap_mean_proved_percent;
+    std::optional<int> runs_at_optimum;  // runs whose cost is the proved optimum
+};
+
+struct InstanceStats {
+    std::string instance;
+    std::optional<double> best_known;
+    std::optional<ProvedValue> proved;       // what varno-exact proved, from NAME.opt
+    std::vector<TechniqueStats> techniques;  // the finished ones, in the campaign's order
+    std::vector<PairTest> mann_whitney;      // every pair of them
+    // The techniques of the lowest mean cost (all of them on a tie).
+    std::vector<int> winners() const;
+};
+
 struct InstanceValues {
     std::string instance;
     std::vector<ValueStats> techniques;  // those with values, in the study's order
@@ -100,17 +75,29 @@ struct RankSummary {
     int wins = 0;          // instances where its mean is the lowest (ties count for each)
 };
 
+// A technique over the instances every technique has finished, ranked on
+// its mean cost, with what only a cost has.
+struct TechniqueSummary : RankSummary {
+    int best_known_reached = 0;              // instances where its best is at or below the best-known value
+    std::optional<double> mean_gap_percent;  // of the mean cost, over the instances with a best-known value
+    double mean_seconds = 0;
+};
+
 // Over the instances where every technique has values: mean ranks,
 // Friedman's test, Nemenyi's critical difference and the Wilcoxon tests on
 // the per-instance means, Holm-adjusted.
-struct ValueComparison {
+template <class Summary>
+struct Ranking {
     std::vector<std::string> instances;
-    std::vector<RankSummary> techniques;
+    std::vector<Summary> techniques;
     TestResult friedman;
     std::optional<double> critical_difference;
     std::string why_no_critical_difference;
     std::vector<PairTest> wilcoxon;
 };
+
+using ValueComparison = Ranking<RankSummary>;
+using Comparison = Ranking<TechniqueSummary>;  // on the per-instance mean costs
 
 struct ValuesStats {
     std::vector<InstanceValues> instances;  // those with values, in the order of instances

@@ -21,7 +21,7 @@ kit::InstanceStats instance(const std::string& name, double cost) {
     stats.best_known = 100;
     kit::TechniqueStats technique;
     technique.technique = 1;
-    technique.costs = {cost};
+    technique.values = {cost};
     technique.mean = technique.min = technique.max = technique.median = cost;
     stats.techniques = {technique};
     return stats;
