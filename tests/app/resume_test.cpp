@@ -278,8 +278,16 @@ const Files& stopped_invocation() {
     static const Files files = [] {
         Scratch dir;
         const std::vector<std::string> args = with(sample_args("P-n16-k8", "1", p16_settings), {"-j", "3", "-K", "1"});
+        // The refusals edit a finished run's record as well as running ones:
+        // stopped once the final solution file holds a whole run (how far
+        // the others got by then depends on the machine, and does not matter).
         const int code = stop_when(
-            dir, args, [&] { return size_of(dir, "P-n16-k8_report.txt") > 60000; }, SIGTERM);
+            dir, args,
+            [&] {
+                return size_of(dir, "P-n16-k8_report.txt") > 60000 &&
+                       testing::read_file(dir.path() / "P-n16-k8_solution.csv").find("Total_Time") != std::string::npos;
+            },
+            SIGTERM);
         EXPECT_EQ(code, 143);
         return written(dir);
     }();
