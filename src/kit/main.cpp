@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -23,6 +24,9 @@ int with_output_written(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A result grown past the file-size limit (ulimit -f, as batch systems
+    // pass it on) is a failed write, reported as one, not a death by signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     int code = 1;
     try {
         code = varno::kit::run_kit(argc, argv);

@@ -53,6 +53,24 @@ TEST_P(StandardOutput, ThatCannotBeWrittenIsAFailureWithOneMessage) {
     EXPECT_EQ(err, "varno-kit: standard output: cannot write\n");
 }
 
+// Under a file-size limit (ulimit -f, which batch systems pass on to their
+// jobs) a result that outgrows it is a failed write, reported as one, not a
+// death by signal that a job script could take for some other crash. The
+// map of P-n16-k8 is several KiB, over the one-KiB limit.
+TEST(FileSizeLimit, AResultPastItIsAFailedWriteWithOneMessage) {
+    const testing::ScratchDir& dir = with_one_invocation();
+    const std::vector<std::string> plot = {"plot", data_path("P-n16-k8.vrp"), data_path("P-n16-k8_Gurobi.txt"),
+                                           data_path("P-n16-k8.sol")};
+    const std::string command = "ulimit -f 1; " + testing::command_in(dir.path(), VARNO_KIT_BINARY, plot) +
+                                " < /dev/null > map.svg 2> kit.stderr";
+    const int code = testing::exit_code_of(std::system(("bash -c " + testing::shell_quoted(command)).c_str()));
+    const std::string err = testing::read_file(dir / "kit.stderr");
+    fs::remove(dir / "kit.stderr");
+    fs::remove(dir / "map.svg");
+    EXPECT_EQ(code, 1) << err;
+    EXPECT_EQ(err, "varno-kit: standard output: cannot write\n");
+}
+
 const std::string p16 = data_path("P-n16-k8.vrp");
 const std::string p16_shared = data_path("P-n16-k8_Gurobi.txt");
 const std::string p16_sol = data_path("P-n16-k8.sol");
