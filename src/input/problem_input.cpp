@@ -65,6 +65,11 @@ void read_problem(const std::string& instance_path, const std::optional<std::str
         const std::string file = instance_path.substr(instance_path.rfind('/') + 1);
         into.fixedfilename = file.substr(0, file.find('.'));
     }
+    // The names label the run files and their lines, as the program's do.
+    if (splits_a_line(into.filename) || (!shared_path && splits_a_line(into.fixedfilename)))
+        throw FatalError("[ERROR]: Bad file name: the instance file's name holds a line end.\n");
+    if (shared_path && splits_a_line(into.fixedfilename))
+        throw FatalError("[ERROR]: Bad file name: the shared-route file's name holds a line end.\n");
     ProblemReading reading;
     reading.fleet = fleet;
     build_problem(instance.get(), shared.get(), into, reading);
@@ -112,6 +117,8 @@ void make_problem(const std::string& name, const std::vector<std::pair<double, d
                   const std::vector<int>& demands, int capacity, int vehicles,
                   const std::vector<std::vector<int>>& shared_routes, const std::optional<std::vector<int>>& residuals,
                   ProblemInput& into) {
+    // The name labels the run files and their lines as a file's name would.
+    if (splits_a_line(name)) throw FatalError("[ERROR]: Bad file name: the problem's name holds a line end.\n");
     // What has no place in a file: values beyond the nodes or the routes.
     if (demands.size() > coordinates.size()) throw FatalError("[ERROR]: IO error.\n");
     std::vector<int> kept;

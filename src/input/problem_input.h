@@ -49,7 +49,8 @@ void build_problem(std::FILE* instance, std::FILE* shared, ProblemInput& into, c
 // instance.\n", ...). A fleet above 0 is the program's -V. Without a
 // shared-route file the problem has no shared route, so no customer can be
 // a transfer customer and no transfer car is priced (the plain CVRP), and
-// the files are named after the instance file, up to its first '.'.
+// the files are named after the instance file, up to its first '.'. A name
+// that holds a line end is refused, with the program's message.
 void read_problem(const std::string& instance_path, const std::optional<std::string>& shared_path, ProblemInput& into,
                   int fleet = 0);
 
@@ -59,7 +60,8 @@ void read_problem(const std::string& instance_path, const std::optional<std::str
 // a shared route lists its customers without the depot at its ends, and its
 // residual capacity is the capacity less its customers' demand unless
 // residuals are given. name labels the files as a shared-route file's name
-// would. Throws FatalError as read_problem; "[ERROR]: IO error.\n" when the
+// would, and may hold no line end. Throws FatalError as read_problem;
+// "[ERROR]: IO error.\n" when the
 // demands and the coordinates differ in number, and "[ERROR]: Bad
 // shared-route file (line N).\n" when the residuals and the routes do, N
 // being the line the first missing or extra residual would stand on.

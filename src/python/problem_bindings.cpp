@@ -172,7 +172,7 @@ same bytes as the files holding these values. The reader's refusals raise InputE
 messages ("[ERROR]: Bad instance.", "[ERROR]: Bad shared-route file (line N)." with N the line
 the route would stand on); so do demands or residuals of another length than the coordinates or
 the routes, with a message that names both lengths. Run files written with output_dir are named
-after name.
+after name, which may hold no line end.
 
 distances: the whole distance between every two nodes (a list of rows or an (n, n) numpy
 array), for an instance whose distances are stated rather than measured (EXPLICIT); they then

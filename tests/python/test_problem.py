@@ -146,3 +146,23 @@ def test_max_seconds_takes_fractions_of_a_second():
     for bad in (-0.5, float("nan"), float("inf")):
         with pytest.raises(varno.InputError, match=r"^\[ERROR\]: Bad time budget\.$"):
             varno.solve(problem, 1, seeds=[1], max_seconds=bad)
+
+
+@pytest.mark.parametrize(
+    "make, message",
+    [
+        (lambda d: varno.Problem.from_data("a\nb", [(0, 0), (1, 1)], [0, 1], 10, 1, []), "the problem's name"),
+        (lambda d: varno.Problem.read(d / "x\ny.vrp"), "the instance file's name"),
+        (lambda d: varno.Problem.read(d / "x.vrp", d / "s\rt_Gurobi.txt"), "the shared-route file's name"),
+    ],
+    ids=["from_data", "instance", "shared"],
+)
+def test_a_name_with_a_line_end_is_refused_as_the_program_refuses_it(tmp_path, make, message):
+    """The names label the run files and their lines: one with a line end would split the summary
+    line that scripts read, so it is refused before anything is solved."""
+    instance_path, shared_path = instance("P-n16-k8")
+    for name in ("x\ny.vrp", "x.vrp"):
+        (tmp_path / name).write_bytes(open(instance_path, "rb").read())
+    (tmp_path / "s\rt_Gurobi.txt").write_bytes(open(shared_path, "rb").read())
+    with pytest.raises(varno.InputError, match=rf"^\[ERROR\]: Bad file name: {message} holds a line end\.$"):
+        make(tmp_path)
