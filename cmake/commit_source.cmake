@@ -2,8 +2,10 @@
 # from, at every build; it is rewritten only when the commit (or whether the
 # checkout holds changes) is new, so that a commit recompiles this one file
 # and relinks, nothing more. GIVEN_COMMIT (VARNO_GIT_COMMIT at configure
-# time) wins; sources that are not a checkout of their own (a tarball, even
-# one unpacked inside someone else's repository) say "unknown".
+# time) wins, then the checkout's own commit; sources that are not a checkout
+# of their own (a tarball, even one unpacked inside someone else's
+# repository) name the commit their source package was made from
+# (cmake/source_commit.txt, written by scripts/make_sdist.sh), or "unknown".
 set(commit unknown)
 if(GIVEN_COMMIT)
   set(commit "${GIVEN_COMMIT}")
@@ -28,6 +30,12 @@ else()
         endif()
       endif()
     endif()
+  endif()
+endif()
+if(commit STREQUAL "unknown" AND NOT GIVEN_COMMIT AND EXISTS "${SOURCE_DIR}/cmake/source_commit.txt")
+  file(STRINGS "${SOURCE_DIR}/cmake/source_commit.txt" stamped LIMIT_COUNT 1 LIMIT_INPUT 200)
+  if(stamped)
+    set(commit "${stamped}")
   endif()
 endif()
 string(REPLACE "\\" "\\\\" commit "${commit}")

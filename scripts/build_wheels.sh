@@ -32,7 +32,7 @@ python3 -m venv "$work/tools"
 export PATH="$work/tools/bin:$PATH"
 
 mkdir -p dist
-"$work/tools/bin/python" -m build --sdist --outdir dist . > "$work/sdist.log"
+bash scripts/make_sdist.sh dist "$work/tools/bin/python" > "$work/sdist.log"
 version="$(sed -n 's/^version *= *"\([^"]*\)".*/\1/p' pyproject.toml | head -n 1)"
 mkdir "$work/unpacked"
 tar -xzf "dist/varno-$version.tar.gz" -C "$work/unpacked"

@@ -23,7 +23,7 @@ python3 -m venv "$work/tools"
 export PATH="$work/tools/bin:$PATH"
 
 # The source package, then the wheel from it alone.
-"$work/tools/bin/python" -m build --sdist --outdir "$work/sdist" . > "$work/sdist.log"
+bash scripts/make_sdist.sh "$work/sdist" "$work/tools/bin/python" > "$work/sdist.log"
 sdist=("$work"/sdist/varno-*.tar.gz)
 mkdir "$work/unpacked"
 tar -xzf "${sdist[0]}" -C "$work/unpacked"
@@ -58,6 +58,16 @@ readme_example="$(/usr/bin/python3 -c 'import re, sys; print(re.findall(r"```pyt
 (cd "$work/user" && env -i HOME="$work/user" PATH="$stripped" "$venv/bin/python" -c "$readme_example" > /dev/null)
 echo "check_dist: the README's Python example runs from the wheel"
 python3 tests/dist/golden_case.py "$venv/bin/varno"
+# Built from the source package alone, the programs still name the commit.
+commit="$(git rev-parse --verify HEAD)"
+for program in varno varno-kit; do
+    if ! "$venv/bin/$program" --version | grep -qF "$commit"; then
+        echo "check_dist: $program from the wheel does not name commit $commit:" >&2
+        "$venv/bin/$program" --version >&2
+        exit 1
+    fi
+done
+echo "check_dist: the wheel's programs name the commit they come from"
 # A campaign started from the venv runs the venv's varno.
 (cd "$work/user" && env -i HOME="$work/user" PATH="$stripped" varno-kit campaign --dry-run --dir study --jobs 1 \
     --techniques 1 data/P-n16-k8.vrp -- -I 2 -U 1) > "$work/campaign.txt"
