@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -41,7 +42,36 @@ struct VerifyOptions {
     std::string varno;
     int runs = 0;
     bool keep = false;
+    std::string data;  // where the inputs are now, when not where the study was made
 };
+
+// Each recorded input's path, and the path it is read from in this check.
+using Relocation = std::map<std::string, std::string>;
+
+std::string relocated(const Relocation& moved, const std::string& path) {
+    const auto found = moved.find(path);
+    return found == moved.end() ? path : found->second;
+}
+
+// The inputs as found in folder by their file names: a reviewer's copy of the
+// data need not stand where the study was made, but it must hold each file
+// under its own name, one file a name. The checksums decide whether they are
+// the same files.
+Relocation inputs_in(const std::string& folder, const Provenance& provenance) {
+    Relocation moved;
+    std::map<std::string, std::string> by_name;
+    for (const InputChecksum& input : provenance.inputs) {
+        const std::string name = fs::path(input.path).filename().string();
+        const auto [at, added] = by_name.emplace(name, input.path);
+        if (!added && at->second != input.path)
+            throw InputError(folder, 0,
+                             "the study's inputs " + at->second + " and " + input.path +
+                                 " have the same file name, so --data cannot tell them apart");
+        // The reruns run in folders of their own.
+        moved[input.path] = (fs::absolute(folder) / name).lexically_normal().string();
+    }
+    return moved;
+}
 
 // The first two lines of a --version text (the version and the commit), on one line.
 std::string version_in_short(const std::string& text) {
@@ -53,13 +83,14 @@ std::string version_in_short(const std::string& text) {
 
 // The inputs whose bytes are no longer those the study was made from; true
 // when every one is as recorded.
-bool inputs_as_recorded(const Provenance& provenance) {
+bool inputs_as_recorded(const Provenance& provenance, const Relocation& moved) {
     bool same = true;
     for (const InputChecksum& input : provenance.inputs) {
-        const std::string now = file_sha256(input.path);
+        const std::string path = relocated(moved, input.path);
+        const std::string now = file_sha256(path);
         if (now == input.sha256) continue;
         same = false;
-        std::printf("input %s: %s\n", input.path.c_str(),
+        std::printf("input %s: %s\n", path.c_str(),
                     now.empty() ? "cannot be read" : ("SHA-256 " + now + ", recorded " + input.sha256).c_str());
     }
     return same;
@@ -98,7 +129,7 @@ struct Rerun {
 };
 
 Rerun run_again(const CampaignFolder& folder, const CampaignJob& job, const VerifyOptions& options,
-                const std::string& varno, const fs::path& scratch) {
+                const std::string& varno, const Relocation& moved, const fs::path& scratch) {
     const std::string stored = folder.finished(job);
     if (finished_summary_line(stored).empty()) return {Verdict::differs, "not finished: nothing to compare"};
     if (!fs::is_regular_file(stored + "/command.txt"))
@@ -110,6 +141,7 @@ Rerun run_again(const CampaignFolder& folder, const CampaignJob& job, const Veri
                 "skipped: run with a time budget (-L " + *budget + "), which ends its runs where the machine's speed "
                 "lets them get to"};
     argv[0] = varno;
+    for (std::size_t k = 1; k < argv.size(); ++k) argv[k] = relocated(moved, argv[k]);
     if (options.runs > 0)
         for (std::size_t k = 1; k + 1 < argv.size() && !argv[k].empty() && argv[k][0] == '-'; k += 2)
             if (argv[k] == "-j") argv[k + 1] = std::to_string(options.runs);
@@ -119,7 +151,8 @@ Rerun run_again(const CampaignFolder& folder, const CampaignJob& job, const Veri
     // A shared-route file the job made from NAME.sol is made again the same way.
     if (fs::path(job.source).extension() == ".sol") {
         argv[6] = (rerun / (job.name + "_Gurobi.txt")).string();
-        const ChildExit made = run_child({{own_executable(), "shared", job.instance, job.source, "-o", argv[6]},
+        const ChildExit made = run_child({{own_executable(), "shared", relocated(moved, job.instance),
+                                           relocated(moved, job.source), "-o", argv[6]},
                                           "",
                                           (scratch / (job.key() + ".shared.txt")).string(),
                                           true,
@@ -147,17 +180,23 @@ int verify(const VerifyOptions& options) {
     std::printf("varno: %s (%s)\n", varno.c_str(), version_in_short(version_text).c_str());
 
     const std::optional<Provenance> provenance = read_provenance(folder);
+    if (!provenance && !options.data.empty())
+        throw InputError(options.dir, 0,
+                         std::string("--data needs the study's ") + provenance_name +
+                             ", whose checksums tell whether the files found are the study's");
+    const Relocation moved = options.data.empty() ? Relocation{} : inputs_in(options.data, *provenance);
     if (!provenance) {
         std::printf("inputs: not checked: the folder holds no %s (a campaign of an older varno-kit)\n",
                     provenance_name);
     } else {
         if (version_in_short(version_text) != version_in_short(provenance->varno_version))
             std::printf("the study was made by %s\n", version_in_short(provenance->varno_version).c_str());
-        if (!inputs_as_recorded(*provenance)) {
+        if (!inputs_as_recorded(*provenance, moved)) {
             std::printf("Not verified: inputs differ from those the study was made from\n");
             return 1;
         }
-        std::printf("inputs: %zu files, each as recorded\n", provenance->inputs.size());
+        std::printf("inputs: %zu files, each as recorded%s\n", provenance->inputs.size(),
+                    options.data.empty() ? "" : (", in " + options.data).c_str());
     }
 
     std::vector<std::size_t> chosen = sample_of(jobs.size(), jobs.size(), 0);
@@ -179,7 +218,7 @@ int verify(const VerifyOptions& options) {
     int skipped = 0;
     bool interrupted = false;
     for (const std::size_t k : chosen) {
-        const Rerun rerun = run_again(folder, jobs[k], options, varno, scratch);
+        const Rerun rerun = run_again(folder, jobs[k], options, varno, moved, scratch);
         std::printf("%s: %s\n", jobs[k].key().c_str(), rerun.words.c_str());
         std::fflush(stdout);
         if (rerun.interrupted) {
@@ -222,16 +261,21 @@ Command add_verify_command(CLI::App& kit) {
                     "job's own)")
         ->option_text("N")
         ->check(CLI::PositiveNumber);
+    app->add_option("--data", options->data,
+                    "Where the study's instance and shared-route files are now, each under its own name (checked "
+                    "by their SHA-256)")
+        ->option_text("FOLDER");
     app->add_flag("--keep", options->keep, "Keep the scratch folder of the reruns (its path is printed)");
     app->footer(
-        "Usage: varno-kit verify DIR [--sample N [--seed S]] [--varno PATH] [--runs N] [--keep]\n"
+        "Usage: varno-kit verify DIR [--sample N [--seed S]] [--varno PATH] [--runs N] [--data FOLDER] [--keep]\n"
         "First the SHA-256 of every instance and shared-route file is compared with DIR/provenance.json (a\n"
-        "difference ends the check). Then each job runs again with the words of its command.txt, in a scratch\n"
-        "folder under TMPDIR (removed at the end unless --keep), and every file varno wrote is compared with\n"
-        "the stored one, times masked. One line per job: 'same', the first differing line and its file, or\n"
-        "'skipped' for a job run with -L (a time budget makes the runs depend on the machine's speed).\n"
+        "difference ends the check); with --data, each file is looked up in FOLDER by its file name. Then\n"
+        "each job runs again with the words of its command.txt, in a scratch folder under TMPDIR (removed at\n"
+        "the end unless --keep), and every file varno wrote is compared with the stored one, times masked.\n"
+        "One line per job: 'same', the first differing line and its file, or 'skipped' for a job run with -L\n"
+        "(a time budget makes the runs depend on the machine's speed).\n"
         "Exit code 0 when no job differs, 1 otherwise, 130 when interrupted.\n"
-        "Example: varno-kit verify study --sample 3");
+        "Example: varno-kit verify study --sample 3 --data ~/cvrplib");
     return {app, [options] {
                 try {
                     return verify(*options);

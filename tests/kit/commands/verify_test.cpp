@@ -217,6 +217,37 @@ INSTANTIATE_TEST_SUITE_P(
                    "Verified: 3 of 4 jobs the same, 0 differing, 1 skipped\n"}),
     [](const ::testing::TestParamInfo<VerifyCase>& param) { return std::string(param.param.name); });
 
+// A reviewer's copy of the data stands elsewhere: with --data the inputs are
+// found there by name, checked against the recorded checksums, and the jobs
+// (one with a shared-route file made from NAME.sol) run on them, the
+// originals gone. An edited copy is refused before any job runs.
+TEST(VerifyElsewhere, FindsTheInputsByNameChecksThemAndRunsOnThem) {
+    ScratchDir scratch;
+    const std::string sample = read_file(data_path("P-n16-k8.vrp"));
+    const std::string p16 = add_instance(scratch / "made", "P-n16-k8", sample, "P-n16-k8", true, false);
+    const std::string s16 = add_instance(scratch / "made", "S-n16-k8", sample, "P-n16-k8", false, true);
+    const KitResult made = scratch.kit({"campaign", "--dir", "study", "--jobs", "2", "--techniques", "1", p16, s16,
+                                        "--", "-U", "1", "-I", "3"});
+    ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
+    fs::rename(scratch / "made", scratch / "copy");
+
+    const KitResult lost = scratch.kit({"verify", "study"});
+    EXPECT_EQ(lost.exit_code, 1);
+    EXPECT_THAT(lost.out, HasSubstr("P-n16-k8.vrp: cannot be read"));
+
+    const KitResult found = scratch.kit({"verify", "study", "--data", "copy"});
+    EXPECT_EQ(found.exit_code, 0) << found.out << found.err;
+    EXPECT_THAT(found.out, HasSubstr("inputs: 4 files, each as recorded, in copy\n"));
+    EXPECT_EQ(job_lines(found.out), (std::vector<std::string>{"P-n16-k8-c1: same", "S-n16-k8-c1: same"}));
+
+    write_file(scratch / "copy" / "S-n16-k8.sol", read_file(scratch / "copy" / "S-n16-k8.sol") + "\n");
+    const KitResult edited = scratch.kit({"verify", "study", "--data", "copy"});
+    EXPECT_EQ(edited.exit_code, 1);
+    EXPECT_THAT(edited.out, HasSubstr("/copy/S-n16-k8.sol: SHA-256 "));
+    EXPECT_THAT(edited.out, HasSubstr("Not verified: inputs differ"));
+    EXPECT_TRUE(job_lines(edited.out).empty()) << edited.out;
+}
+
 TEST_F(StudyCopy, SampleIsDrawnAgainFromItsSeed) {
     const KitResult first = scratch.kit({"verify", study.string(), "--sample", "2"});
     EXPECT_EQ(first.exit_code, 0) << first.out << first.err;
