@@ -140,10 +140,9 @@ std::string campaign_section(const Study& study, const std::string& made_at) {
 std::string provenance_section(const Provenance& p) {
     std::string options;
     for (const std::string& word : p.varno_options) options += (options.empty() ? "" : " ") + word;
-    std::string html =
-        "<h2 id=\"provenance\">Provenance</h2>\n<p class=\"note\">Recorded in provenance.json by the "
-        "campaign that started the study, " +
-        esc(p.written) + "; varno-kit verify runs its jobs again and compares their files.</p>\n<dl>";
+    std::string html = "<h2 id=\"provenance\">Provenance</h2>\n<p class=\"note\">Recorded in provenance.json by the "
+                       "campaign that started the study, " +
+                       esc(p.written) + "; varno-kit verify runs its jobs again and compares their files.</p>\n<dl>";
     html += "<dt>varno</dt><dd><code>" + esc(p.varno) + "</code></dd>";
     html += "<dt>Its version</dt><dd><pre>" + esc(p.varno_version) + "</pre></dd>";
     html += "<dt>Host</dt><dd>" + esc(p.architecture + ", " + p.system + ", " + p.libc) + "</dd>";
@@ -332,17 +331,17 @@ std::string instance_anytime(const StudyStats& stats, const InstanceStats& insta
 std::string proved_table(const InstanceStats& instance) {
     if (!instance.proved) return "";
     const ProvedValue& proved = *instance.proved;
-    std::string html = proved.optimal
-                           ? "<p>Proved optimum (varno-exact): " + fixed(proved.bound, 0) + "</p>\n"
-                           : "<p>Lower bound (varno-exact, optimum not proved): " + fixed(proved.bound, 1) +
-                                 (proved.cost ? ", its best " + std::to_string(*proved.cost) : "") + "</p>\n";
+    std::string html = proved.optimal ? "<p>Proved optimum (varno-exact): " + fixed(proved.bound, 0) + "</p>\n"
+                                      : "<p>Lower bound (varno-exact, optimum not proved): " + fixed(proved.bound, 1) +
+                                            (proved.cost ? ", its best " + std::to_string(*proved.cost) : "") + "</p>\n";
     html += std::string("<table class=\"proved\"><tr><th>technique</th><th>gap best to ") +
             (proved.optimal ? "optimum" : "bound") + " %</th><th>gap mean %</th>" +
             (proved.optimal ? "<th>runs at the optimum</th>" : "") + "</tr>\n";
     for (const TechniqueStats& t : instance.techniques)
         html += "<tr><td>" + std::to_string(t.technique) + "</td><td>" + optional_fixed(t.gap_best_proved_percent, 2) +
                 "</td><td>" + optional_fixed(t.gap_mean_proved_percent, 2) + "</td>" +
-                (t.runs_at_optimum ? "<td>" + std::to_string(*t.runs_at_optimum) + "</td>" : std::string()) + "</tr>\n";
+                (t.runs_at_optimum ? "<td>" + std::to_string(*t.runs_at_optimum) + "</td>" : std::string()) +
+                "</tr>\n";
     return html + "</table>\n";
 }
 

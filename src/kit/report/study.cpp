@@ -195,8 +195,7 @@ Study read_study(const CampaignFolder& folder, const std::map<std::string, Unfin
         add_once(study.instances, job.name);
         add_once(study.techniques, job.technique);
         if (study.proved.count(job.name) == 0)
-            if (const std::optional<ProvedValue> proved = read_proved_value(job.instance))
-                study.proved[job.name] = *proved;
+            if (const std::optional<ProvedValue> proved = read_proved_value(job.instance)) study.proved[job.name] = *proved;
     }
     for (const FinishedRow& finished : state.finished) {
         FinishedJob done;

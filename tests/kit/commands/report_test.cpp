@@ -329,7 +329,10 @@ TEST_F(ReportTest, PageIsRenderedFromTheStudyAlone) {
     EXPECT_EQ(occurrences(page, ": best cost per temperature level of each run</text>"), 2u);
     fs::remove_all(study);
     fs::remove_all(inputs);
-    EXPECT_EQ(kit::html_page(read, stats, "now"), page);
+    const std::string again = kit::html_page(read, stats, "now");
+    const std::size_t from = static_cast<std::size_t>(
+        std::mismatch(page.begin(), page.end(), again.begin(), again.end()).first - page.begin());
+    EXPECT_TRUE(again == page) << "the page changed once the files were gone, from: " << again.substr(from, 200);
 }
 
 // A map or chart whose files cannot be read is a note on the page and a
