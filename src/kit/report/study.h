@@ -9,7 +9,6 @@
 #include "kit/campaign/jobs.h"
 #include "kit/campaign/provenance.h"
 #include "kit/campaign/results.h"
-#include "kit/campaign/table.h"
 #include "kit/records/convergence_log.h"
 #include "kit/records/proved_value.h"
 #include "kit/records/run_file.h"
@@ -35,6 +34,8 @@ struct FinishedJob {
 // The best-known value of a summary row (its bks field) as a number; none
 // when the field is empty or not wholly a number.
 std::optional<double> best_known_of(const ResultRow& row);
+
+struct BestSolution;  // kit/campaign/table.h
 
 // What the report's page draws of an instance's best job (the lowest best
 // cost, the first technique on a tie), read with the study: the map of its
