@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kit/draw/chart_frame.h"
 #include "kit/draw/palette.h"
 
 namespace varno::kit {

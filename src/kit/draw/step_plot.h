@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/draw/chart_frame.h"
 #include "kit/draw/svg.h"
 
 namespace varno::kit {
