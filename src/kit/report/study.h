@@ -66,7 +66,8 @@ struct Study {
     std::vector<BestJobFigures> figures;
 };
 
-// Whether read_study reads what the page draws beyond the runs.
+// Whether read_study reads what the page draws beyond the runs: the Python
+// module's read_study wants the runs alone, not every instance loaded.
 enum class StudyFigures { left_out, read };
 
 // Reads every finished job's summary line, run file and trace file (where
