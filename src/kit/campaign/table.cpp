@@ -51,16 +51,27 @@ double number_of(const std::string& text) { return std::strtod(text.c_str(), nul
 
 }  // namespace
 
-std::string best_solution_map(const CampaignFolder& folder, const CampaignJob& job, const std::string& summary_line) {
+BestSolution read_best_solution(const CampaignFolder& folder, const CampaignJob& job, const std::string& summary_line) {
     const SummaryLine line = parse_summary_line(summary_line, folder.finished(job), 0);
-    std::unique_ptr<ProblemFiles> files = load_problem(job.instance, shared_file_of(folder, job));
+    BestSolution best;
+    best.files = load_problem(job.instance, shared_file_of(folder, job));
     // More routes than the instance's vehicles: the job ran with a larger
     // fleet (varno's -V), which the line's routes give.
     const int routes = static_cast<int>(line.solution.routes.size());
-    if (routes > files->problem().vehicles_num) files = load_problem(job.instance, shared_file_of(folder, job), routes);
-    const Problem problem = files->problem();
-    const SolutionRecord record(problem, line.solution);
-    return draw_solution_map(problem, files->instance_file.name, record, price(problem, record));
+    if (routes > best.files->problem().vehicles_num)
+        best.files = load_problem(job.instance, shared_file_of(folder, job), routes);
+    best.problem = best.files->problem();
+    best.record = std::make_unique<SolutionRecord>(best.problem, line.solution);
+    best.pricing = price(best.problem, *best.record);
+    return best;
+}
+
+std::string draw_best_solution(const BestSolution& best) {
+    return draw_solution_map(best.problem, best.files->instance_file.name, *best.record, best.pricing);
+}
+
+std::string best_solution_map(const CampaignFolder& folder, const CampaignJob& job, const std::string& summary_line) {
+    return draw_best_solution(read_best_solution(folder, job, summary_line));
 }
 
 UnfinishedJob where_job_stands(const CampaignJob& job, const std::string& finished,

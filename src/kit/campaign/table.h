@@ -1,11 +1,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/campaign/jobs.h"
 #include "kit/campaign/results.h"
+#include "kit/records/problem_files.h"
+#include "kit/records/solution_record.h"
 
 namespace varno::kit {
 
@@ -49,6 +52,21 @@ TableOutcome write_campaign_table(const CampaignFolder& folder, const std::map<s
 // is held), interrupted (its running folder is there), failed, or not started.
 UnfinishedJob where_job_stands(const CampaignJob& job, const std::string& finished,
                                const std::map<std::string, UnfinishedJob>& held);
+
+// The best solution on a finished job's summary line as its map shows it:
+// the problem the job ran on (its shared-route file, and the fleet its routes
+// need) and the record priced.
+struct BestSolution {
+    std::unique_ptr<ProblemFiles> files;
+    Problem problem;  // points into files
+    std::unique_ptr<SolutionRecord> record;
+    Pricing pricing;
+};
+
+// Throws InputError or FatalError when the job's files cannot be read.
+BestSolution read_best_solution(const CampaignFolder& folder, const CampaignJob& job, const std::string& summary_line);
+
+std::string draw_best_solution(const BestSolution& best);
 
 // The SVG map of the best solution on a finished job's summary line, drawn
 // with the shared-route file the job ran with. Throws InputError or

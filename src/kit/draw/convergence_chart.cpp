@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "kit/draw/chart_frame.h"
 #include "kit/draw/palette.h"
-#include "kit/draw/step_plot.h"
 #include "kit/draw/svg.h"
 #include "kit/draw/ticks.h"
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "common/fatal_error.h"
 #include "kit/campaign/table.h"
 #include "kit/draw/anytime_chart.h"
 #include "kit/draw/box_plot.h"
@@ -15,8 +14,6 @@
 #include "kit/draw/rank_diagram.h"
 #include "kit/draw/svg.h"
 #include "kit/records/convergence_log.h"
-#include "kit/records/input_error.h"
-#include "kit/records/summary_line.h"
 
 namespace varno::kit {
 
@@ -49,7 +46,8 @@ std::string optional_fixed(const std::optional<double>& value, int decimals) {
     return value ? fixed(*value, decimals) : "&ndash;";
 }
 
-std::string technique_name(int technique) { return "technique " + std::to_string(technique); }
+// A technique as the figures' legends name it.
+std::string technique_label(int technique) { return "technique " + std::to_string(technique); }
 
 // An SVG document as an element of the page: no XML declaration, no
 // namespace (HTML gives it).
@@ -62,21 +60,8 @@ std::string inline_svg(std::string svg) {
     return svg;
 }
 
-// The figure, or a note with why it could not be drawn (also on standard error).
-template <typename Draw>
-std::string figure_or_note(const std::string& what, const std::string& job, Draw draw) {
-    std::string why;
-    try {
-        return "<figure>" + inline_svg(draw()) + "</figure>\n";
-    } catch (const InputError& e) {
-        why = e.what();
-    } catch (const FatalError& e) {
-        why = e.what();
-        while (!why.empty() && why.back() == '\n') why.pop_back();
-    } catch (const std::filesystem::filesystem_error& e) {
-        why = e.what();
-    }
-    std::fprintf(stderr, "varno-kit: no %s of %s: %s\n", what.c_str(), job.c_str(), why.c_str());
+// In place of a figure whose files could not be read: why.
+std::string missing_figure_note(const std::string& what, const std::string& why) {
     return "<p class=\"note\">No " + esc(what) + ": " + esc(why) + "</p>\n";
 }
 
@@ -129,12 +114,12 @@ std::string ranking_tests(const Ranking& c, const std::string& values) {
     return html;
 }
 
-std::string campaign_section(const CampaignFolder& folder, const Study& study, const std::string& made_at) {
+std::string campaign_section(const Study& study, const std::string& made_at) {
     std::string techniques;
     for (const int t : study.techniques) techniques += (techniques.empty() ? "" : ", ") + std::to_string(t);
     std::string html =
-        "<h1>Campaign report: " + esc(std::filesystem::path(folder.dir).filename().string()) + "</h1>\n<dl>";
-    html += "<dt>Folder</dt><dd>" + esc(folder.dir) + "</dd>";
+        "<h1>Campaign report: " + esc(std::filesystem::path(study.folder).filename().string()) + "</h1>\n<dl>";
+    html += "<dt>Folder</dt><dd>" + esc(study.folder) + "</dd>";
     html += "<dt>Instances</dt><dd>" + std::to_string(study.instances.size()) + "</dd>";
     html += "<dt>Techniques</dt><dd>" + techniques + "</dd>";
     html += "<dt>varno options</dt><dd><code>" + esc(study.varno_options.empty() ? "(none)" : study.varno_options) +
@@ -183,7 +168,7 @@ std::string comparison_section(const StudyStats& stats) {
                 (c.instances.empty() ? std::string("&ndash;") : fixed(s.mean_rank, 2)) + "</td><td>" +
                 std::to_string(s.wins) + "</td><td>" + std::to_string(s.best_known_reached) + "</td><td>" +
                 optional_fixed(s.mean_gap_percent, 2) + "</td><td>" + fixed(s.mean_seconds, 3) + "</td></tr>\n";
-        items.push_back({technique_name(s.technique), s.mean_rank, s.technique - 1});
+        items.push_back({technique_label(s.technique), s.mean_rank, s.technique - 1});
     }
     html += "</table>\n";
     if (!c.instances.empty())
@@ -192,11 +177,9 @@ std::string comparison_section(const StudyStats& stats) {
     return html;
 }
 
-std::string anytime_section(const Study& study, const StudyStats& stats) {
-    const ValuesStats& pi = stats.primal_integral;
-    const ValueComparison& c = pi.comparison;
-    std::string html = "<h2 id=\"anytime\">Anytime: the primal integral</h2>\n";
-    html +=
+// How the primal integral is measured, with the study's T.
+std::string primal_integral_formula(const Study& study) {
+    std::string html =
         "<p class=\"formula\">Each traced run is judged over time by its primal integral: with <i>v</i>(<i>t</i>) = "
         "min(1.1&nbsp;<i>R</i>, the lowest feasible cost among the run's trace rows up to time <i>t</i>), "
         "PI = 100 &times; (&int;<sub>0</sub><sup><i>T</i></sup> <i>v</i>(<i>t</i>) d<i>t</i> / (<i>T</i> &times; "
@@ -205,79 +188,95 @@ std::string anytime_section(const Study& study, const StudyStats& stats) {
         "and <i>T</i> is ";
     html += study.time_limit > 0 ? "the campaign's <code>-L</code>, " + std::to_string(study.time_limit) + " s"
                                  : std::string("the longest traced run on it (the time of its last end row)");
-    html +=
-        ". Before a run's first feasible row <i>v</i> is 1.1&nbsp;<i>R</i>; a run that ends before <i>T</i> keeps "
-        "its last value up to <i>T</i>; an improvement after <i>T</i> is left out. 0 is a run at <i>R</i> from "
-        "the start, 10 one never within 10&nbsp;% of <i>R</i>; lower is better.</p>\n";
-    if (stats.anytime.untraced.empty()) {
-        html += "<p>Every finished job has a trace.</p>\n";
-    } else {
-        html +=
-            "<p>Jobs without a trace (a varno without <code>-A</code>, or run with <code>-A 0</code>), left out "
-            "of the anytime part:</p>\n<ul id=\"untraced\">\n";
-        for (const std::string& key : stats.anytime.untraced) html += "<li>" + esc(key) + "</li>\n";
-        html += "</ul>\n";
-    }
-    if (c.instances.empty()) {
-        html += "<p class=\"note\">No instance where every technique has a traced job: no comparison.</p>\n";
-        return html;
-    }
-    html += "<p>Over the " + std::to_string(c.instances.size()) +
-            " instances where every technique has a traced job; ranks on the mean primal integral per instance "
-            "(1 = lowest).</p>\n<table><tr><th>technique</th><th>mean rank</th><th>wins</th><th>mean PI</th></tr>\n";
+    return html +
+           ". Before a run's first feasible row <i>v</i> is 1.1&nbsp;<i>R</i>; a run that ends before <i>T</i> keeps "
+           "its last value up to <i>T</i>; an improvement after <i>T</i> is left out. 0 is a run at <i>R</i> from "
+           "the start, 10 one never within 10&nbsp;% of <i>R</i>; lower is better.</p>\n";
+}
+
+std::string untraced_jobs(const Anytime& anytime) {
+    if (anytime.untraced.empty()) return "<p>Every finished job has a trace.</p>\n";
+    std::string html =
+        "<p>Jobs without a trace (a varno without <code>-A</code>, or run with <code>-A 0</code>), left out "
+        "of the anytime part:</p>\n<ul id=\"untraced\">\n";
+    for (const std::string& key : anytime.untraced) html += "<li>" + esc(key) + "</li>\n";
+    return html + "</ul>\n";
+}
+
+bool compared(const ValueComparison& c, const std::string& instance) {
+    return std::find(c.instances.begin(), c.instances.end(), instance) != c.instances.end();
+}
+
+// The techniques ranked on the primal integral, their critical-difference
+// figure and the tests.
+std::string primal_integral_ranking(const StudyStats& stats) {
+    const ValuesStats& pi = stats.primal_integral;
+    const ValueComparison& c = pi.comparison;
+    std::string html =
+        "<p>Over the " + std::to_string(c.instances.size()) +
+        " instances where every technique has a traced job; ranks on the mean primal integral per instance "
+        "(1 = lowest).</p>\n<table><tr><th>technique</th><th>mean rank</th><th>wins</th><th>mean PI</th></tr>\n";
     std::vector<RankedItem> items;
     for (std::size_t j = 0; j < c.techniques.size(); ++j) {
         const RankSummary& s = c.techniques[j];
         double sum = 0;
         for (const InstanceValues& instance : pi.instances)
-            if (std::find(c.instances.begin(), c.instances.end(), instance.instance) != c.instances.end())
-                sum += instance.techniques[j].mean;
+            if (compared(c, instance.instance)) sum += instance.techniques[j].mean;
         html += "<tr><td>" + std::to_string(s.technique) + "</td><td>" + fixed(s.mean_rank, 2) + "</td><td>" +
                 std::to_string(s.wins) + "</td><td>" + fixed(sum / static_cast<double>(c.instances.size()), 3) +
                 "</td></tr>\n";
-        items.push_back({technique_name(s.technique), s.mean_rank, s.technique - 1});
+        items.push_back({technique_label(s.technique), s.mean_rank, s.technique - 1});
     }
     html += "</table>\n" + rank_figure("critical-difference-pi", "Mean ranks on the primal integral", items,
                                        c.critical_difference, stats.alpha);
-    html += ranking_tests(c, "mean primal integrals");
+    return html + ranking_tests(c, "mean primal integrals");
+}
 
-    // Across instances: the targets reached over time, and the final costs.
-    std::vector<StepSeries> reached;
+// The targets reached over time, over the instances the primal integral compares.
+std::string ecdf_figure(const Study& study, const StudyStats& stats) {
+    const ValueComparison& c = stats.primal_integral.comparison;
     double horizon = 0;
     for (const InstanceAnytime& instance : stats.anytime.instances)
-        if (std::find(c.instances.begin(), c.instances.end(), instance.instance) != c.instances.end())
-            horizon = std::max(horizon, instance.horizon);
+        if (compared(c, instance.instance)) horizon = std::max(horizon, instance.horizon);
+    if (!(horizon > 0)) return "<p class=\"note\">No ECDF: every run ended within the first millisecond.</p>\n";
+    std::vector<StepSeries> reached;
     for (const int t : study.techniques)
-        reached.push_back({technique_name(t), t - 1, targets_reached(stats.anytime, t, c.instances)});
-    html += "<div class=\"figures\">\n";
-    if (horizon > 0)
-        html += "<figure id=\"ecdf\">" +
-                inline_svg(draw_ecdf_chart(reached, horizon, "Targets reached over time (ECDF)")) +
-                "<figcaption>Per technique, the share of its (instance, run, target) triples reached by each time, "
-                "over the instances above, targets 0.5, 1, 2 and 5&nbsp;% above <i>R</i>, each within its "
-                "instance's <i>T</i>.</figcaption></figure>\n";
-    else
-        html += "<p class=\"note\">No ECDF: every run ended within the first millisecond.</p>\n";
+        reached.push_back({technique_label(t), t - 1, targets_reached(stats.anytime, t, c.instances)});
+    return "<figure id=\"ecdf\">" + inline_svg(draw_ecdf_chart(reached, horizon, "Targets reached over time (ECDF)")) +
+           "<figcaption>Per technique, the share of its (instance, run, target) triples reached by each time, "
+           "over the instances above, targets 0.5, 1, 2 and 5&nbsp;% above <i>R</i>, each within its "
+           "instance's <i>T</i>.</figcaption></figure>\n";
+}
+
+// The final costs, over the instances every technique has finished.
+std::string performance_profile_figure(const Study& study, const StudyStats& stats) {
     const Comparison& costs = stats.comparison;
-    if (!costs.instances.empty()) {
-        std::vector<std::vector<double>> means;
-        for (const InstanceStats& instance : stats.instances) {
-            if (instance.techniques.size() != study.techniques.size()) continue;
-            std::vector<double> row;
-            for (const TechniqueStats& t : instance.techniques) row.push_back(t.mean);
-            means.push_back(row);
-        }
-        std::vector<StepSeries> profiles;
-        for (std::size_t j = 0; j < study.techniques.size(); ++j)
-            profiles.push_back(
-                {technique_name(study.techniques[j]), study.techniques[j] - 1, performance_profile(means, j)});
-        html += "<figure id=\"performance-profile\">" +
-                inline_svg(draw_performance_profile(profiles, "Performance profile of the mean final cost")) +
-                "<figcaption>Dolan&ndash;Mor&eacute; profile over the " + std::to_string(costs.instances.size()) +
-                " instances every technique has finished (traced or not): the share of instances where a "
-                "technique's mean final cost is at most tau times the lowest mean cost.</figcaption></figure>\n";
+    if (costs.instances.empty()) return "";
+    std::vector<std::vector<double>> means;
+    for (const InstanceStats& instance : stats.instances) {
+        if (instance.techniques.size() != study.techniques.size()) continue;
+        std::vector<double> row;
+        for (const TechniqueStats& t : instance.techniques) row.push_back(t.mean);
+        means.push_back(row);
     }
-    return html + "</div>\n";
+    std::vector<StepSeries> profiles;
+    for (std::size_t j = 0; j < study.techniques.size(); ++j)
+        profiles.push_back(
+            {technique_label(study.techniques[j]), study.techniques[j] - 1, performance_profile(means, j)});
+    return "<figure id=\"performance-profile\">" +
+           inline_svg(draw_performance_profile(profiles, "Performance profile of the mean final cost")) +
+           "<figcaption>Dolan&ndash;Mor&eacute; profile over the " + std::to_string(costs.instances.size()) +
+           " instances every technique has finished (traced or not): the share of instances where a "
+           "technique's mean final cost is at most tau times the lowest mean cost.</figcaption></figure>\n";
+}
+
+std::string anytime_section(const Study& study, const StudyStats& stats) {
+    std::string html = "<h2 id=\"anytime\">Anytime: the primal integral</h2>\n" + primal_integral_formula(study) +
+                       untraced_jobs(stats.anytime);
+    if (stats.primal_integral.comparison.instances.empty())
+        return html + "<p class=\"note\">No instance where every technique has a traced job: no comparison.</p>\n";
+    return html + primal_integral_ranking(stats) + "<div class=\"figures\">\n" + ecdf_figure(study, stats) +
+           performance_profile_figure(study, stats) + "</div>\n";
 }
 
 std::string instance_anytime(const StudyStats& stats, const InstanceStats& instance) {
@@ -320,20 +319,12 @@ std::string instance_anytime(const StudyStats& stats, const InstanceStats& insta
     for (const TracedJob& job : measured->jobs) {
         const GapQuartiles q = gap_quartiles(*job.job, *measured->reference, measured->horizon);
         series.push_back(
-            {technique_name(job.job->job.technique), job.job->job.technique - 1, q.lower, q.median, q.upper});
+            {technique_label(job.job->job.technique), job.job->job.technique - 1, q.lower, q.median, q.upper});
     }
     return html + "<figure class=\"anytime\">" +
            inline_svg(draw_anytime_chart(series, measured->horizon,
                                          instance.instance + ": gap to R over time (median, quartiles)")) +
            "</figure>\n";
-}
-
-// The job of the instance's lowest best cost, the first technique on a tie.
-const TechniqueStats& best_job(const InstanceStats& instance) {
-    const TechniqueStats* best = &instance.techniques.front();
-    for (const TechniqueStats& t : instance.techniques)
-        if (t.min < best->min) best = &t;
-    return *best;
 }
 
 // What varno-exact proved (NAME.opt beside the instance), and each technique's gaps to it.
@@ -354,7 +345,30 @@ std::string proved_table(const InstanceStats& instance) {
     return html + "</table>\n";
 }
 
-std::string instance_section(const CampaignFolder& folder, const StudyStats& stats, const InstanceStats& instance,
+const BestJobFigures& figures_of(const Study& study, const std::string& instance) {
+    for (const BestJobFigures& figures : study.figures)
+        if (study.finished[figures.job].job.name == instance) return figures;
+    throw std::logic_error("the page needs a study read with its figures: none of " + instance);
+}
+
+// The map of the instance's best solution and the convergence chart of its job.
+std::string best_job_figures(const Study& study, const std::string& instance) {
+    const BestJobFigures& figures = figures_of(study, instance);
+    const CampaignJob& job = study.finished[figures.job].job;
+    std::string html =
+        "<h3>Best solution (technique " + std::to_string(job.technique) + ")</h3>\n<div class=\"figures\">\n";
+    html += figures.map ? "<figure>" + inline_svg(draw_best_solution(*figures.map)) + "</figure>\n"
+                        : missing_figure_note("map", figures.why_no_map);
+    html += figures.convergence
+                ? "<figure>" +
+                      inline_svg(draw_convergence_chart(*figures.convergence,
+                                                        job.key() + ": best cost per temperature level of each run")) +
+                      "</figure>\n"
+                : missing_figure_note("convergence chart", figures.why_no_convergence);
+    return html + "</div>\n";
+}
+
+std::string instance_section(const Study& study, const StudyStats& stats, const InstanceStats& instance,
                              std::size_t index) {
     std::string html = "<section class=\"instance\" id=\"instance-" + std::to_string(index) + "\">\n<h2>" +
                        esc(instance.instance) + "</h2>\n<p>Best-known value: " +
@@ -372,7 +386,7 @@ std::string instance_section(const CampaignFolder& folder, const StudyStats& sta
                 fixed(t.median, 1) + "</td><td>" + fixed(t.max, 0) + "</td><td>" +
                 optional_fixed(t.gap_best_percent, 2) + "</td><td>" + optional_fixed(t.gap_mean_percent, 2) +
                 "</td><td>" + fixed(t.mean_seconds, 3) + "</td></tr>\n";
-        boxes.push_back({technique_name(t.technique), t.values, t.technique - 1});
+        boxes.push_back({technique_label(t.technique), t.values, t.technique - 1});
     }
     html += "</table>\n";
     html += proved_table(instance);
@@ -383,30 +397,17 @@ std::string instance_section(const CampaignFolder& folder, const StudyStats& sta
     if (instance.techniques.size() > 1)
         html += "<h3>Mann-Whitney U tests on the run costs</h3>\n" + tests_table(instance.mann_whitney, "U", false);
     html += instance_anytime(stats, instance);
-    const TechniqueStats& best = best_job(instance);
-    const FinishedJob& job = *best.job;
-    html += "<h3>Best solution (technique " + std::to_string(best.technique) + ")</h3>\n<div class=\"figures\">\n";
-    html += figure_or_note("map", job.job.key(), [&] { return best_solution_map(folder, job.job, job.summary_line); });
-    html += figure_or_note("convergence chart", job.job.key(), [&] {
-        const SummaryLine line = parse_summary_line(job.summary_line, folder.finished(job.job), 0);
-        const std::string path = folder.finished(job.job) + "/output/" + line.name + "_output_file.csv";
-        const std::vector<InvocationLog> invocations = read_convergence_log(path);
-        if (invocations.empty()) throw InputError(path, 0, "no runs in the file");
-        return draw_convergence_chart(invocations.back(),
-                                      job.job.key() + ": best cost per temperature level of each run");
-    });
-    return html + "</div>\n</section>\n";
+    return html + best_job_figures(study, instance.instance) + "</section>\n";
 }
 
 }  // namespace
 
-std::string html_page(const CampaignFolder& folder, const Study& study, const StudyStats& stats,
-                      const std::string& made_at) {
+std::string html_page(const Study& study, const StudyStats& stats, const std::string& made_at) {
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Campaign report: " +
-        esc(std::filesystem::path(folder.dir).filename().string()) + "</title>\n<style>" + style +
+        esc(std::filesystem::path(study.folder).filename().string()) + "</title>\n<style>" + style +
         "</style>\n</head>\n<body>\n";
-    html += campaign_section(folder, study, made_at);
+    html += campaign_section(study, made_at);
     if (study.provenance) html += provenance_section(*study.provenance);
     html += comparison_section(stats);
     html += anytime_section(study, stats);
@@ -416,8 +417,19 @@ std::string html_page(const CampaignFolder& folder, const Study& study, const St
             "<li><a href=\"#instance-" + std::to_string(k) + "\">" + esc(stats.instances[k].instance) + "</a></li>\n";
     html += "</ol></nav>\n";
     for (std::size_t k = 0; k < stats.instances.size(); ++k)
-        html += instance_section(folder, stats, stats.instances[k], k);
+        html += instance_section(study, stats, stats.instances[k], k);
     return html + "</body>\n</html>\n";
+}
+
+void name_missing_figures(const Study& study) {
+    for (const BestJobFigures& figures : study.figures) {
+        const std::string key = study.finished[figures.job].job.key();
+        if (!figures.map)
+            std::fprintf(stderr, "varno-kit: no map of %s: %s\n", key.c_str(), figures.why_no_map.c_str());
+        if (!figures.convergence)
+            std::fprintf(stderr, "varno-kit: no convergence chart of %s: %s\n", key.c_str(),
+                         figures.why_no_convergence.c_str());
+    }
 }
 
 }  // namespace varno::kit

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "kit/campaign/jobs.h"
 #include "kit/report/study_stats.h"
 
 namespace varno::kit {
@@ -13,8 +12,11 @@ namespace varno::kit {
 // of contents, and per instance (<section class="instance">) the figures of
 // every technique, a box plot of the run costs, the pairwise tests, the map
 // of the best solution and the convergence chart of its job. A map or chart
-// that cannot be drawn is replaced by a note and named on standard error.
-std::string html_page(const CampaignFolder& folder, const Study& study, const StudyStats& stats,
-                      const std::string& made_at);
+// whose files could not be read is replaced by a note. Renders only: the
+// study holds all it shows (read_study with its figures).
+std::string html_page(const Study& study, const StudyStats& stats, const std::string& made_at);
+
+// Names on standard error each map or chart the page shows a note in place of.
+void name_missing_figures(const Study& study);
 
 }  // namespace varno::kit

@@ -17,11 +17,12 @@ ReportFiles report_files(const CampaignFolder& folder, const std::string& html) 
 
 ReportOutcome write_report(const CampaignFolder& folder, const ReportFiles& files, double alpha,
                            const std::map<std::string, UnfinishedJob>& held) {
-    const Study study = read_study(folder, held);
+    const Study study = read_study(folder, held, StudyFigures::read);
     const StudyStats stats = study_stats(study, alpha);
     const std::string runs = runs_csv(study, stats.anytime);
     const std::string json = stats_json(stats, study);
-    const std::string page = html_page(folder, study, stats, utc_now());
+    const std::string page = html_page(study, stats, utc_now());
+    name_missing_figures(study);
     const std::string tex =
         (study.provenance ? latex_provenance(*study.provenance) : std::string()) + latex_table(stats, study.techniques);
     replace_output(files.runs_csv, runs);

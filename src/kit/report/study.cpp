@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/fatal_error.h"
 #include "kit/campaign/table.h"
 #include "kit/records/input_error.h"
 #include "kit/records/summary_line.h"
@@ -121,12 +122,74 @@ void add_once(std::vector<T>& list, const T& value) {
     if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
 }
 
+// The lowest best cost of a job's runs.
+long long best_cost(const FinishedJob& done) {
+    long long best = done.runs.front().cost;
+    for (const RunResult& run : done.runs) best = std::min(best, run.cost);
+    return best;
+}
+
+// The job of the instance's lowest best cost, in the order of techniques,
+// the first on a tie; none without a finished job on it.
+std::optional<std::size_t> best_job_of(const Study& study, const std::string& instance) {
+    std::optional<std::size_t> best;
+    for (const int technique : study.techniques)
+        for (std::size_t k = 0; k < study.finished.size(); ++k) {
+            const CampaignJob& job = study.finished[k].job;
+            if (job.name != instance || job.technique != technique) continue;
+            if (!best || best_cost(study.finished[k]) < best_cost(study.finished[*best])) best = k;
+        }
+    return best;
+}
+
+// What a figure's reader threw, as the page's note gives it; rethrows anything else.
+std::string why_unread() {
+    try {
+        throw;
+    } catch (const InputError& e) {
+        return e.what();
+    } catch (const FatalError& e) {
+        std::string why = e.what();
+        while (!why.empty() && why.back() == '\n') why.pop_back();
+        return why;
+    } catch (const fs::filesystem_error& e) {
+        return e.what();
+    }
+}
+
+// The best costs of the job's last invocation, from its FIXED_output_file.csv.
+InvocationLog last_invocation(const CampaignFolder& folder, const FinishedJob& done) {
+    const SummaryLine line = parse_summary_line(done.summary_line, folder.finished(done.job), 0);
+    const std::string path = folder.finished(done.job) + "/output/" + line.name + "_output_file.csv";
+    std::vector<InvocationLog> invocations = read_convergence_log(path);
+    if (invocations.empty()) throw InputError(path, 0, "no runs in the file");
+    return std::move(invocations.back());
+}
+
+BestJobFigures read_figures(const CampaignFolder& folder, const Study& study, std::size_t job) {
+    BestJobFigures figures;
+    figures.job = job;
+    const FinishedJob& done = study.finished[job];
+    try {
+        figures.map = std::make_shared<const BestSolution>(read_best_solution(folder, done.job, done.summary_line));
+    } catch (...) {
+        figures.why_no_map = why_unread();
+    }
+    try {
+        figures.convergence = last_invocation(folder, done);
+    } catch (...) {
+        figures.why_no_convergence = why_unread();
+    }
+    return figures;
+}
+
 }  // namespace
 
-Study read_study(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held) {
+Study read_study(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held, StudyFigures figures) {
     if (!fs::is_directory(folder.dir)) throw InputError(folder.dir, 0, "no such campaign folder");
     const CampaignState state = read_campaign_state(folder, held);
     Study study;
+    study.folder = folder.dir;
     study.jobs = static_cast<int>(state.jobs.size());
     for (const CampaignJob& job : state.jobs) {
         add_once(study.instances, job.name);
@@ -157,6 +220,10 @@ Study read_study(const CampaignFolder& folder, const std::map<std::string, Unfin
     study.unfinished = state.unfinished;
     if (study.finished.empty()) throw InputError(folder.dir, 0, "no finished job in the campaign to report on");
     study.provenance = read_provenance(folder);
+    if (figures == StudyFigures::read)
+        for (const std::string& instance : study.instances)
+            if (const std::optional<std::size_t> job = best_job_of(study, instance))
+                study.figures.push_back(read_figures(folder, study, *job));
     return study;
 }
 

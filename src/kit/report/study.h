@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "kit/campaign/jobs.h"
 #include "kit/campaign/provenance.h"
 #include "kit/campaign/results.h"
+#include "kit/records/convergence_log.h"
 #include "kit/records/proved_value.h"
 #include "kit/records/run_file.h"
 #include "kit/records/trace_file.h"
@@ -33,8 +35,23 @@ struct FinishedJob {
 // when the field is empty or not wholly a number.
 std::optional<double> best_known_of(const ResultRow& row);
 
+struct BestSolution;  // kit/campaign/table.h
+
+// What the report's page draws of an instance's best job (the lowest best
+// cost, the first technique on a tie), read with the study: the map of its
+// best solution and the best costs of its last invocation's runs, each with
+// why it could not be read in its place.
+struct BestJobFigures {
+    std::size_t job = 0;  // in Study::finished
+    std::shared_ptr<const BestSolution> map;
+    std::string why_no_map;
+    std::optional<InvocationLog> convergence;
+    std::string why_no_convergence;
+};
+
 // What a report is made from: every job of the campaign, finished or not.
 struct Study {
+    std::string folder;                  // the campaign folder, as given
     std::vector<std::string> instances;  // NAME, in the order of the job list
     std::vector<int> techniques;         // in the order of the job list
     std::vector<FinishedJob> finished;   // in job order
@@ -45,14 +62,22 @@ struct Study {
     // What varno-exact proved, by instance NAME, where a NAME.opt stands beside the instance.
     std::map<std::string, ProvedValue> proved;
     std::optional<Provenance> provenance;  // provenance.json; none in the folder of an older campaign
+    // Per instance with a finished job, in the order of instances; read only when asked.
+    std::vector<BestJobFigures> figures;
 };
+
+// Whether read_study reads what the page draws beyond the runs: the Python
+// module's read_study wants the runs alone, not every instance loaded.
+enum class StudyFigures { left_out, read };
 
 // Reads every finished job's summary line, run file and trace file (where
 // there is one). Throws InputError naming the job and the file when the
 // folder holds no job list or no finished job, a run file is cut short, a
 // summary line disagrees with its run file (best, mean or worst), or a
 // trace file does not hold the job's runs ending at the run file's costs.
-
-Study read_study(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held);
+// The figures are read last, once everything else has been read and
+// checked; a figure's file that cannot be read is not an error.
+Study read_study(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held,
+                 StudyFigures figures = StudyFigures::left_out);
 
 }  // namespace varno::kit

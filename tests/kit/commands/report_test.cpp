@@ -20,7 +20,10 @@
 
 #include "kit/kit_run.h"
 #include "kit/records/run_file.h"
+#include "kit/report/html_page.h"
 #include "kit/report/report_tools.h"
+#include "kit/report/study.h"
+#include "kit/report/study_stats.h"
 #include "support/text.h"
 
 namespace varno::testing {
@@ -100,6 +103,28 @@ void add_traces(const fs::path& campaign) {
             write_file(trace, text);
         }
     }
+}
+
+// The instances' files (instance, shared routes, best-known solution, proved
+// value) copied into inputs, and the job list pointed at the copies.
+void move_inputs(const fs::path& campaign, const fs::path& inputs) {
+    fs::create_directories(inputs);
+    std::string jobs = read_file(campaign / "jobs.tsv");
+    for (const std::string name : {"P-n16-k8", "A-n32-k5"})
+        for (const std::string ending : {".vrp", "_Gurobi.txt", ".sol", ".opt"}) {
+            const std::string from = data_path(name + ending);
+            const std::string to = (inputs / (name + ending)).string();
+            fs::copy_file(from, to);
+            for (std::size_t at = jobs.find(from); at != std::string::npos; at = jobs.find(from, at))
+                jobs.replace(at, from.size(), to);
+        }
+    write_file(campaign / "jobs.tsv", jobs);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
 }
 
 // A copy of the campaign in a scratch folder, to report on or to break.
@@ -288,6 +313,76 @@ TEST_F(ReportTest, LatexTableCompiles) {
         &code);
     EXPECT_EQ(code, 0) << log;
     EXPECT_TRUE(fs::exists(study / "paper.pdf"));
+}
+
+// The page is drawn from what the study read: with every file of the
+// campaign and its instances gone, the same page, maps and charts included.
+TEST_F(ReportTest, PageIsRenderedFromTheStudyAlone) {
+    const fs::path inputs = scratch.path() / "inputs";
+    move_inputs(study, inputs);
+    const kit::Study read = kit::read_study(kit::CampaignFolder{study.string()}, {}, kit::StudyFigures::read);
+    const kit::StudyStats stats = kit::study_stats(read, 0.05);
+    const std::string page = kit::html_page(read, stats, "now");
+    EXPECT_EQ(page.find("<p class=\"note\">No map"), std::string::npos);
+    EXPECT_EQ(page.find("<p class=\"note\">No convergence chart"), std::string::npos);
+    EXPECT_EQ(occurrences(page, "<g id=\"customers\""), 2u);
+    EXPECT_EQ(occurrences(page, ": best cost per temperature level of each run</text>"), 2u);
+    fs::remove_all(study);
+    fs::remove_all(inputs);
+    const std::string again = kit::html_page(read, stats, "now");
+    const std::size_t from = static_cast<std::size_t>(
+        std::mismatch(page.begin(), page.end(), again.begin(), again.end()).first - page.begin());
+    EXPECT_TRUE(again == page) << "the page changed once the files were gone, from: " << again.substr(from, 200);
+}
+
+// A map or chart whose files cannot be read is a note on the page and a
+// line on standard error once everything else has been read; a bad input
+// besides is the one message, with no such line before it.
+TEST_F(ReportTest, AFigureThatCannotBeReadIsANoteUnlessTheStudyIsRefused) {
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path& study)> spoil;
+        std::string note;  // on the page
+        std::string line;  // on standard error, beginning with
+    };
+    const std::vector<Case> cases = {
+        {"shared routes gone", [](const fs::path& s) { fs::remove(s / "inputs/A-n32-k5_Gurobi.txt"); },
+         "<p class=\"note\">No map: ", "varno-kit: no map of A-n32-k5-c"},
+        {"instance cut short",
+         [](const fs::path& s) {
+             const std::string text = read_file(s / "inputs/A-n32-k5.vrp");
+             write_file(s / "inputs/A-n32-k5.vrp", text.substr(0, text.find("DEMAND_SECTION") + 40));
+         },
+         "<p class=\"note\">No map: ", "varno-kit: no map of A-n32-k5-c"},
+        {"levels gone",
+         [](const fs::path& s) {
+             for (const char* technique : {"1", "2", "3"})
+                 fs::remove(s / ("jobs/A-n32-k5-c" + std::string(technique)) / "output/A-n32-k5_output_file.csv");
+         },
+         "<p class=\"note\">No convergence chart: ", "varno-kit: no convergence chart of A-n32-k5-c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path broken = scratch.path() / c.name;
+        fs::copy(study, broken, fs::copy_options::recursive);
+        move_inputs(broken, broken / "inputs");
+        c.spoil(broken);
+        const KitResult drawn = scratch.kit({"report", broken.string()});
+        ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
+        const std::vector<std::string> lines = lines_of(drawn.err);
+        ASSERT_EQ(lines.size(), 1u) << drawn.err;
+        EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << drawn.err;
+        EXPECT_EQ(occurrences(read_file(broken / "report.html"), c.note), 1u);
+
+        fs::remove(broken / "report.html");
+        std::string runs = read_file(broken / "jobs/P-n16-k8-c1/P-n16-k8_solution.csv");
+        write_file(broken / "jobs/P-n16-k8-c1/P-n16-k8_solution.csv", runs.erase(runs.rfind("Total_Time")));
+        const KitResult refused = scratch.kit({"report", broken.string()});
+        EXPECT_EQ(refused.exit_code, 1);
+        EXPECT_EQ(lines_of(refused.err).size(), 1u) << refused.err;
+        EXPECT_NE(refused.err.find("totals line cut short"), std::string::npos) << refused.err;
+        EXPECT_FALSE(fs::exists(broken / "report.html"));
+    }
 }
 
 struct BadInput {
