@@ -179,6 +179,9 @@ void use_distances(ProblemInput& into, const std::vector<std::vector<double>>& d
         }
     }
     into.instance.dist = std::move(dist);
+    // Entries within an int can still add up to a route beyond one: the
+    // bound the readers check of computed distances holds of given ones.
+    check_sums(into.instance);
     into.instance.transfer_cost_once = compute_transfer_cost_once(into.instance);
 }
 

@@ -67,8 +67,12 @@ def changed(matrix, i, j, value):
         (lambda m: changed(changed(m, 2, 5, 2**31), 5, 2, 2**31), r"distances\[2\]\[5\] is not a whole number"),
         (lambda m: changed(m, 3, 3, 1), r"distances\[3\]\[3\] is not 0"),
         (lambda m: changed(m, 7, 1, m[7][1] + 1), r"distances\[7\]\[1\] differs from distances\[1\]\[7\]"),
+        # Each entry an int, but a route's cost could leave one: refused as the reader refuses such
+        # coordinates.
+        (lambda m: [[0 if i == j else 2**31 - 1 for j in range(len(m))] for i in range(len(m))],
+         r"^\[ERROR\]: Bad instance\.$"),
     ],
-    ids=["rows", "row", "negative", "fraction", "beyond_int", "diagonal", "asymmetric"],
+    ids=["rows", "row", "negative", "fraction", "beyond_int", "diagonal", "asymmetric", "sums_beyond_int"],
 )
 def test_a_matrix_the_model_cannot_take_is_refused_naming_the_entry(problem, make, message):
     with pytest.raises(varno.InputError, match=message):
