@@ -9,6 +9,7 @@
 #include "common/fatal_error.h"
 #include "common/input_file.h"
 #include "common/text_format.h"
+#include "runs/setting_fields.h"
 
 namespace varno {
 
@@ -61,17 +62,45 @@ bool read_word(std::FILE* in, std::string& word) {
     return true;
 }
 
-// A whole decimal number from least to INT_MAX, and nothing else; message
-// otherwise.
-int whole_number_of(const char* value, int least, const char* message) {
+// A whole decimal number in the setting's range, and nothing else; its
+// refusal otherwise.
+int whole_number_of(const char* value, const SettingSpec& spec) {
     long long n = 0;
     const char* p = value;
     for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
         n = n * 10 + (*p - '0');
         if (n > INT_MAX) break;
     }
-    if (p == value || *p != '\0' || n < least || n > INT_MAX) fail(message);
+    if (p == value || *p != '\0' || !in_range(spec, static_cast<double>(n))) fail(spec.refusal);
     return static_cast<int>(n);
+}
+
+// What the option word of spec makes of its value word, in config and files.
+void read_setting(const SettingSpec& spec, const char* value, RunConfig& config, InputFiles& files) {
+    const SettingField& field = field_of(spec);
+    switch (spec.kind) {
+        case SettingKind::technique: {
+            const int choice = std::atoi(value);
+            if (!in_range(spec, choice)) fail(spec.refusal);
+            field.set(config, choice);
+            break;
+        }
+        case SettingKind::file:
+            config.*field.path = value;
+            open_into(config.*field.path, files.*field.file);
+            field.set(config, 1);
+            break;
+        // An integer into a double field loses its fraction (-T).
+        case SettingKind::atoi: field.set(config, std::atoi(value)); break;
+        case SettingKind::atof: field.set(config, std::atof(value)); break;
+        case SettingKind::whole: field.set(config, whole_number_of(value, spec)); break;
+        case SettingKind::seconds: {
+            const auto seconds = decimal_seconds(value);
+            if (!seconds) fail(spec.refusal);
+            field.set(config, *seconds);
+            break;
+        }
+    }
 }
 
 void run_dialogue(std::FILE* input, OutputFile& console, RunConfig& config, InputFiles& files) {
@@ -103,57 +132,8 @@ void walk_options(int argc, const char* const* argv, RunConfig& config, InputFil
         const char* word = argv[i];
         if (word[0] != '-') break;
         if (i + 1 >= argc) fail(std::string("[ERROR]: Option ") + word + " needs a value.\n");
-        const char* value = argv[i + 1];
-        switch (word[1]) {
-            case 'c': {
-                const auto chosen = technique_of_choice(std::atoi(value));
-                if (!chosen) fail(bad_technique_message);
-                config.technique = chosen;
-                break;
-            }
-            case 'f':
-                config.instance_path = value;
-                open_into(config.instance_path, files.instance);
-                break;
-            case 'F':
-                config.shared_path = value;
-                open_into(config.shared_path, files.shared);
-                config.has_shared_file = true;
-                break;
-            case 'S': config.seed = std::atoi(value); break;
-            case 'T':
-                // An integer option: a fractional temperature loses its fraction.
-                config.annealing.start_temperature = static_cast<double>(std::atoi(value));
-                break;
-            case 'C': config.annealing.coolingRate = std::atof(value); break;
-            case 'I': config.annealing.maxIterations = std::atoi(value); break;
-            case 'U': config.stall_limit = std::atoi(value); break;
-            case 'j': config.parallel_runs = whole_number_of(value, 1, bad_parallel_runs_message); break;
-            case 'K':
-                config.checkpoint_seconds = whole_number_of(value, 0, "[ERROR]: Bad checkpoint interval.\n");
-                break;
-            case 'r': {
-                const int choice = whole_number_of(value, 0, "[ERROR]: Bad resume choice.\n");
-                if (choice > 1) fail("[ERROR]: Bad resume choice.\n");
-                config.resume = choice == 1;
-                break;
-            }
-            case 'G': config.budget.generations = whole_number_of(value, 0, bad_generation_budget_message); break;
-            case 'L': {
-                const auto seconds = decimal_seconds(value);
-                if (!seconds) fail(bad_time_budget_message);
-                config.budget.seconds = *seconds;
-                break;
-            }
-            case 'V': config.vehicles = whole_number_of(value, 1, bad_vehicles_message); break;
-            case 'A': {
-                const int choice = whole_number_of(value, 0, bad_trace_message);
-                if (choice > 1) fail(bad_trace_message);
-                config.anytime = choice == 1;
-                break;
-            }
-            default: break;  // unknown letters are skipped with their value
-        }
+        // Unknown letters are skipped with their value.
+        if (const SettingSpec* spec = setting_of(word[1])) read_setting(*spec, argv[i + 1], config, files);
     }
 }
 
@@ -192,34 +172,9 @@ void print_usage(OutputFile& out) {
         "discrete differential evolution with simulated annealing and local search.\n"
         "Every invocation makes ten runs, seeded 1 to 10.\n"
         "\n"
-        "Options (each takes exactly one value word):\n"
-        "  -c N     DE technique, required: 1 DE/rand/1/bin, 2 DE/rand/1/exp,\n"
-        "           3 DE/best/1/bin, 4 DE/best/1/exp\n"
-        "  -f PATH  instance file, required (CVRPLIB text, TYPE CVRP, EDGE_WEIGHT_TYPE EUC_2D)\n"
-        "  -F PATH  shared-route file, required (usually NAME_Gurobi.txt): the number of\n"
-        "           routes, one route per line, one residual capacity per line\n"
-        "  -V N     the fleet: N vehicle routes in every solution (default: the instance's\n"
-        "           COMMENT, or the k of its NAME, which in the X set is the least fleet)\n"
-        "  -S N     seed shown in the parameter block (default 1; the runs always use 1 to 10)\n"
-        "  -T N     start temperature, an integer (default 1)\n"
-        "  -C X     cooling rate per temperature level (default 0.95)\n"
-        "  -I N     generations per temperature level (default 110)\n"
-        "  -U N     temperature levels without improvement a run tolerates (default 100)\n"
-        "  -j N     runs side by side, each on a thread of its own (default: the\n"
-        "           machine's hardware threads, at most 10, as far as the CPU affinity and\n"
-        "           memory allow); the results are the same for every N. The run times are\n"
-        "           wall-clock times: more runs than free cores make them longer\n"
-        "  -K N     seconds between two checkpoints in ./output/FIXED.checkpoint (default\n"
-        "           300; 0: none), and one more on SIGINT or SIGTERM\n"
-        "  -r N     1: go on from ./output/FIXED.checkpoint when there is one, to the bytes\n"
-        "           of an invocation never stopped; 0 (default): start afresh, replacing it\n"
-        "  -G N     a run ends after the generation that brings its generations, the\n"
-        "           initial one included, to N, even within a temperature level (default\n"
-        "           0: no limit; 1: after the initial generation)\n"
-        "  -L N     a run ends once it has run N seconds (0.5: half a second), over every\n"
-        "           resume: at its next trial, with its last complete generation (default\n"
-        "           0: no limit); unlike -G, the results then depend on the machine's speed\n"
-        "  -A N     1: each run's best over time in ./output/FIXED_trace.csv (default 0)\n"
+        "Options (each takes exactly one value word):\n");
+    for (const SettingSpec& s : setting_table) out.write(s.help);
+    out.write(
         "Option words are read up to the first word that does not begin with '-';\n"
         "unknown options are skipped together with their value.\n"
         "\n"

@@ -28,6 +28,7 @@
 #include "model/solution_report.h"
 #include "python/bindings.h"
 #include "runs/driver.h"
+#include "runs/setting_fields.h"
 
 namespace varno::python {
 
@@ -368,13 +369,14 @@ std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, cons
     config.filename = problem->input.filename;
     config.fixedfilename = problem->input.fixedfilename;
     config.has_shared_file = true;
-    config.stall_limit = stall_limit;
-    config.parallel_runs = jobs;
-    config.annealing.start_temperature = start_temperature;
-    config.annealing.coolingRate = cooling_rate;
-    config.annealing.maxIterations = iterations;
-    config.budget.generations = max_generations;
-    config.budget.seconds = max_seconds;
+    const std::pair<const char*, double> keywords[] = {{"jobs", jobs},
+                                                       {"start_temperature", start_temperature},
+                                                       {"cooling_rate", cooling_rate},
+                                                       {"iterations", iterations},
+                                                       {"stall_limit", stall_limit},
+                                                       {"max_generations", max_generations},
+                                                       {"max_seconds", max_seconds}};
+    for (const auto& [keyword, value] : keywords) set_by_keyword(config, keyword, value);
     request.seeds = seeds;
     if (output_dir) request.folder = output_dir->string();
     check_solve_request(request);
@@ -451,8 +453,31 @@ void bind_map_palette(py::module_& m) {
 
 }  // namespace
 
+// The settings' table as solve's keywords read it, for the tests that each
+// keyword takes the command line's range.
+void bind_settings(py::module_& m) {
+    m.def("_settings", [] {
+        py::list rows;
+        for (const SettingSpec& s : setting_table) {
+            py::dict row;
+            row["letter"] = std::string(1, s.letter);
+            row["keyword"] = s.python ? py::object(py::str(s.python)) : py::object(py::none());
+            row["least"] = s.least;
+            row["most"] = s.most;
+            row["default"] = s.fallback;
+            row["required"] = s.required;
+            row["refusal"] = s.refusal ? py::object(py::str(s.refusal)) : py::object(py::none());
+            row["identity"] = s.identity;
+            row["campaign"] = s.campaign;
+            rows.append(row);
+        }
+        return rows;
+    });
+}
+
 void bind_solve(py::module_& m) {
     bind_map_palette(m);
+    bind_settings(m);
     py::class_<Status>(m, "Status", "A run at one of its moments, as solve's callback is given it.")
         .def_property_readonly(
             "seed", [](const Status& s) { return s.update.seed; }, "The seed of the run.")

@@ -18,29 +18,11 @@
 #include "runs/parallel_runs.h"
 #include "runs/parallelism.h"
 #include "runs/run_tally.h"
+#include "runs/setting_fields.h"
 
 namespace varno {
 
 namespace {
-
-CheckpointIdentity identity_of(const RunConfig& config, const Header& header, const InputFiles& files) {
-    CheckpointIdentity id;
-    id.technique = static_cast<int>(*config.technique) + 1;
-    id.seed = config.seed;
-    id.start_temperature = config.annealing.start_temperature;
-    id.coolingRate = config.annealing.coolingRate;
-    id.maxIterations = config.annealing.maxIterations;
-    id.stall_limit = config.stall_limit;
-    id.generation_budget = config.budget.generations;
-    id.time_budget = config.budget.seconds;
-    // -V of the file's own fleet is the invocation without -V.
-    if (header.vehicles_num != header.vehicles_read) id.vehicles = header.vehicles_num;
-    id.anytime = config.anytime ? 1 : 0;
-    id.filename = config.filename;
-    id.instance = files.instance_digest;
-    id.shared = files.shared_digest;
-    return id;
-}
 
 // Whether the summary file holds line already: an invocation stopped right
 // after writing it, and resumed.
@@ -79,7 +61,7 @@ void run_driver(const RunConfig& config, const ProblemInput& input, const InputF
     const CheckpointSite site(config.fixedfilename, "", config.anytime);
     std::string note;
     CheckpointStart start = open_checkpoints(site, config.resume, config.checkpoint_seconds > 0,
-                                             identity_of(config, input.instance.header, files), problem, note);
+                                             checkpoint_identity(config, input.instance.header, files), problem, note);
     if (!note.empty()) {
         std::fputs(note.c_str(), stderr);
         std::fflush(stderr);
@@ -132,13 +114,7 @@ void run_driver(const RunConfig& config, const ProblemInput& input, const InputF
 }
 
 void check_solve_request(const SolveRequest& request) {
-    const RunConfig& config = request.config;
-    if (!config.technique) throw FatalError(bad_technique_message);
-    if (config.parallel_runs < 0) throw FatalError(bad_parallel_runs_message);
-    if (config.budget.generations < 0) throw FatalError(bad_generation_budget_message);
-    // Not a number, or beyond what -L reads, is no budget.
-    if (!(config.budget.seconds >= 0 && config.budget.seconds < 2147483648.0))
-        throw FatalError(bad_time_budget_message);
+    check_keyword_settings(request.config);
     if (request.seeds.empty()) throw FatalError("[ERROR]: No seed to run.\n");
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/digest.h"
 #include "common/input_file.h"
+#include "common/setting_table.h"
 #include "evolution/annealing.h"
 #include "evolution/run_report.h"
 #include "evolution/technique.h"
@@ -30,15 +31,6 @@ struct RunConfig {
     bool resume = false;            // -r 1: go on from the checkpoint, when there is one
     bool anytime = false;           // -A 1: every run's trace file beside its output file
 };
-
-// The program's refusals of settings, the same whoever gives them (the
-// command line, the dialogue, the Python module).
-inline constexpr const char* bad_technique_message = "[ERROR]: Bad DE technique.\n";
-inline constexpr const char* bad_parallel_runs_message = "[ERROR]: Bad number of parallel runs.\n";
-inline constexpr const char* bad_generation_budget_message = "[ERROR]: Bad generation budget.\n";
-inline constexpr const char* bad_time_budget_message = "[ERROR]: Bad time budget.\n";
-inline constexpr const char* bad_vehicles_message = "[ERROR]: Bad number of vehicles.\n";
-inline constexpr const char* bad_trace_message = "[ERROR]: Bad trace choice.\n";
 
 // The input files, opened while the options are read, so that a file that
 // cannot be opened stops the program before later options are looked at.

@@ -85,6 +85,11 @@ TEST(CheckpointFile, WhyAFileIsNoCheckpoint) {
         edit(bytes);
         return bytes;
     };
+    // Whatever version this program writes: a new field of the identity moves it on.
+    const std::string reads = ", this program reads versions " + std::to_string(oldest_checkpoint_version) + " to " +
+                              std::to_string(checkpoint_version);
+    const std::string later_version = "version " + std::to_string(checkpoint_version + 1) + reads;
+    const std::string version_0 = "version 0" + reads;
     const struct {
         const char* name;
         std::string bytes;
@@ -99,8 +104,9 @@ TEST(CheckpointFile, WhyAFileIsNoCheckpoint) {
         {"a byte more", good + "x", "checksum"},
         {"a flipped bit inside", edited([](std::string& b) { b[b.size() / 2] ^= 1; }), "checksum"},
         {"a flipped bit in the checksum", edited([](std::string& b) { b.back() ^= 1; }), "checksum"},
-        {"a later version", edited([](std::string& b) { b[8] = 5; }), "version 5, this program reads versions 1 to 4"},
-        {"version 0", edited([](std::string& b) { b[8] = 0; }), "version 0, this program reads versions 1 to 4"},
+        {"a later version", edited([](std::string& b) { b[8] = static_cast<char>(checkpoint_version + 1); }),
+         later_version.c_str()},
+        {"version 0", edited([](std::string& b) { b[8] = 0; }), version_0.c_str()},
         {"a content length too long", testing::with_content_length_off(good, 1), "content length"},
         {"a content length too short", testing::with_content_length_off(good, -1), "content length"},
         {"the compressed content cut short",

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/file_lock.h"
+#include "common/setting_table.h"
 #include "common/text_format.h"
 #include "kit/campaign/child_process.h"
 #include "kit/campaign/job_log.h"
@@ -105,7 +106,7 @@ std::vector<std::string> job_options(const std::vector<std::string>& given, bool
     bool own_a = false;
     for (std::size_t i = 0; i < given.size() && !given[i].empty() && given[i][0] == '-'; i += 2) {
         const char letter = given[i].size() > 1 ? given[i][1] : '\0';
-        if (letter == 'c' || letter == 'f' || letter == 'F' || letter == 'r')
+        if (const SettingSpec* setting = setting_of(letter); setting != nullptr && !setting->campaign)
             throw UsageError{"the campaign sets " + given[i] + " itself: leave it out of the varno options"};
         if (i + 1 >= given.size()) throw UsageError{"the varno option " + given[i] + " needs a value"};
         own_j = own_j || letter == 'j';

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "common/setting_table.h"
 #include "kit/campaign_run.h"
 
 namespace varno {
@@ -434,6 +435,23 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 "the varno option -j takes a positive number of runs"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The options a campaign sets itself are those the settings' table keeps out
+// of a campaign's hands, every one of them.
+TEST(Campaign, RefusesEachOptionTheSettingsTableKeepsForItself) {
+    ScratchDir dir;
+    testing::add_instance(dir.path(), "P-n16-k8", testing::read_file(testing::data_path("P-n16-k8.vrp")), "P-n16-k8",
+                          true, false);
+    for (const SettingSpec& s : setting_table) {
+        if (s.campaign) continue;
+        const std::string option = std::string("-") + s.letter;
+        SCOPED_TRACE(option);
+        const KitResult run = dir.kit({"campaign", "--dir", "c", "P-n16-k8.vrp", "--", "-U", "1", option, "1"});
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_THAT(run.err, HasSubstr("the campaign sets " + option + " itself"));
+        EXPECT_FALSE(fs::exists(dir / "c/jobs.log"));
+    }
+}
 
 TEST(Campaign, WithoutParallelSaysHowToInstallIt) {
     ScratchDir dir;
