@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,14 +50,35 @@ namespace {
     throw FatalError("[ERROR]: Cannot resume from " + site.path + ": " + why + ".\n");
 }
 
-std::string read_whole(const std::string& path) {
-    InputFile in = open_for_reading(path);
-    if (!in) throw FatalError("[ERROR]: Cannot read " + path + ".\n");
+// The bytes of a file this program wrote beside its run files: a regular
+// file, not reached through a link, read no further than the length it had
+// when opened, so that a link planted at its name (to a device, a pipe, a
+// file elsewhere) is refused rather than read without end. Empty when there
+// is no such file; false when there is something else at the name.
+bool read_own_file(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    struct stat st {};
+    bool fine = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fine) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t have = 0;
+        while (have < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            have += static_cast<std::size_t>(n);
+        }
+        fine = have == bytes.size();
+    }
+    ::close(fd);
+    return fine;
+}
+
+std::string read_checkpoint(const CheckpointSite& site) {
     std::string bytes;
-    char chunk[1 << 16];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) bytes.append(chunk, n);
-    if (std::ferror(in.get())) throw FatalError("[ERROR]: Cannot read " + path + ".\n");
+    if (!read_own_file(site.path, bytes)) refuse(site, "it is not a regular file");
     return bytes;
 }
 
@@ -170,12 +192,21 @@ struct FinalFile {
 // The ends of the blocks other invocations noted, per run file.
 std::array<long long, run_file_count> blocks_of_others(const CheckpointSite& site) {
     std::array<long long, run_file_count> last{};
-    const InputFile in = open_for_reading(site.blocks_log_path);
-    if (!in) return last;
-    int index = 0;
-    long long end = 0;
-    while (std::fscanf(in.get(), "%d %lld", &index, &end) == 2)
-        if (index >= 0 && index < run_file_count) last[index] = std::max(last[index], end);
+    std::string notes;
+    if (!read_own_file(site.blocks_log_path, notes)) refuse(site, site.blocks_log_path + " is not a regular file");
+    // Each note is "INDEX END\n"; a torn last note (a full disk) is passed
+    // over, not the ones after it.
+    std::size_t at = 0;
+    while (at < notes.size()) {
+        std::size_t end_of_line = notes.find('\n', at);
+        if (end_of_line == std::string::npos) end_of_line = notes.size();
+        int index = -1;
+        long long end = 0;
+        const std::string line = notes.substr(at, end_of_line - at);
+        if (std::sscanf(line.c_str(), "%d %lld", &index, &end) == 2 && index >= 0 && index < run_file_count)
+            last[index] = std::max(last[index], end);
+        at = end_of_line + 1;
+    }
     return last;
 }
 
@@ -184,15 +215,10 @@ std::array<long long, run_file_count> blocks_of_others(const CheckpointSite& sit
 // what lies behind the checkpoint's length is this invocation's alone
 // (no block of another invocation noted there).
 std::vector<FinalFile> files_to_cut(const CheckpointSite& site, const Checkpoint& c) {
-    const std::array<long long, run_file_count> others = blocks_of_others(site);
     std::vector<FinalFile> cuts;
     for (int f = 0; f < run_file_count; ++f) {
         const std::string& path = site.final_paths[f];
         if (path.empty() || file_length(path) <= c.final_lengths[f]) continue;
-        if (others[f] > c.final_lengths[f])
-            refuse(site, path + " holds runs of another invocation written after it (" +
-                             std::to_string(others[f] - c.final_lengths[f]) +
-                             " bytes that cutting it back would lose)");
         const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) throw FatalError("[ERROR]: Cannot write " + path + ".\n");
         cuts.emplace_back(f, fd);
@@ -201,6 +227,17 @@ std::vector<FinalFile> files_to_cut(const CheckpointSite& site, const Checkpoint
             if (errno == EWOULDBLOCK) refuse(site, "another invocation is writing " + path);
             break;  // a file system without locks
         }
+    }
+    // Read only once every lock is held: another invocation notes a block
+    // while it still holds the file's lock, so every block finished before
+    // then is noted by now, and none can be added behind the notes read.
+    const std::array<long long, run_file_count> others = blocks_of_others(site);
+    for (const FinalFile& cut : cuts) {
+        const std::string& path = site.final_paths[cut.index];
+        if (others[cut.index] > c.final_lengths[cut.index])
+            refuse(site, path + " holds runs of another invocation written after it (" +
+                             std::to_string(others[cut.index] - c.final_lengths[cut.index]) +
+                             " bytes that cutting it back would lose)");
     }
     return cuts;
 }
@@ -254,7 +291,7 @@ CheckpointStart resume_from(const CheckpointSite& site, NameLock lock, const Che
                             const Problem& problem, std::string& note) {
     Checkpoint c;
     try {
-        c = decode_checkpoint(read_whole(site.path));
+        c = decode_checkpoint(read_checkpoint(site));
     } catch (const CheckpointUnreadable& why) {
         const std::string reason = why.what();
         if (reason == "cut short") refuse(site, "it is cut short");

@@ -88,11 +88,13 @@ bool RunFile::try_stream(int generation_offset) {
     return true;
 }
 
+// A block is noted while its file's lock is still held: a resume that holds
+// the lock has then read every note of the blocks before it.
 void RunFile::close_target() {
     const bool streamed = streaming_ && target_.is_open() && !final_path_.empty();
     if (streaming_ && target_.is_open()) final_length_ = target_.size();
-    target_.close();
     if (streamed) note_block();
+    target_.close();
 }
 
 void RunFile::note_blocks_in(const std::string& log, const std::string& name_lock, int index) {
@@ -120,8 +122,8 @@ bool RunFile::settle(int generation_offset, const std::function<bool()>& give_up
     final_start_ = final_.size();
     append_temporary(generation_offset);
     final_length_ = final_.size();
-    final_.close();
     note_block();
+    final_.close();
     return true;
 }
 

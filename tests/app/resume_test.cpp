@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -434,6 +435,35 @@ TEST(Resume, RefusedWithEveryFileUntouched) {
              run.files[report_index].length = inside;
          }),
          "it is damaged (file length)"},
+        // Something else at the checkpoint's name is never read: a link to a
+        // device without end once took all memory, a pipe would wait forever.
+        {"a link to a device at the checkpoint",
+         [&](const Scratch& d, std::vector<std::string>&) {
+             fs::remove(d.path() / checkpoint);
+             fs::create_symlink("/dev/zero", d.path() / checkpoint);
+         },
+         "it is not a regular file"},
+        {"a pipe at the checkpoint",
+         [&](const Scratch& d, std::vector<std::string>&) {
+             fs::remove(d.path() / checkpoint);
+             ASSERT_EQ(::mkfifo((d.path() / checkpoint).c_str(), 0600), 0);
+         },
+         "it is not a regular file"},
+        {"a link to the checkpoint's own bytes",
+         [&](const Scratch& d, std::vector<std::string>&) {
+             fs::rename(d.path() / checkpoint, d.path() / "elsewhere.checkpoint");
+             fs::create_symlink(d.path() / "elsewhere.checkpoint", d.path() / checkpoint);
+         },
+         "it is not a regular file"},
+        // A run file grown past the checkpoint must be cut back, and whether
+        // another invocation wrote there is read from its notes: a link there
+        // is refused as well.
+        {"a link to a device at the notes of other invocations",
+         [&](const Scratch& d, std::vector<std::string>&) {
+             testing::write_file(d.path() / "P-n16-k8_report.txt", d.read("P-n16-k8_report.txt") + "more\n");
+             fs::create_symlink("/dev/zero", d.path() / "output" / ".P-n16-k8.checkpoint.others");
+         },
+         "./output/.P-n16-k8.checkpoint.others is not a regular file"},
         {"a time no run spends", edited([](const Scratch&, Checkpoint& c) { first_finished(c).spend = std::nan(""); }),
          "it is damaged (run record)"},
         {"a negative generation count",
