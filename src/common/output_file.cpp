@@ -34,20 +34,8 @@ OutputFile::OutputFile(int fd, bool owns_fd, std::string name, std::size_t capac
       capacity_(capacity) {}
 
 OutputFile OutputFile::append(const std::string& path, std::size_t capacity) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, file_mode);
-    if (fd < 0) throw FatalError("[ERROR]: Cannot open " + path + " for appending.\n");
-    return OutputFile(fd, true, path, capacity, false);
-}
-
-OutputFile OutputFile::append_in_place(const std::string& path, std::size_t capacity) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, file_mode);
     if (fd < 0) throw FatalError("[ERROR]: Cannot open " + path + " for appending.\n");
-    return OutputFile(fd, true, path, capacity, false);
-}
-
-OutputFile OutputFile::create(const std::string& path, std::size_t capacity) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file_mode);
-    if (fd < 0) throw FatalError("[ERROR]: Cannot open " + path + " for writing.\n");
     return OutputFile(fd, true, path, capacity, false);
 }
 

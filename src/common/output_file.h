@@ -32,14 +32,10 @@ public:
         ~HandOverGuard() = default;
     };
 
-    // Opens path for appending, creating it when missing. Throws
-    // FatalError("[ERROR]: Cannot open PATH for appending.\n").
+    // Opens path for appending, creating it when missing, and refusing a
+    // symbolic link at path: what the program writes stays in its folder.
+    // Throws FatalError("[ERROR]: Cannot open PATH for appending.\n").
     static OutputFile append(const std::string& path, std::size_t capacity = default_capacity);
-    // The same, refusing a symbolic link at path (the run files: what they
-    // are given stays in their folder).
-    static OutputFile append_in_place(const std::string& path, std::size_t capacity = default_capacity);
-    // Opens path for writing from empty, for a temporary file.
-    static OutputFile create(const std::string& path, std::size_t capacity = default_capacity);
     // Writes to an already open descriptor that the caller keeps owning
     // (standard output). line_buffered: every complete line is handed over at
     // once, for a person watching a terminal.

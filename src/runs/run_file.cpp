@@ -20,7 +20,7 @@ RunFile::RunFile(const std::string& final_path, int run, bool renumbered, Tempor
       run_(run),
       renumbered_(renumbered),
       temporaries_(temporaries),
-      final_(OutputFile::append_in_place(final_path)) {}
+      final_(OutputFile::append(final_path)) {}
 
 RunFile::RunFile(bool keep_text)
     : run_(0),
@@ -43,7 +43,7 @@ void RunFile::divert() {
     // Leased before it bears its name: an invocation starting beside this one
     // removes the temporary files of these names that it can lease.
     lease_ = FileLease::create(temporary_path_);
-    target_ = OutputFile::append_in_place(temporary_path_);
+    target_ = OutputFile::append(temporary_path_);
     // A failure is the final file's, as far as the user can tell.
     target_.set_name(final_path_);
 }
@@ -51,7 +51,7 @@ void RunFile::divert() {
 void RunFile::adopt(const std::string& path, FileLease lease) {
     temporary_path_ = path;
     lease_ = std::move(lease);
-    target_ = OutputFile::append_in_place(path);
+    target_ = OutputFile::append(path);
     target_.set_name(final_path_);
 }
 

@@ -117,6 +117,31 @@ TEST(Limits, AFileSizeLimitIsAFailedWriteThatLeavesWholeLines) {
     }
 }
 
+// A link planted at the summary file or at a run file: the program writes
+// nothing through it, and the file it points at keeps every byte.
+TEST(Links, ALinkAtAFileTheProgramAppendsToIsRefused) {
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"output/all_final_output.csv", "[ERROR]: Cannot open ./output/all_final_output.csv for appending.\n"},
+        {"P-n16-k8_report.txt", "[ERROR]: Cannot write P-n16-k8_report.txt.\n"},
+        {"output/P-n16-k8_output_file.csv", "[ERROR]: Cannot write ./output/P-n16-k8_output_file.csv.\n"},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        Scratch dir;
+        Scratch elsewhere;
+        const fs::path precious = elsewhere.path() / "precious.txt";
+        testing::write_file(precious, "somebody's text\n");
+        fs::create_symlink(precious, dir.path() / name);
+        const pid_t pid = dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2"}), "console.out");
+        EXPECT_EQ(Scratch::wait_for(pid), 1);
+        EXPECT_EQ(last_line(dir.read("console.out")), message);
+        EXPECT_EQ(testing::read_file(precious), "somebody's text\n");
+    }
+}
+
 // Links planted at every name of a temporary file the program will make
 // (its process id is known once it runs: planted by the child itself before
 // it becomes the program), with the report's lock held so that the run
