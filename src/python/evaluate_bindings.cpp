@@ -41,7 +41,15 @@ std::vector<int> transfer_list(const Problem& p, const py::object& given) {
         return given.cast<std::vector<int>>();
     std::vector<int> out;
     for (const auto item : given.attr("items")()) {
-        const auto [c, route] = item.cast<std::pair<int, int>>();
+        std::pair<int, int> pair;
+        try {
+            pair = item.cast<std::pair<int, int>>();
+        } catch (const py::cast_error&) {
+            throw py::type_error("transfer_customers: a mapping of each transfer customer (an int) to its shared "
+                                 "route (an int), not " +
+                                 std::string(py::repr(item)));
+        }
+        const auto [c, route] = pair;
         if (c >= 1 && c < p.customers_num) {
             const int carried_by = p.shared->customer_route[static_cast<std::size_t>(c)];
             if (carried_by != SharedRoutes::no_route && carried_by != route)
@@ -128,21 +136,11 @@ void bind_evaluate(py::module_& m) {
     m.def(
         "read_solution",
         [](const std::filesystem::path& path) {
-            // Opened by Python, so that a file that cannot be read raises what open raises.
-            py::object file = py::module_::import("builtins").attr("open")(path, "rb");
-            std::string text;
-            try {
-                text = file.attr("read")().cast<std::string>();
-            } catch (...) {
-                file.attr("close")();
-                throw;
-            }
-            file.attr("close")();
-            std::vector<std::string> lines;
-            for (std::string_view line : kit::split_fields(text, '\n')) {
-                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-                lines.emplace_back(line);
-            }
+            // Opened by Python first, so that a file that cannot be opened raises what open
+            // raises; then read as varno-kit reads it, in blocks, so that a line without end
+            // (a device) is refused rather than read into memory.
+            py::module_::import("builtins").attr("open")(path, "rb").attr("close")();
+            const std::vector<std::string> lines = kit::read_lines(path.string());
             const kit::StatedSolution stated = kit::parse_cvrplib_solution(lines, path.string());
             py::list routes;
             for (const kit::StatedRoute& route : stated.routes) routes.append(py::cast(route.customers));

@@ -115,3 +115,15 @@ def test_read_solution_takes_a_plain_cvrplib_solution_and_names_a_bad_line(tmp_p
         varno.read_solution(bad)
     with pytest.raises(FileNotFoundError):
         varno.read_solution(tmp_path / "none.sol")
+    # A line without end is refused once it is longer than any line of a solution file, as
+    # varno-kit refuses it, rather than read into memory.
+    endless = tmp_path / "endless.sol"
+    endless.write_bytes(b"Route #1: " + b"1 " * (2**23 + 1))
+    with pytest.raises(varno.InputError, match=r"endless\.sol:1: a line longer than 16777216 bytes"):
+        varno.read_solution(endless)
+
+
+@pytest.mark.parametrize("mapping", [{1: None}, {1: "a"}, {"x": 1}], ids=["none", "text", "key"])
+def test_a_transfer_mapping_of_other_types_is_a_type_error(problem, result, mapping):
+    with pytest.raises(TypeError, match=r"^transfer_customers: a mapping of each transfer customer"):
+        varno.evaluate(problem, result.best.paths, mapping)
