@@ -18,8 +18,9 @@ rank() {
         evolution) echo 4 ;;
         checkpoint) echo 5 ;;
         runs) echo 6 ;;
-        app | kit) echo 7 ;;
-        python) echo 8 ;;
+        results) echo 7 ;;
+        app | kit) echo 8 ;;
+        python) echo 9 ;;
         *) echo -1 ;;
     esac
 }

@@ -11,7 +11,7 @@
 #include "common/version_info.h"
 #include "common/fatal_error.h"
 #include "kit/commands/command.h"
-#include "kit/records/input_error.h"
+#include "results/records/input_error.h"
 
 namespace varno::kit {
 

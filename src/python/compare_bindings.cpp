@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/campaign/jobs.h"
-#include "kit/report/runs_csv.h"
-#include "kit/report/study.h"
-#include "kit/report/study_stats.h"
+#include "results/campaign/jobs.h"
+#include "results/study/runs_csv.h"
+#include "results/study/study.h"
+#include "results/study/study_stats.h"
 #include "python/bindings.h"
 
 namespace varno::python {

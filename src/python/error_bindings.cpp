@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/fatal_error.h"
-#include "kit/records/input_error.h"
+#include "results/records/input_error.h"
 #include "python/bindings.h"
 
 namespace varno::python {

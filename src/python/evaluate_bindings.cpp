@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/records/cvrplib_solution.h"
-#include "kit/records/input_error.h"
-#include "kit/records/text_lines.h"
-#include "kit/records/solution_record.h"
+#include "results/records/cvrplib_solution.h"
+#include "results/records/input_error.h"
+#include "results/records/text_lines.h"
+#include "results/records/solution_record.h"
 #include "python/bindings.h"
 
 namespace varno::python {

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "kit/records/input_error.h"
+#include "results/records/input_error.h"
 
 extern char** environ;
 

@@ -17,8 +17,8 @@
 #include "common/digest.h"
 #include "common/version_info.h"
 #include "kit/campaign/child_process.h"
-#include "kit/records/input_error.h"
-#include "kit/records/output.h"
+#include "results/records/input_error.h"
+#include "results/records/output.h"
 
 namespace varno::kit {
 

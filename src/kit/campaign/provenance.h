@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/campaign/jobs.h"
+#include "results/campaign/jobs.h"
 
 namespace varno::kit {
 

@@ -1,6 +1,6 @@
 #include "kit/campaign/slurm_call.h"
 
-#include "kit/records/text_lines.h"
+#include "results/records/text_lines.h"
 
 namespace varno::kit {
 

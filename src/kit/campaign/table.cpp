@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "common/fatal_error.h"
-#include "kit/campaign/locks.h"
-#include "kit/draw/solution_map.h"
-#include "kit/records/input_error.h"
-#include "kit/records/output.h"
-#include "kit/records/problem_files.h"
-#include "kit/records/solution_record.h"
-#include "kit/records/summary_line.h"
+#include "results/campaign/locks.h"
+#include "results/draw/solution_map.h"
+#include "results/records/input_error.h"
+#include "results/records/output.h"
+#include "results/records/problem_files.h"
+#include "results/records/solution_record.h"
+#include "results/records/summary_line.h"
 
 namespace varno::kit {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/campaign/jobs.h"
-#include "kit/campaign/results.h"
+#include "results/campaign/jobs.h"
+#include "results/campaign/results.h"
 
 namespace varno::kit {
 

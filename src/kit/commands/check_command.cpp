@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "kit/commands/command.h"
-#include "kit/records/output.h"
-#include "kit/records/problem_files.h"
-#include "kit/records/solution_record.h"
-#include "kit/records/solution_source.h"
+#include "results/records/output.h"
+#include "results/records/problem_files.h"
+#include "results/records/solution_record.h"
+#include "results/records/solution_source.h"
 
 namespace varno::kit {
 

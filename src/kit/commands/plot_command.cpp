@@ -6,11 +6,11 @@
 #include <string>
 
 #include "kit/commands/command.h"
-#include "kit/draw/solution_map.h"
-#include "kit/records/output.h"
-#include "kit/records/problem_files.h"
-#include "kit/records/solution_record.h"
-#include "kit/records/solution_source.h"
+#include "results/draw/solution_map.h"
+#include "results/records/output.h"
+#include "results/records/problem_files.h"
+#include "results/records/solution_record.h"
+#include "results/records/solution_source.h"
 
 namespace varno::kit {
 

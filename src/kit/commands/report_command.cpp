@@ -10,7 +10,7 @@
 #include "kit/campaign/slurm_queue.h"
 #include "kit/commands/command.h"
 #include "kit/report/report.h"
-#include "kit/report/runs_csv.h"
+#include "results/study/runs_csv.h"
 
 namespace varno::kit {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "kit/draw/palette.h"
+#include "results/draw/palette.h"
 
 namespace varno::kit {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kit/draw/palette.h"
-#include "kit/draw/svg.h"
+#include "results/draw/palette.h"
+#include "results/draw/svg.h"
 #include "kit/draw/ticks.h"
 
 namespace varno::kit {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "kit/draw/palette.h"
+#include "results/draw/palette.h"
 #include "kit/draw/step_plot.h"
-#include "kit/draw/svg.h"
+#include "results/draw/svg.h"
 #include "kit/draw/ticks.h"
 
 namespace varno::kit {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kit/records/convergence_log.h"
+#include "results/records/convergence_log.h"
 
 namespace varno::kit {
 

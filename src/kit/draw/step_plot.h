@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/draw/svg.h"
+#include "results/draw/svg.h"
 
 namespace varno::kit {
 

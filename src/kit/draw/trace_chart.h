@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/records/trace_file.h"
+#include "results/records/trace_file.h"
 
 namespace varno::kit {
 

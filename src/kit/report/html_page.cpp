@@ -13,10 +13,10 @@
 #include "kit/draw/ecdf_chart.h"
 #include "kit/draw/performance_profile.h"
 #include "kit/draw/rank_diagram.h"
-#include "kit/draw/svg.h"
-#include "kit/records/convergence_log.h"
-#include "kit/records/input_error.h"
-#include "kit/records/summary_line.h"
+#include "results/draw/svg.h"
+#include "results/records/convergence_log.h"
+#include "results/records/input_error.h"
+#include "results/records/summary_line.h"
 
 namespace varno::kit {
 

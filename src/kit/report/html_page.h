@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "kit/campaign/jobs.h"
-#include "kit/report/study_stats.h"
+#include "results/campaign/jobs.h"
+#include "results/study/study_stats.h"
 
 namespace varno::kit {
 

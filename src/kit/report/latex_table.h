@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kit/campaign/provenance.h"
-#include "kit/report/study_stats.h"
+#include "results/study/study_stats.h"
 
 namespace varno::kit {
 

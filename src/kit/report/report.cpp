@@ -1,12 +1,12 @@
 #include "kit/report/report.h"
 
 #include "common/clock.h"
-#include "kit/records/output.h"
+#include "results/records/output.h"
 #include "kit/report/html_page.h"
 #include "kit/report/latex_table.h"
-#include "kit/report/runs_csv.h"
-#include "kit/report/study.h"
-#include "kit/report/study_stats.h"
+#include "results/study/runs_csv.h"
+#include "results/study/study.h"
+#include "results/study/study_stats.h"
 
 namespace varno::kit {
 

@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "kit/campaign/jobs.h"
-#include "kit/campaign/results.h"
+#include "results/campaign/jobs.h"
+#include "results/campaign/results.h"
 
 namespace varno::kit {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/campaign/job_log.h"
-#include "kit/campaign/results.h"
+#include "results/campaign/results.h"
 #include "kit/campaign/slurm_queue.h"
 #include "kit/campaign_run.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "kit/kit_run.h"
-#include "kit/records/convergence_log.h"
-#include "kit/records/run_file.h"
+#include "results/records/convergence_log.h"
+#include "results/records/solution_runs.h"
 #include "support/text.h"
 
 namespace varno {

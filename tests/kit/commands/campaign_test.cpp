@@ -17,9 +17,9 @@
 #include <future>
 #include <thread>
 
-#include "kit/campaign/locks.h"
+#include "results/campaign/locks.h"
 #include "kit/campaign_run.h"
-#include "kit/records/summary_line.h"
+#include "results/records/summary_line.h"
 #include "kit/report/report_tools.h"
 
 extern char** environ;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "kit/kit_run.h"
-#include "kit/records/run_file.h"
+#include "results/records/solution_runs.h"
 #include "kit/report/report_tools.h"
 #include "support/text.h"
 

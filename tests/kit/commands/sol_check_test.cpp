@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kit/kit_run.h"
-#include "kit/records/summary_line.h"
+#include "results/records/summary_line.h"
 #include "support/fixtures.h"
 #include "support/text.h"
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "kit/draw/svg.h"
+#include "results/draw/svg.h"
 #include "kit/kit_run.h"
 
 namespace varno::kit {

@@ -18,8 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/report/report_tools.h"
-#include "kit/report/runs_csv.h"
-#include "kit/report/study_stats.h"
+#include "results/study/runs_csv.h"
+#include "results/study/study_stats.h"
 
 namespace varno::testing {
 namespace {

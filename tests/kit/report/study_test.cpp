@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/campaign/jobs.h"
+#include "results/campaign/jobs.h"
 #include "kit/kit_run.h"
-#include "kit/records/input_error.h"
-#include "kit/records/run_file.h"
-#include "kit/report/study.h"
+#include "results/records/input_error.h"
+#include "results/records/solution_runs.h"
+#include "results/study/study.h"
 #include "support/text.h"
 
 namespace varno::testing {
