@@ -24,7 +24,7 @@
 #include "results/campaign/jobs.h"
 #include "results/campaign/locks.h"
 #include "kit/campaign/parallel_call.h"
-#include "kit/campaign/provenance.h"
+#include "results/campaign/provenance.h"
 #include "kit/campaign/slurm_call.h"
 #include "kit/campaign/slurm_queue.h"
 #include "kit/campaign/slurm_time.h"

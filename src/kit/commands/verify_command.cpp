@@ -22,7 +22,7 @@
 #include "common/text_format.h"
 #include "kit/campaign/child_process.h"
 #include "results/campaign/jobs.h"
-#include "kit/campaign/provenance.h"
+#include "results/campaign/provenance.h"
 #include "kit/campaign/rerun_check.h"
 #include "kit/commands/command.h"
 #include "results/records/input_error.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kit/campaign/provenance.h"
+#include "results/campaign/provenance.h"
 #include "results/study/study_stats.h"
 
 namespace varno::kit {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "results/campaign/jobs.h"
-#include "kit/campaign/provenance.h"
+#include "results/campaign/provenance.h"
 #include "results/campaign/results.h"
 #include "results/records/proved_value.h"
 #include "results/records/solution_runs.h"

@@ -1,4 +1,4 @@
-#include "kit/campaign/provenance.h"
+#include "results/campaign/provenance.h"
 
 #include <sys/utsname.h>
 
