@@ -4,30 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "results/campaign/campaign_state.h"
 #include "results/campaign/jobs.h"
 #include "results/campaign/results.h"
 
 namespace varno::kit {
-
-// A finished job: its row, from its summary line.
-struct FinishedRow {
-    std::size_t job = 0;  // in the job list
-    ResultRow row;
-    std::string summary_line;
-};
-
-// Where every job of a campaign stands.
-struct CampaignState {
-    std::vector<CampaignJob> jobs;          // the job list
-    std::vector<FinishedRow> finished;      // in job order
-    std::vector<UnfinishedJob> unfinished;  // failed ones with their reason, then the rest, in job order
-};
-
-// Reads the job list, the summary line of every finished job (with the
-// best-known value of its instance) and where each other job stands (see
-// where_job_stands). Throws InputError when the job list cannot be read or a
-// summary line does not read as one.
-CampaignState read_campaign_state(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held);
 
 struct TableOutcome {
     int jobs = 0;
@@ -43,12 +24,6 @@ struct TableOutcome {
 // left out with a warning on standard error. Throws InputError when the job
 // list cannot be read or a result file written.
 TableOutcome write_campaign_table(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held = {});
-
-// Where a job stands that has no summary line in its finished folder: held
-// by a Slurm task (held, by job key, as squeue tells), running here (its lock
-// is held), interrupted (its running folder is there), failed, or not started.
-UnfinishedJob where_job_stands(const CampaignJob& job, const std::string& finished,
-                               const std::map<std::string, UnfinishedJob>& held);
 
 // The SVG map of the best solution on a finished job's summary line, drawn
 // with the shared-route file the job ran with. Throws InputError or

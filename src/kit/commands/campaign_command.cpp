@@ -25,6 +25,7 @@
 #include "results/campaign/locks.h"
 #include "kit/campaign/parallel_call.h"
 #include "results/campaign/provenance.h"
+#include "kit/campaign/collect_provenance.h"
 #include "kit/campaign/slurm_call.h"
 #include "kit/campaign/slurm_queue.h"
 #include "kit/campaign/slurm_time.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "results/draw/svg.h"
+#include "results/study/steps.h"
 
 namespace varno::kit {
 
@@ -22,13 +23,6 @@ struct StepPlot {
 
     double px(double x) const;  // x clamped into [x_low, x_high]
     double py(double y) const;
-};
-
-// A step function: value[k] holds from x[k] to x[k + 1], the last one up to
-// x_end. Empty when there is no step.
-struct Steps {
-    std::vector<double> x;
-    std::vector<double> value;
 };
 
 // One line of a step chart.

@@ -40,10 +40,6 @@ inline std::string provenance_file(const CampaignFolder& folder) { return folder
 // The SHA-256 of a file in hexadecimal; empty when it cannot be read.
 std::string file_sha256(const std::string& path);
 
-// Asks varno for its --version and this host for the rest.
-Provenance collect_provenance(const std::string& varno, const std::vector<std::string>& varno_options,
-                              const std::vector<CampaignJob>& jobs);
-
 // Writes provenance.json unless the folder holds one already: it tells of
 // the campaign that started the study, not of the one that went on with it.
 // Throws InputError.

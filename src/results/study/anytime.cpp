@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kit/draw/box_plot.h"
+#include "results/study/statistics.h"
 
 namespace varno::kit {
 

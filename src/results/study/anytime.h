@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/draw/step_plot.h"
 #include "results/records/trace_file.h"
+#include "results/study/steps.h"
 #include "results/study/study.h"
 
 namespace varno::kit {

@@ -21,6 +21,10 @@ struct TestResult {
 // 'average').
 std::vector<double> average_ranks(const std::vector<double>& values);
 
+// The q-quantile (0..1) of sorted values by linear interpolation, as
+// numpy's percentile.
+double quantile(const std::vector<double>& sorted, double q);
+
 // Two-sided Mann-Whitney U of x against y (mannwhitneyu): the statistic is
 // U of x; the p-value is exact when either sample has at most 8 values and
 // no value is tied, else from the normal approximation with tie and

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "kit/campaign/table.h"
+#include "results/campaign/campaign_state.h"
 #include "results/records/input_error.h"
 #include "results/records/summary_line.h"
 #include "results/records/text_lines.h"
