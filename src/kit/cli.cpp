@@ -15,6 +15,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 int run_kit(int argc, const char* const* argv) {
     CLI::App kit("Companion tools for varno: make shared-route files, export, check and draw solutions.", "varno-kit");
     kit.require_subcommand(1);

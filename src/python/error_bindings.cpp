@@ -63,7 +63,7 @@ void bind_errors(py::module_& m) {
             raise_unopened(error, missing_file_error);
         } catch (const FatalError& error) {
             PyErr_SetString(input_error.ptr(), message_of(error).c_str());
-        } catch (const kit::InputError& error) {
+        } catch (const results::InputError& error) {
             PyErr_SetString(input_error.ptr(), message_of(error).c_str());
         }
     });

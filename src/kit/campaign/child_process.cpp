@@ -22,6 +22,8 @@ extern char** environ;
 
 namespace varno::kit {
 
+using namespace results;
+
 namespace {
 
 volatile std::sig_atomic_t signal_seen = 0;

@@ -14,6 +14,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 namespace {
 
 void add_input(std::vector<InputChecksum>& inputs, const std::string& role, const std::string& path) {

@@ -9,7 +9,7 @@
 namespace varno::kit {
 
 // Asks varno for its --version and this host for the rest.
-Provenance collect_provenance(const std::string& varno, const std::vector<std::string>& varno_options,
-                              const std::vector<CampaignJob>& jobs);
+results::Provenance collect_provenance(const std::string& varno, const std::vector<std::string>& varno_options,
+                              const std::vector<results::CampaignJob>& jobs);
 
 }  // namespace varno::kit

@@ -7,6 +7,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 namespace {
 
 // parallel's own first line; parallel skips the first line of a log it

@@ -4,6 +4,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 const char* const batch_script =
     "#!/bin/sh\n"
     "# One task of a varno-kit campaign: varno-kit run-job in this shell's place,\n"

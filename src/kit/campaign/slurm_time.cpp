@@ -8,6 +8,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 namespace {
 
 // Every invocation makes ten runs.

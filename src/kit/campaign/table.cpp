@@ -16,6 +16,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 namespace fs = std::filesystem;
 
 namespace {

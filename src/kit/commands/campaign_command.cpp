@@ -38,6 +38,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/commands/command.h"
+#include "kit/commands/options.h"
 #include "kit/draw/convergence_chart.h"
 #include "kit/draw/trace_chart.h"
 #include "results/records/convergence_log.h"
@@ -18,6 +19,8 @@
 #include "results/records/trace_file.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

@@ -14,6 +14,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 namespace {
 
 struct ReportOptions {

@@ -37,6 +37,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "kit/commands/command.h"
+#include "kit/commands/options.h"
 #include "results/records/cvrplib_solution.h"
 #include "results/records/input_error.h"
 #include "results/records/output.h"
 #include "results/records/problem_files.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "input/names.h"
 #include "kit/commands/command.h"
+#include "kit/commands/options.h"
 #include "results/records/cvrplib_solution.h"
 #include "results/records/input_error.h"
 #include "results/records/output.h"
@@ -18,6 +19,8 @@
 #include "results/records/trace_file.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

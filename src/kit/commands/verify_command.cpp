@@ -30,6 +30,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -8,6 +8,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 std::string draw_anytime_chart(const std::vector<GapSeries>& series, double horizon, const std::string& title) {
     if (!(horizon > 0)) throw std::logic_error("an anytime chart needs a positive horizon");
     double first = horizon;

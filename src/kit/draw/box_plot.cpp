@@ -10,6 +10,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 namespace {
 
 constexpr double width = 640;

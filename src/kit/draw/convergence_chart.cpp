@@ -11,6 +11,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 namespace {
 
 constexpr ChartFrame frame{150};

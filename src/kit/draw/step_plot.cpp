@@ -8,6 +8,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 namespace {
 
 constexpr ChartFrame step_frame{};

@@ -29,14 +29,14 @@ struct StepPlot {
 struct StepSeries {
     std::string label;
     int colour = 0;  // the palette's series
-    Steps steps;
+    results::Steps steps;
 };
 
 // The staircase of steps as polyline points.
-std::string staircase(const StepPlot& plot, const Steps& steps, double x_end);
+std::string staircase(const StepPlot& plot, const results::Steps& steps, double x_end);
 
 // A closed polygon between two staircases over the same x (a band).
-std::string band_points(const StepPlot& plot, const Steps& lower, const Steps& upper, double x_end);
+std::string band_points(const StepPlot& plot, const results::Steps& lower, const results::Steps& upper, double x_end);
 
 // The frame the 800 x 480 line charts share (the step charts and the
 // convergence chart): the plot area's edges in the picture's units, with
@@ -58,23 +58,23 @@ struct Tick {
 // The SVG writer with a frame drawn: background, title (id="title"), grid
 // and frame (id="axes"), tick labels (id="tick-labels"), axis labels
 // (id="x-label", id="y-label"), inside a <g> that finish_chart closes.
-SvgWriter start_chart(const ChartFrame& frame, const std::string& title, const std::vector<Tick>& x_ticks,
+results::SvgWriter start_chart(const ChartFrame& frame, const std::string& title, const std::vector<Tick>& x_ticks,
                       const std::vector<Tick>& y_ticks, const std::string& x_label, const std::string& y_label);
 // Closes the caller's series <g>, draws the legend (<g id="legend">: a line
 // in each series' palette colour and its label), closes the frame and hands
 // the document over.
-std::string finish_chart(SvgWriter& svg, const ChartFrame& frame, const std::vector<std::string>& labels,
+std::string finish_chart(results::SvgWriter& svg, const ChartFrame& frame, const std::vector<std::string>& labels,
                          const std::vector<int>& colours);
 
 // The SVG writer with the frame drawn: background, title (id="title"), grid
 // and frame (id="axes"), tick labels (id="tick-labels"), axis labels
 // (id="x-label", id="y-label"), inside a <g> that finish_step_plot closes.
 // The caller opens a <g> for its series and draws them in between.
-SvgWriter start_step_plot(const StepPlot& plot);
+results::SvgWriter start_step_plot(const StepPlot& plot);
 // Closes the caller's series <g>, draws the legend (<g id="legend">: a line
 // in each series' palette colour and its label), closes the frame and hands
 // the document over.
-std::string finish_step_plot(SvgWriter& svg, const std::vector<std::string>& labels, const std::vector<int>& colours);
+std::string finish_step_plot(results::SvgWriter& svg, const std::vector<std::string>& labels, const std::vector<int>& colours);
 
 // A whole step chart of one staircase per series up to x_end, each a
 // <polyline class="line_class">, in <g id="techniques">, with the legend.

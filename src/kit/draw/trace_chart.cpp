@@ -9,6 +9,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 std::string draw_trace_chart(const std::vector<RunTrace>& runs, const std::string& title) {
     if (runs.empty()) throw std::logic_error("a trace chart needs a run");
     double longest = 0;

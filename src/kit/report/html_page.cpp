@@ -20,6 +20,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 namespace {
 
 constexpr const char* style =

@@ -10,6 +10,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 ReportFiles report_files(const CampaignFolder& folder, const std::string& html) {
     return {folder.dir + "/runs.csv", folder.dir + "/stats.json", html.empty() ? folder.dir + "/report.html" : html,
             folder.dir + "/results.tex"};

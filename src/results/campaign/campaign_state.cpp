@@ -4,7 +4,7 @@
 
 #include "results/campaign/locks.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace fs = std::filesystem;
 
@@ -45,4 +45,4 @@ CampaignState read_campaign_state(const CampaignFolder& folder, const std::map<s
     return state;
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -7,7 +7,7 @@
 #include "results/campaign/jobs.h"
 #include "results/campaign/results.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 // A finished job: its row, from its summary line.
 struct FinishedRow {
@@ -35,4 +35,4 @@ CampaignState read_campaign_state(const CampaignFolder& folder, const std::map<s
 UnfinishedJob where_job_stands(const CampaignJob& job, const std::string& finished,
                                const std::map<std::string, UnfinishedJob>& held);
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -14,7 +14,7 @@
 #include "results/records/summary_line.h"
 #include "results/records/text_lines.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace fs = std::filesystem;
 
@@ -136,4 +136,4 @@ std::string failure_of(const std::string& finished_folder) {
     }
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

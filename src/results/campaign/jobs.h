@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace varno::kit {
+namespace varno::results {
 
 // One job of a campaign: one technique on one instance, in a folder of its
 // own so that no two jobs append to the same report file.
@@ -83,4 +83,4 @@ bool holds_checkpoint(const std::string& running_folder);
 // has finished since.
 std::string failure_of(const std::string& finished_folder);
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -48,4 +48,4 @@ long job_holder(const std::string& lock_path) {
     return held && range.l_pid > 0 ? static_cast<long>(range.l_pid) : 0;
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

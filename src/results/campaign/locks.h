@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace varno::kit {
+namespace varno::results {
 
 // The lock a job holds on its lock file while it runs, so that no job runs
 // twice at once, whoever starts it (GNU parallel, a Slurm task, a requeued
@@ -31,4 +31,4 @@ bool job_running(const std::string& lock_path);
 // none does (or the holder is on another host: the number is not one here).
 long job_holder(const std::string& lock_path);
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -7,7 +7,7 @@
 #include "results/records/input_error.h"
 #include "results/records/output.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
@@ -78,4 +78,4 @@ std::optional<Provenance> read_provenance(const CampaignFolder& folder) {
     }
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -7,7 +7,7 @@
 
 #include "results/campaign/jobs.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 // An input file of a study and its SHA-256, as sha256sum prints it.
 struct InputChecksum {
@@ -51,4 +51,4 @@ nlohmann::ordered_json provenance_json(const Provenance& provenance);
 // older varno-kit). Throws InputError when it cannot be read as one.
 std::optional<Provenance> read_provenance(const CampaignFolder& folder);
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -10,7 +10,7 @@
 #include "results/records/summary_line.h"
 #include "results/records/text_lines.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -230,4 +230,4 @@ std::string results_markdown(const std::vector<ResultRow>& rows, const std::vect
     return text;
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -5,7 +5,7 @@
 
 #include "results/campaign/jobs.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 // The columns of results.csv, in order.
 inline constexpr const char* results_header =
@@ -76,4 +76,4 @@ std::string state_text(const UnfinishedJob& job);
 std::string results_markdown(const std::vector<ResultRow>& rows, const std::vector<InstanceBest>& bests,
                              const std::vector<UnfinishedJob>& unfinished);
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::string series_colour(int k) {
     return hsl_colour(hue, 0.65, k % 2 ? 0.42 : 0.55);
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

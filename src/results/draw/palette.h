@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace varno::kit {
+namespace varno::results {
 
 // The colour of the k-th series (from 0) as "#rrggbb": ten well-separated
 // colours first, then hues a golden angle apart, so that neighbouring series
@@ -14,4 +14,4 @@ std::string series_colour(int k);
 inline constexpr const char* shared_grey = "#b8b8b8";
 inline constexpr const char* tie_grey = "#555555";
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -7,7 +7,7 @@
 #include "results/draw/palette.h"
 #include "results/draw/svg.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -296,4 +296,4 @@ std::string draw_solution_map(const Problem& problem, const std::string& instanc
     return svg.finish();
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

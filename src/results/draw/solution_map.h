@@ -5,7 +5,7 @@
 #include "results/records/solution_record.h"
 #include "model/problem.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 // An SVG map of a priced solution: the shared routes faint in the background,
 // each vehicle path in its own colour, one marker per customer (transfer
@@ -22,4 +22,4 @@ namespace varno::kit {
 std::string draw_solution_map(const Problem& problem, const std::string& instance_name, const SolutionRecord& record,
                               const Pricing& pricing);
 
-}  // namespace varno::kit
+}  // namespace varno::results

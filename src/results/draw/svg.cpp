@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -156,4 +156,4 @@ std::string SvgWriter::finish() {
     return done;
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace varno::kit {
+namespace varno::results {
 
 // One attribute of an element. The value is raw text: the writer escapes it.
 struct Attribute {
@@ -50,4 +50,4 @@ std::string xml_escaped(std::string_view text);
 // ("12", "3.5", "-0.25"); the same value always gives the same text.
 std::string number(double value);
 
-}  // namespace varno::kit
+}  // namespace varno::results

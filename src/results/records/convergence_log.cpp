@@ -7,7 +7,7 @@
 #include "results/records/input_error.h"
 #include "results/records/text_lines.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::vector<InvocationLog> read_convergence_log(const std::string& path) {
     return parse_convergence_log(read_lines(path), path);
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace varno::kit {
+namespace varno::results {
 
 // One run's block of a FIXED_output_file.csv.
 struct RunLog {
@@ -41,4 +41,4 @@ std::vector<InvocationLog> parse_convergence_log(const std::vector<std::string>&
 
 std::vector<InvocationLog> read_convergence_log(const std::string& path);
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -9,7 +9,7 @@
 #include "results/records/input_error.h"
 #include "results/records/text_lines.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -212,4 +212,4 @@ std::string program_instance_text(const CvrplibInstance& instance, int fleet, lo
     return text;
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

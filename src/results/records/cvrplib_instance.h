@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace varno::kit {
+namespace varno::results {
 
 // A CVRP instance in the CVRPLIB (TSPLIB) format as the field's tools write
 // it: "KEY : VALUE" lines in any order, keys the program's reader does not
@@ -43,4 +43,4 @@ std::optional<int> fleet_of(const CvrplibInstance& instance);
 // else 0.
 long long best_value_of(const CvrplibInstance& instance);
 
-}  // namespace varno::kit
+}  // namespace varno::results

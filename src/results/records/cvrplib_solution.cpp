@@ -5,7 +5,7 @@
 #include "results/records/input_error.h"
 #include "results/records/text_lines.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::string cvrplib_text(const SolutionRecord& record, const Pricing& pricing, i
                                    pricing.transfer_cars);
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -6,7 +6,7 @@
 #include "results/records/solution_record.h"
 #include "results/records/stated_solution.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 // Reads a solution in the CVRPLIB format:
 //   Route #1: 21 31 19
@@ -31,4 +31,4 @@ std::string format_cvrplib_solution(const std::vector<std::vector<int>>& routes,
 // computed cost, the transfer customers and the transfer cars.
 std::string cvrplib_text(const SolutionRecord& record, const Pricing& pricing, int customers_num);
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -1,6 +1,6 @@
 #include "results/records/input_error.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -20,4 +20,4 @@ std::string located(const std::string& path, long line, const std::string& messa
 InputError::InputError(const std::string& path, long line, const std::string& message)
     : std::runtime_error(located(path, line, message)) {}
 
-}  // namespace varno::kit
+}  // namespace varno::results

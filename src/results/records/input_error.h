@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace varno::kit {
+namespace varno::results {
 
 // A problem with one of the files the user gave: the program prints the
 // message, which names the file and, where it is known, the line
@@ -14,4 +14,4 @@ public:
     InputError(const std::string& path, long line, const std::string& message);
 };
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -1,16 +1,11 @@
 #include "results/records/output.h"
 
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 
 #include "results/records/input_error.h"
 
-namespace varno::kit {
-
-void add_output_option(CLI::App& command, std::string& path) {
-    command.add_option("-o,--output", path, "Write to FILE instead of standard output")->option_text("FILE");
-}
+namespace varno::results {
 
 void write_output(const std::string& path, const std::string& text) {
     if (path.empty() || path == "-") {
@@ -32,4 +27,4 @@ void replace_output(const std::string& path, const std::string& text) {
     if (error) throw InputError(path, 0, "cannot write: " + error.message());
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -10,7 +10,7 @@
 #include "input/names.h"
 #include "results/records/input_error.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::unique_ptr<ProblemFiles> load_problem(const std::string& instance_path, con
     return files;
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -7,7 +7,7 @@
 #include "input/shared_routes.h"
 #include "model/problem.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 // An instance as the solver reads it, with the transfer price the solver
 // uses when a shared-route file is given.
@@ -42,4 +42,4 @@ int instance_nodes(const std::string& path);
 std::unique_ptr<ProblemFiles> load_problem(const std::string& instance_path, const std::string& shared_path,
                                            int fleet = 0);
 
-}  // namespace varno::kit
+}  // namespace varno::results

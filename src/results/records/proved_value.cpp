@@ -8,7 +8,7 @@
 #include "results/records/input_error.h"
 #include "results/records/text_lines.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace fs = std::filesystem;
 
@@ -68,4 +68,4 @@ std::optional<ProvedValue> read_proved_value(const std::string& instance_path) {
     return parse_proved_value(text, path);
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

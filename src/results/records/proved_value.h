@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace varno::kit {
+namespace varno::results {
 
 // What varno-exact proved about an instance, from NAME.opt beside it: the
 // optimum, or a lower bound when the search stopped before its proof, and the
@@ -25,4 +25,4 @@ ProvedValue parse_proved_value(const std::string& text, const std::string& path)
 // The proved value beside an instance file; none when there is no NAME.opt.
 std::optional<ProvedValue> read_proved_value(const std::string& instance_path);
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -7,7 +7,7 @@
 #include "results/records/input_error.h"
 #include "model/evaluate.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -168,4 +168,4 @@ std::vector<int> transfer_customers_of(const Solution& s, int customers_num) {
     return out;
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

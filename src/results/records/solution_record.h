@@ -7,7 +7,7 @@
 #include "model/problem.h"
 #include "model/solution.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 // The solver's own solution record built from a stated solution and priced
 // with the solver's own objective (evaluate), so that a cost checked here is
@@ -89,4 +89,4 @@ std::vector<std::vector<int>> route_paths(const Solution& s);
 // The record's transfer customers in increasing order.
 std::vector<int> transfer_customers_of(const Solution& s, int customers_num);
 
-}  // namespace varno::kit
+}  // namespace varno::results

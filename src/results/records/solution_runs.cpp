@@ -5,13 +5,13 @@
 #include "results/records/input_error.h"
 #include "results/records/text_lines.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
 // "Total_Time :, MS, ms,Total_Time :, S, s,Total_generation :, G,avg once
 // generation=, A, s" gives S and G.
-void read_totals(std::string_view line, RunResult& run, const std::string& path, long number) {
+void read_totals(std::string_view line, SolutionRun& run, const std::string& path, long number) {
     const std::vector<std::string_view> fields = split_fields(line, ',');
     long long generations = 0;
     if (fields.size() < 8 || trimmed(fields[3]) != "Total_Time :" || trimmed(fields[6]) != "Total_generation :" ||
@@ -21,15 +21,15 @@ void read_totals(std::string_view line, RunResult& run, const std::string& path,
     run.generations = generations;
 }
 
-void check_complete(const RunResult& run, bool has_cost, bool has_totals, const std::string& path) {
+void check_complete(const SolutionRun& run, bool has_cost, bool has_totals, const std::string& path) {
     if (!has_cost) throw InputError(path, run.line, "the run has no 'Cost:' line");
     if (!has_totals) throw InputError(path, run.line, "the run has no totals line: the file is cut short");
 }
 
 }  // namespace
 
-std::vector<RunResult> parse_run_file(const std::vector<std::string>& lines, const std::string& path) {
-    std::vector<RunResult> runs;
+std::vector<SolutionRun> parse_solution_runs(const std::vector<std::string>& lines, const std::string& path) {
+    std::vector<SolutionRun> runs;
     bool has_cost = false;
     bool has_totals = false;
     long number = 0;
@@ -39,7 +39,7 @@ std::vector<RunResult> parse_run_file(const std::vector<std::string>& lines, con
         if (line.empty()) continue;
         if (starts_with(line, "filename:")) {
             if (!runs.empty()) check_complete(runs.back(), has_cost, has_totals, path);
-            runs.push_back(RunResult{number, 0, false, "", 0});
+            runs.push_back(SolutionRun{number, 0, false, "", 0});
             has_cost = false;
             has_totals = false;
             continue;
@@ -47,7 +47,7 @@ std::vector<RunResult> parse_run_file(const std::vector<std::string>& lines, con
         if (runs.empty()) throw InputError(path, number, "a line before the first 'filename:' line");
         if (has_totals)
             throw InputError(path, number, "a line after the run's totals line and before the next 'filename:' line");
-        RunResult& run = runs.back();
+        SolutionRun& run = runs.back();
         if (line == "Feasible solution" || line == "Infeasible solution") {
             run.feasible = line == "Feasible solution";
         } else if (starts_with(line, "Cost:")) {
@@ -64,6 +64,6 @@ std::vector<RunResult> parse_run_file(const std::vector<std::string>& lines, con
     return runs;
 }
 
-std::vector<RunResult> read_run_file(const std::string& path) { return parse_run_file(read_lines(path), path); }
+std::vector<SolutionRun> read_solution_runs(const std::string& path) { return parse_solution_runs(read_lines(path), path); }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-namespace varno::kit {
+namespace varno::results {
 
 // One run's block of a FIXED_solution.csv: its best solution and its totals.
-struct RunResult {
+struct SolutionRun {
     long line = 0;  // of its "filename:" line
     long long cost = 0;
     bool feasible = false;
@@ -17,8 +17,8 @@ struct RunResult {
 // The runs of the file in order. Every run must carry its feasibility, its
 // "Cost:" line and its totals line; a file cut short or edited throws
 // InputError naming the line.
-std::vector<RunResult> parse_run_file(const std::vector<std::string>& lines, const std::string& path);
+std::vector<SolutionRun> parse_solution_runs(const std::vector<std::string>& lines, const std::string& path);
 
-std::vector<RunResult> read_run_file(const std::string& path);
+std::vector<SolutionRun> read_solution_runs(const std::string& path);
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -4,11 +4,7 @@
 
 #include "results/records/stated_solution.h"
 
-namespace CLI {
-class App;
-}
-
-namespace varno::kit {
+namespace varno::results {
 
 // Where a subcommand takes its solution from: a CVRPLIB solution file given
 // as the positional SOLUTION, or a summary line (--summary FILE [--line N]).
@@ -18,12 +14,8 @@ struct SolutionSource {
     long line = 0;  // 0: the last line labelled with the shared-route file's name
 };
 
-// Adds SOLUTION, --summary and --line to command; exactly one of SOLUTION and
-// --summary must be given (a wrong command line otherwise).
-void add_solution_source(CLI::App& command, SolutionSource& source);
-
 // Reads the solution the options name. shared_path labels the summary line
 // looked for when no --line is given, as varno derives it.
-StatedSolution load_solution(const SolutionSource& source, const std::string& shared_path);
+StatedSolution read_stated_solution(const SolutionSource& source, const std::string& shared_path);
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace varno::kit {
+namespace varno::results {
 
 // A route as a file lists it.
 struct StatedRoute {
@@ -30,4 +30,4 @@ struct StatedSolution {
     std::optional<int> transfer_cars;
 };
 
-}  // namespace varno::kit
+}  // namespace varno::results

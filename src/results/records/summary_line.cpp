@@ -6,7 +6,7 @@
 #include "results/records/input_error.h"
 #include "results/records/text_lines.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -104,4 +104,4 @@ SummaryLine read_summary_line(const std::string& path, long line_number) {
     return parse_summary_line(lines[static_cast<std::size_t>(line_number - 1)], path, line_number);
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -4,7 +4,7 @@
 
 #include "results/records/stated_solution.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 // One line of the summary file varno appends to after every completed
 // invocation:
@@ -31,4 +31,4 @@ SummaryLine find_summary_line(const std::string& path, const std::string& name);
 // Line line_number of the file, whatever its label.
 SummaryLine read_summary_line(const std::string& path, long line_number);
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -9,7 +9,7 @@
 #include "common/input_file.h"
 #include "results/records/input_error.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 std::vector<std::string> read_lines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -114,4 +114,4 @@ std::string last_nonblank_line(std::string_view text) {
     return {};
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

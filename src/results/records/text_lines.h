@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace varno::kit {
+namespace varno::results {
 
 // The whole file as lines without their line ends (LF or CR LF). Throws
 // InputError when the file cannot be read.
@@ -39,4 +39,4 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix);
 // Where needle first stands in text, ignoring ASCII case; npos when nowhere.
 std::size_t find_nocase(std::string_view text, std::string_view needle);
 
-}  // namespace varno::kit
+}  // namespace varno::results

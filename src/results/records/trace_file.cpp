@@ -10,7 +10,7 @@
 #include "results/records/input_error.h"
 #include "results/records/text_lines.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -122,4 +122,4 @@ void refuse_trace_file(const std::string& path) {
                          "solution");
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace varno::kit {
+namespace varno::results {
 
 // The header of a FIXED_trace.csv, the anytime record of `-A 1`.
 inline constexpr const char* trace_header = "run,generation,seconds,cost,feasible,event";
@@ -46,4 +46,4 @@ std::vector<RunTrace> read_trace_file(const std::string& path);
 // solution, and its rows would otherwise be read as broken summary lines.
 void refuse_trace_file(const std::string& path);
 
-}  // namespace varno::kit
+}  // namespace varno::results

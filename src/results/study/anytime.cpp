@@ -7,7 +7,7 @@
 
 #include "results/study/statistics.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -92,9 +92,9 @@ Anytime anytime(const Study& study) {
     return out;
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results
 
-namespace varno::kit {
+namespace varno::results {
 
 GapQuartiles gap_quartiles(const FinishedJob& job, double reference, double horizon) {
     std::vector<double> times = {0};
@@ -177,4 +177,4 @@ Steps performance_profile(const std::vector<std::vector<double>>& means, std::si
     return steps;
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -8,7 +8,7 @@
 #include "results/study/steps.h"
 #include "results/study/study.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 // v(t), the value a run holds at time t: the lowest feasible cost of its
 // rows up to t, never above 1.1 R (so 1.1 R before its first feasible row);
@@ -72,4 +72,4 @@ Steps targets_reached(const Anytime& measured, int technique, const std::vector<
 // as a step function of tau from 1.
 Steps performance_profile(const std::vector<std::vector<double>>& means, std::size_t technique);
 
-}  // namespace varno::kit
+}  // namespace varno::results

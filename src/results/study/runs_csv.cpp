@@ -4,7 +4,7 @@
 
 #include "results/campaign/results.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 std::string runs_csv(const Study& study, const Anytime& measured) {
     std::string text = runs_header;
@@ -12,7 +12,7 @@ std::string runs_csv(const Study& study, const Anytime& measured) {
     for (const FinishedJob& done : study.finished) {
         const TracedJob* traced = measured.find(done);
         for (std::size_t k = 0; k < done.runs.size(); ++k) {
-            const RunResult& result = done.runs[k];
+            const SolutionRun& result = done.runs[k];
             std::string integral;
             if (traced != nullptr) {
                 char value[64];
@@ -29,4 +29,4 @@ std::string runs_csv(const Study& study, const Anytime& measured) {
 
 std::string runs_csv(const Study& study) { return runs_csv(study, anytime(study)); }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -5,7 +5,7 @@
 #include "results/study/anytime.h"
 #include "results/study/study.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 // The columns of runs.csv, in order.
 inline constexpr const char* runs_header = "instance,technique,run,cost,seconds,generations,feasible,primal_integral";
@@ -16,4 +16,4 @@ inline constexpr const char* runs_header = "instance,technique,run,cost,seconds,
 std::string runs_csv(const Study& study, const Anytime& measured);
 std::string runs_csv(const Study& study);
 
-}  // namespace varno::kit
+}  // namespace varno::results

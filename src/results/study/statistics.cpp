@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <numeric>
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -238,4 +238,4 @@ double nemenyi_critical_difference(double alpha, int k, int n) {
     return studentized_range_quantile(alpha, k) / std::sqrt(2.0) * std::sqrt(k * (k + 1) / (6.0 * n));
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace varno::kit {
+namespace varno::results {
 
 // The tests a study report makes, each computed the way scipy.stats computes
 // it with its defaults (scipy 1.10), so that a reviewer who loads runs.csv
@@ -54,4 +54,4 @@ double studentized_range_quantile(double alpha, int k);
 // Nemenyi's critical difference of mean ranks for k treatments on n blocks.
 double nemenyi_critical_difference(double alpha, int k, int n);
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace varno::kit {
+namespace varno::results {
 
 // A step function: value[k] holds from x[k] to x[k + 1], the last one up to
 // x_end. Empty when there is no step.
@@ -11,4 +11,4 @@ struct Steps {
     std::vector<double> value;
 };
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -10,7 +10,7 @@
 #include "results/records/summary_line.h"
 #include "results/records/text_lines.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace fs = std::filesystem;
 
@@ -104,7 +104,7 @@ void check_proved_values(const Study& study) {
         const auto proved = study.proved.find(done.job.name);
         if (proved == study.proved.end()) continue;
         for (std::size_t k = 0; k < done.runs.size(); ++k) {
-            const RunResult& run = done.runs[k];
+            const SolutionRun& run = done.runs[k];
             if (!run.feasible || static_cast<double>(run.cost) >= proved->second.bound) continue;
             char bound[64];
             std::snprintf(bound, sizeof bound, "%.10g", proved->second.bound);
@@ -142,7 +142,7 @@ Study read_study(const CampaignFolder& folder, const std::map<std::string, Unfin
         const std::string folder_of_job = folder.finished(done.job);
         const SummaryLine parsed = parse_summary_line(done.summary_line, folder_of_job, 0);
         done.run_file = folder_of_job + "/" + parsed.name + "_solution.csv";
-        done.runs = read_run_file(done.run_file);
+        done.runs = read_solution_runs(done.run_file);
         check_against_runs(done);
         done.trace_file = folder_of_job + "/output/" + parsed.name + "_trace.csv";
         if (fs::is_regular_file(done.trace_file)) {
@@ -169,4 +169,4 @@ std::optional<double> best_known_of(const ResultRow& row) {
     return value;
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

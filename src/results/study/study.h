@@ -12,7 +12,7 @@
 #include "results/records/solution_runs.h"
 #include "results/records/trace_file.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 // One invocation makes this many runs, and its summary line sums them up.
 inline constexpr int runs_per_job = 10;
@@ -23,7 +23,7 @@ struct FinishedJob {
     ResultRow row;             // the summary line's fields, bks and gap
     std::string summary_line;  // as varno wrote it
     std::string run_file;      // the path of its FIXED_solution.csv
-    std::vector<RunResult> runs;
+    std::vector<SolutionRun> runs;
     std::string trace_file;        // the path of its FIXED_trace.csv, read when it exists
     std::vector<RunTrace> traces;  // runs 1 to 10; empty without a trace file
     bool traced() const { return !traces.empty(); }
@@ -55,4 +55,4 @@ struct Study {
 
 Study read_study(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held);
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -6,7 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-namespace varno::kit {
+namespace varno::results {
 
 namespace {
 
@@ -20,7 +20,7 @@ std::optional<double> gap(double value, const std::optional<double>& bks) {
 TechniqueStats technique_stats(const FinishedJob& job, const std::optional<double>& bks) {
     std::vector<double> costs;
     double seconds = 0;
-    for (const RunResult& run : job.runs) {
+    for (const SolutionRun& run : job.runs) {
         costs.push_back(static_cast<double>(run.cost));
         seconds += std::strtod(run.seconds.c_str(), nullptr);
     }
@@ -355,4 +355,4 @@ std::string stats_json(const StudyStats& stats, const Study& study) {
     return out.dump(2) + "\n";
 }
 
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -8,7 +8,7 @@
 #include "results/study/statistics.h"
 #include "results/study/study.h"
 
-namespace varno::kit {
+namespace varno::results {
 
 struct PairTest {
     int first = 0;  // techniques
@@ -132,4 +132,4 @@ StudyStats study_stats(const Study& study, double alpha);
 // in place of their numbers.
 std::string stats_json(const StudyStats& stats, const Study& study);
 
-}  // namespace varno::kit
+}  // namespace varno::results

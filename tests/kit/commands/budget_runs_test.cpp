@@ -46,12 +46,12 @@ TEST(BudgetRuns, APartLevelLineEndsTheChartAtTheRunsBest) {
     const KitResult solve = dir.varno(solve_args("A-n32-k5", {"-I", "20", "-U", "3", "-G", "30", "-j", "2"}));
     ASSERT_EQ(solve.exit_code, 0) << solve.out;
 
-    const std::vector<kit::InvocationLog> logs =
-        kit::read_convergence_log((dir / "output/A-n32-k5_output_file.csv").string());
+    const std::vector<results::InvocationLog> logs =
+        results::read_convergence_log((dir / "output/A-n32-k5_output_file.csv").string());
     ASSERT_EQ(logs.size(), 1u);
-    const std::vector<kit::RunResult> results = kit::read_run_file((dir / "A-n32-k5_solution.csv").string());
+    const std::vector<results::SolutionRun> results = results::read_solution_runs((dir / "A-n32-k5_solution.csv").string());
     ASSERT_EQ(results.size(), 10u);
-    const std::vector<kit::RunLog>& runs = logs[0].runs;
+    const std::vector<results::RunLog>& runs = logs[0].runs;
     ASSERT_EQ(runs.size(), 10u);
     int improved_in_the_part = 0;
     for (std::size_t k = 0; k < runs.size(); ++k) {
@@ -121,10 +121,10 @@ TEST(BudgetRuns, RunsEndedByTheirTimeAreReadByEveryCommand) {
     }
 
     // The files end as a finished run's: every run with its best and totals.
-    const std::vector<kit::RunResult> results = kit::read_run_file((job / "X-n101-k25_solution.csv").string());
+    const std::vector<results::SolutionRun> results = results::read_solution_runs((job / "X-n101-k25_solution.csv").string());
     ASSERT_EQ(results.size(), 10u);
-    const std::vector<kit::InvocationLog> logs =
-        kit::read_convergence_log((job / "output/X-n101-k25_output_file.csv").string());
+    const std::vector<results::InvocationLog> logs =
+        results::read_convergence_log((job / "output/X-n101-k25_output_file.csv").string());
     ASSERT_EQ(logs.size(), 1u);
     for (std::size_t k = 0; k < 10; ++k) {
         EXPECT_TRUE(logs[0].runs[k].complete);

@@ -64,14 +64,14 @@ void add_traces(const fs::path& campaign) {
             if (at == std::string::npos) continue;
             const fs::path trace = job.path() / "output" / (name.substr(0, at) + "_trace.csv");
             if (fs::exists(trace)) continue;
-            const std::vector<kit::RunResult> runs =
-                kit::read_run_file((job.path() / (name.substr(0, at) + "_solution.csv")).string());
+            const std::vector<results::SolutionRun> runs =
+                results::read_solution_runs((job.path() / (name.substr(0, at) + "_solution.csv")).string());
             std::string text = "run,generation,seconds,cost,feasible,event\n";
             int run = 0;
             long long best = 0;
             double last = 0;
             const auto end_run = [&] {
-                const kit::RunResult& r = runs[static_cast<std::size_t>(run - 1)];
+                const results::SolutionRun& r = runs[static_cast<std::size_t>(run - 1)];
                 char row[128];
                 std::snprintf(row, sizeof row, "%d,%lld,%.3f,%lld,1,end\n", run, r.generations,
                               std::max(last, std::stod(r.seconds)), r.cost);

@@ -10,6 +10,8 @@
 #include "kit/kit_run.h"
 
 namespace varno::kit {
+
+using namespace results;
 namespace {
 
 struct EscapeCase {

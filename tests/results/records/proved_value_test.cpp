@@ -48,14 +48,14 @@ TEST_P(ProvedValueFile, IsReadOrRefused) {
     const Case& c = GetParam();
     if (!c.error.empty()) {
         try {
-            kit::parse_proved_value(c.text, "x.opt");
+            results::parse_proved_value(c.text, "x.opt");
             FAIL() << "accepted";
-        } catch (const kit::InputError& error) {
+        } catch (const results::InputError& error) {
             EXPECT_EQ(std::string(error.what()), c.error);
         }
         return;
     }
-    const kit::ProvedValue value = kit::parse_proved_value(c.text, "x.opt");
+    const results::ProvedValue value = results::parse_proved_value(c.text, "x.opt");
     EXPECT_EQ(value.optimal, c.optimal);
     EXPECT_DOUBLE_EQ(value.bound, c.bound);
     EXPECT_EQ(value.cost, c.cost);
@@ -67,10 +67,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProvedValueFile, ::testing::ValuesIn(cases()),
 TEST(ProvedValueFile, StandsBesideTheInstance) {
     TemporaryFolder dir;
     const std::string instance = (dir / "A-n32-k5.vrp").string();
-    EXPECT_EQ(kit::proved_value_path(instance), (dir / "A-n32-k5.opt").string());
-    EXPECT_FALSE(kit::read_proved_value(instance).has_value());
+    EXPECT_EQ(results::proved_value_path(instance), (dir / "A-n32-k5.opt").string());
+    EXPECT_FALSE(results::read_proved_value(instance).has_value());
     write_file(dir / "A-n32-k5.opt", "STATUS : optimal\nCOST : 757\nBOUND : 757\n");
-    const std::optional<kit::ProvedValue> value = kit::read_proved_value(instance);
+    const std::optional<results::ProvedValue> value = results::read_proved_value(instance);
     ASSERT_TRUE(value.has_value());
     EXPECT_TRUE(value->optimal);
 }

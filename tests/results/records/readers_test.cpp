@@ -14,7 +14,7 @@
 #include "results/records/text_lines.h"
 #include "results/records/trace_file.h"
 
-namespace varno::kit {
+namespace varno::results {
 namespace {
 
 std::vector<std::vector<int>> routes_of(const StatedSolution& s) {
@@ -309,4 +309,4 @@ TEST(TraceFile, FaultsAreNamedByLine) {
 }
 
 }  // namespace
-}  // namespace varno::kit
+}  // namespace varno::results

@@ -14,8 +14,8 @@
 namespace varno::testing {
 namespace {
 
-using kit::TraceEvent;
-using kit::TraceRow;
+using results::TraceEvent;
+using results::TraceRow;
 
 struct Row {
     double seconds;
@@ -65,13 +65,13 @@ TEST(PrimalIntegral, IntegratesTheBestFeasibleCostCappedAtElevenTenthsOfR) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(kit::primal_integral(trace(c.rows), 100, c.horizon), c.expected, 1e-12);
+        EXPECT_NEAR(results::primal_integral(trace(c.rows), 100, c.horizon), c.expected, 1e-12);
     }
 }
 
-kit::FinishedJob job(const std::string& name, int technique, const std::string& bks,
+results::FinishedJob job(const std::string& name, int technique, const std::string& bks,
                      const std::vector<std::vector<Row>>& runs) {
-    kit::FinishedJob done;
+    results::FinishedJob done;
     done.job.name = name;
     done.job.technique = technique;
     done.row.bks = bks;
@@ -83,7 +83,7 @@ kit::FinishedJob job(const std::string& name, int technique, const std::string& 
 }
 
 TEST(Anytime, MeasuresEachInstanceAgainstItsReferenceAndHorizon) {
-    kit::Study study;
+    results::Study study;
     study.instances = {"A", "B", "C"};
     study.techniques = {1, 2};
     // A: a run finds 95 below the best-known 100, so R = 95; T is the
@@ -92,14 +92,14 @@ TEST(Anytime, MeasuresEachInstanceAgainstItsReferenceAndHorizon) {
     study.finished.push_back(job("A", 1, "100", {{{0, 104, true}, {4, 100, true}}, {{0, 110, true}, {8, 95, true}}}));
     study.finished.push_back(job("A", 2, "100", {{{0, 120, true}, {2, 99, true}}}));
     study.finished.push_back(job("B", 1, "", {{{0, 150, false}, {1, 210, true}, {5, 200, true}}}));
-    kit::FinishedJob untraced = job("C", 1, "300", {{{0, 300, true}}});
+    results::FinishedJob untraced = job("C", 1, "300", {{{0, 300, true}}});
     untraced.traces.clear();
     study.finished.push_back(untraced);
     study.finished.push_back(job("B", 2, "", {{{0, 220, true}, {2, 220, true}}}));
 
-    const kit::Anytime measured = kit::anytime(study);
+    const results::Anytime measured = results::anytime(study);
     ASSERT_EQ(measured.instances.size(), 2u);
-    const kit::InstanceAnytime& a = measured.instances[0];
+    const results::InstanceAnytime& a = measured.instances[0];
     EXPECT_EQ(a.reference, 95.0);
     EXPECT_EQ(a.horizon, 8.0);
     EXPECT_FALSE(a.horizon_is_limit);
@@ -110,7 +110,7 @@ TEST(Anytime, MeasuresEachInstanceAgainstItsReferenceAndHorizon) {
     EXPECT_NEAR(a.jobs[0].primal_integrals[0], 100 * ((104 * 4 + 100 * 4) / (8.0 * 95) - 1), 5e-7);
     // Run 2: 104.5 (1.1 R) on [0, 8): the 95 comes at T.
     EXPECT_NEAR(a.jobs[0].primal_integrals[1], 10.0, 1e-12);
-    const kit::InstanceAnytime& b = measured.instances[1];
+    const results::InstanceAnytime& b = measured.instances[1];
     EXPECT_EQ(b.instance, "B");
     EXPECT_EQ(b.reference, 200.0);
     EXPECT_EQ(b.horizon, 5.0);
@@ -118,12 +118,12 @@ TEST(Anytime, MeasuresEachInstanceAgainstItsReferenceAndHorizon) {
 
     // With -L, T is the limit, whatever the runs took.
     study.time_limit = 20;
-    const kit::Anytime limited = kit::anytime(study);
+    const results::Anytime limited = results::anytime(study);
     EXPECT_EQ(limited.instances[0].horizon, 20.0);
     EXPECT_TRUE(limited.instances[0].horizon_is_limit);
 
     // runs.csv: the integral per run, empty where the job has no trace.
-    const std::vector<std::string> rows = lines_of(kit::runs_csv(study, measured));
+    const std::vector<std::string> rows = lines_of(results::runs_csv(study, measured));
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0], "instance,technique,run,cost,seconds,generations,feasible,primal_integral");
     EXPECT_EQ(rows[2], "A,1,2,95,1.000,10,yes,10.000000");
@@ -132,12 +132,12 @@ TEST(Anytime, MeasuresEachInstanceAgainstItsReferenceAndHorizon) {
 
 TEST(Anytime, GapQuartilesTargetsReachedAndProfile) {
     // Four runs against R = 100, T = 10: the gap at each row time before T.
-    const kit::FinishedJob four = job("A", 1, "100",
+    const results::FinishedJob four = job("A", 1, "100",
                                       {{{0, 108, true}, {2, 104, true}, {6, 100, true}},
                                        {{0, 120, true}, {4, 102, true}, {9, 102, true}},
                                        {{1, 101, true}, {3, 101, true}},
                                        {{0, 90, false}, {12, 100, true}}});
-    const kit::GapQuartiles q = kit::gap_quartiles(four, 100, 10);
+    const results::GapQuartiles q = results::gap_quartiles(four, 100, 10);
     // Times 0, 1, 2, 4, 6 (3 and 9 change nothing; 12 is past T). At 0 the
     // gaps are 8, 10, 10, 10; at 1: 1, 8, 10, 10; at 2: 1, 4, 10, 10; at 4:
     // 1, 2, 4, 10; at 6: 0, 1, 2, 10.
@@ -152,22 +152,22 @@ TEST(Anytime, GapQuartilesTargetsReachedAndProfile) {
     }
 
     // The ECDF: 4 runs x 4 targets (100.5, 101, 102, 105 at R = 100).
-    kit::Study study;
+    results::Study study;
     study.instances = {"A"};
     study.techniques = {1};
     study.finished.push_back(four);
-    const kit::Anytime measured = kit::anytime(study);
+    const results::Anytime measured = results::anytime(study);
     ASSERT_EQ(measured.instances[0].horizon, 12.0);
     // Run 1 reaches 5 % at 2 s, the rest at 6 s; run 2 reaches 5 and 2 % at
     // 4 s, never 1 or 0.5 %; run 3 all but 0.5 % at 1 s; run 4 all four at
     // 12 s, on T: 13 of the 16 triples.
-    const kit::Steps reached = kit::targets_reached(measured, 1, {"A"});
+    const results::Steps reached = results::targets_reached(measured, 1, {"A"});
     EXPECT_EQ(reached.x, (std::vector<double>{0, 1, 2, 4, 6, 12}));
     EXPECT_EQ(reached.value, (std::vector<double>{0, 3 / 16., 4 / 16., 6 / 16., 9 / 16., 13 / 16.}));
-    EXPECT_EQ(kit::targets_reached(measured, 1, {"B"}).value, (std::vector<double>{0}));
+    EXPECT_EQ(results::targets_reached(measured, 1, {"B"}).value, (std::vector<double>{0}));
 
     // The profile: ratios 1 and 200 / 190 for the first technique.
-    const kit::Steps profile = kit::performance_profile({{100, 110}, {200, 190}}, 0);
+    const results::Steps profile = results::performance_profile({{100, 110}, {200, 190}}, 0);
     EXPECT_EQ(profile.x, (std::vector<double>{1, 200.0 / 190}));
     EXPECT_EQ(profile.value, (std::vector<double>{0.5, 1}));
 }
