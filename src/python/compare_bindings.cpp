@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "python/bindings.h"
 #include "results/campaign/jobs.h"
 #include "results/study/runs_csv.h"
 #include "results/study/study.h"
 #include "results/study/study_stats.h"
-#include "python/bindings.h"
 
 namespace varno::python {
 

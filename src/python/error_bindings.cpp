@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "common/fatal_error.h"
-#include "results/records/input_error.h"
 #include "python/bindings.h"
+#include "results/records/input_error.h"
 
 namespace varno::python {
 

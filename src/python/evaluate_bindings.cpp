@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "python/bindings.h"
 #include "results/records/cvrplib_solution.h"
 #include "results/records/input_error.h"
-#include "results/records/text_lines.h"
 #include "results/records/solution_record.h"
-#include "python/bindings.h"
+#include "results/records/text_lines.h"
 
 namespace varno::python {
 

@@ -19,14 +19,14 @@
 
 #include "common/fatal_error.h"
 #include "common/stop_request.h"
+#include "model/solution_report.h"
+#include "python/bindings.h"
 #include "results/draw/palette.h"
 #include "results/draw/solution_map.h"
 #include "results/records/convergence_log.h"
 #include "results/records/cvrplib_solution.h"
 #include "results/records/solution_record.h"
 #include "results/records/text_lines.h"
-#include "model/solution_report.h"
-#include "python/bindings.h"
 #include "runs/driver.h"
 
 namespace varno::python {

@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "kit/campaign/child_process.h"
+#include "kit/commands/command.h"
 #include "results/campaign/jobs.h"
 #include "results/campaign/locks.h"
-#include "kit/commands/command.h"
 #include "results/records/input_error.h"
 #include "results/records/output.h"
 #include "results/records/text_lines.h"

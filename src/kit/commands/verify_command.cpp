@@ -21,10 +21,10 @@
 
 #include "common/text_format.h"
 #include "kit/campaign/child_process.h"
-#include "results/campaign/jobs.h"
-#include "results/campaign/provenance.h"
 #include "kit/campaign/rerun_check.h"
 #include "kit/commands/command.h"
+#include "results/campaign/jobs.h"
+#include "results/campaign/provenance.h"
 #include "results/records/input_error.h"
 #include "results/records/text_lines.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/draw/ticks.h"
 #include "results/draw/palette.h"
 #include "results/draw/svg.h"
-#include "kit/draw/ticks.h"
 #include "results/study/statistics.h"
 
 namespace varno::kit {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "results/draw/palette.h"
 #include "kit/draw/step_plot.h"
-#include "results/draw/svg.h"
 #include "kit/draw/ticks.h"
+#include "results/draw/palette.h"
+#include "results/draw/svg.h"
 
 namespace varno::kit {
 

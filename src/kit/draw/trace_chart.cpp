@@ -4,8 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "results/draw/palette.h"
 #include "kit/draw/step_plot.h"
+#include "results/draw/palette.h"
 
 namespace varno::kit {
 

@@ -1,9 +1,9 @@
 #include "kit/report/report.h"
 
 #include "common/clock.h"
-#include "results/records/output.h"
 #include "kit/report/html_page.h"
 #include "kit/report/latex_table.h"
+#include "results/records/output.h"
 #include "results/study/runs_csv.h"
 #include "results/study/study.h"
 #include "results/study/study_stats.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "results/records/solution_record.h"
 #include "model/problem.h"
+#include "results/records/solution_record.h"
 
 namespace varno::results {
 

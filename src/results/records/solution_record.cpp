@@ -4,8 +4,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "results/records/input_error.h"
 #include "model/evaluate.h"
+#include "results/records/input_error.h"
 
 namespace varno::results {
 

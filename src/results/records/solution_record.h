@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "results/records/stated_solution.h"
 #include "model/problem.h"
 #include "model/solution.h"
+#include "results/records/stated_solution.h"
 
 namespace varno::results {
 

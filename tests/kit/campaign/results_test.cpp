@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "kit/campaign/job_log.h"
-#include "results/campaign/results.h"
 #include "kit/campaign/slurm_queue.h"
 #include "kit/campaign_run.h"
+#include "results/campaign/results.h"
 
 namespace varno {
 namespace {

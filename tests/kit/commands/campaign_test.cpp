@@ -17,10 +17,10 @@
 #include <future>
 #include <thread>
 
-#include "results/campaign/locks.h"
 #include "kit/campaign_run.h"
-#include "results/records/summary_line.h"
 #include "kit/report/report_tools.h"
+#include "results/campaign/locks.h"
+#include "results/records/summary_line.h"
 
 extern char** environ;
 

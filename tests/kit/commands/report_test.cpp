@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "kit/kit_run.h"
-#include "results/records/solution_runs.h"
 #include "kit/report/report_tools.h"
+#include "results/records/solution_runs.h"
 #include "support/text.h"
 
 namespace varno::testing {

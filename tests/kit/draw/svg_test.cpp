@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "results/draw/svg.h"
 #include "kit/kit_run.h"
+#include "results/draw/svg.h"
 
 namespace varno::kit {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "results/campaign/jobs.h"
 #include "kit/kit_run.h"
+#include "results/campaign/jobs.h"
 #include "results/records/input_error.h"
 #include "results/records/solution_runs.h"
 #include "results/study/study.h"
