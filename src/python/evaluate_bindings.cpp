@@ -46,8 +46,8 @@ std::vector<int> transfer_list(const Problem& p, const py::object& given) {
             const int carried_by = p.shared->customer_route[static_cast<std::size_t>(c)];
             if (carried_by != SharedRoutes::no_route && carried_by != route)
                 throw results::InputError("solution", 0,
-                                      "transfer customer " + std::to_string(c) + " is on shared route " +
-                                          std::to_string(carried_by) + ", not " + std::to_string(route));
+                                          "transfer customer " + std::to_string(c) + " is on shared route " +
+                                              std::to_string(carried_by) + ", not " + std::to_string(route));
         }
         out.push_back(c);
     }
@@ -58,8 +58,8 @@ Evaluation evaluate(const ProblemPointer& problem, const std::vector<std::vector
                     const py::object& transfers) {
     const Problem& p = problem->problem;
     const std::vector<int> transfer_customers = transfer_list(p, transfers);
-    const results::SolutionRecord record(p,
-                                     results::solution_of_values(routes, transfer_customers, p.vehicles_num, "solution"));
+    const results::SolutionRecord record(
+        p, results::solution_of_values(routes, transfer_customers, p.vehicles_num, "solution"));
     if (const std::string coverage = record.coverage_summary(); !coverage.empty())
         throw results::InputError("solution", 0, coverage);
     const results::Pricing pricing = results::price(p, record);

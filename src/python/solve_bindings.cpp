@@ -54,8 +54,8 @@ struct Run {
     // The run's best as the companion program reads a summary line.
     std::unique_ptr<results::SolutionRecord> record() const {
         return std::make_unique<results::SolutionRecord>(
-            problem->problem,
-            results::solution_of_values(outcome.routes, outcome.transfer_customers, problem->problem.vehicles_num, "run"));
+            problem->problem, results::solution_of_values(outcome.routes, outcome.transfer_customers,
+                                                          problem->problem.vehicles_num, "run"));
     }
 
     // The vehicle routes of the best that travel: those with a non-empty path,
@@ -92,7 +92,7 @@ struct Run {
     std::string map_svg() const {
         const std::unique_ptr<results::SolutionRecord> best = record();
         return results::draw_solution_map(problem->problem, problem->input.name, *best,
-                                      results::price(problem->problem, *best));
+                                          results::price(problem->problem, *best));
     }
 };
 
@@ -289,7 +289,8 @@ private:
 void read_levels(Run& run) {
     std::vector<std::string> lines;
     for (std::string_view line : results::split_fields(run.outcome.output_text, '\n')) lines.emplace_back(line);
-    const std::vector<results::InvocationLog> invocations = results::parse_convergence_log(lines, "the run's output block");
+    const std::vector<results::InvocationLog> invocations =
+        results::parse_convergence_log(lines, "the run's output block");
     const results::RunLog& log = invocations.at(0).runs.at(0);
     run.levels.clear();
     for (long long cost : log.best_costs) run.levels.push_back(static_cast<int>(cost));
@@ -568,14 +569,13 @@ void bind_solve(py::module_& m) {
                 }
                 file.attr("close")();
             },
-            py::arg("path"),
-            "Write to_sol() to path, a new file: FileExistsError when something is there already.")
+            py::arg("path"), "Write to_sol() to path, a new file: FileExistsError when something is there already.")
         .def(
             "to_sol",
             [](const Run& r) {
                 const std::unique_ptr<results::SolutionRecord> record = r.record();
                 return results::cvrplib_text(*record, results::price(r.problem->problem, *record),
-                                         r.problem->problem.customers_num);
+                                             r.problem->problem.customers_num);
             },
             "The best solution as a CVRPLIB solution, as varno-kit sol writes it: the routes with a\n"
             "non-empty path (transfer customers left out), the cost and the transfer lines.")

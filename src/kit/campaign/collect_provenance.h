@@ -10,6 +10,6 @@ namespace varno::kit {
 
 // Asks varno for its --version and this host for the rest.
 results::Provenance collect_provenance(const std::string& varno, const std::vector<std::string>& varno_options,
-                              const std::vector<results::CampaignJob>& jobs);
+                                       const std::vector<results::CampaignJob>& jobs);
 
 }  // namespace varno::kit

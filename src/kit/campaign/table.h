@@ -23,12 +23,14 @@ struct TableOutcome {
 // folder is there), failed, or not started. A map that cannot be drawn is
 // left out with a warning on standard error. Throws InputError when the job
 // list cannot be read or a result file written.
-TableOutcome write_campaign_table(const results::CampaignFolder& folder, const std::map<std::string, results::UnfinishedJob>& held = {});
+TableOutcome write_campaign_table(const results::CampaignFolder& folder,
+                                  const std::map<std::string, results::UnfinishedJob>& held = {});
 
 // The SVG map of the best solution on a finished job's summary line, drawn
 // with the shared-route file the job ran with. Throws InputError or
 // FatalError when the job's files cannot be read.
-std::string best_solution_map(const results::CampaignFolder& folder, const results::CampaignJob& job, const std::string& summary_line);
+std::string best_solution_map(const results::CampaignFolder& folder, const results::CampaignJob& job,
+                              const std::string& summary_line);
 
 // Tells the user the outcome: a line per failed job on standard error, then
 // how many jobs finished, where the results are, and where each unfinished

@@ -59,7 +59,8 @@ struct Tick {
 // and frame (id="axes"), tick labels (id="tick-labels"), axis labels
 // (id="x-label", id="y-label"), inside a <g> that finish_chart closes.
 results::SvgWriter start_chart(const ChartFrame& frame, const std::string& title, const std::vector<Tick>& x_ticks,
-                      const std::vector<Tick>& y_ticks, const std::string& x_label, const std::string& y_label);
+                               const std::vector<Tick>& y_ticks, const std::string& x_label,
+                               const std::string& y_label);
 // Closes the caller's series <g>, draws the legend (<g id="legend">: a line
 // in each series' palette colour and its label), closes the frame and hands
 // the document over.
@@ -74,7 +75,8 @@ results::SvgWriter start_step_plot(const StepPlot& plot);
 // Closes the caller's series <g>, draws the legend (<g id="legend">: a line
 // in each series' palette colour and its label), closes the frame and hands
 // the document over.
-std::string finish_step_plot(results::SvgWriter& svg, const std::vector<std::string>& labels, const std::vector<int>& colours);
+std::string finish_step_plot(results::SvgWriter& svg, const std::vector<std::string>& labels,
+                             const std::vector<int>& colours);
 
 // A whole step chart of one staircase per series up to x_end, each a
 // <polyline class="line_class">, in <g id="techniques">, with the legend.

@@ -14,7 +14,7 @@ namespace varno::kit {
 // every technique, a box plot of the run costs, the pairwise tests, the map
 // of the best solution and the convergence chart of its job. A map or chart
 // that cannot be drawn is replaced by a note and named on standard error.
-std::string html_page(const results::CampaignFolder& folder, const results::Study& study, const results::StudyStats& stats,
-                      const std::string& made_at);
+std::string html_page(const results::CampaignFolder& folder, const results::Study& study,
+                      const results::StudyStats& stats, const std::string& made_at);
 
 }  // namespace varno::kit

@@ -64,6 +64,8 @@ std::vector<SolutionRun> parse_solution_runs(const std::vector<std::string>& lin
     return runs;
 }
 
-std::vector<SolutionRun> read_solution_runs(const std::string& path) { return parse_solution_runs(read_lines(path), path); }
+std::vector<SolutionRun> read_solution_runs(const std::string& path) {
+    return parse_solution_runs(read_lines(path), path);
+}
 
 }  // namespace varno::results

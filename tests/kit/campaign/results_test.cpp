@@ -99,11 +99,11 @@ TEST(CampaignResults, MarkdownKeepsAwkwardNamesInTheirCellsAndLinks) {
     row.feasible = true;
     row.transfer_customers = 4;
     row.transfer_cars = 1;
-    const std::string md =
-        results::results_markdown({row}, {results::InstanceBest{&row, "maps/a|b c*.svg"}},
-                              {{"x-c1", results::JobState::failed, "varno exited with code 1: [ERROR]: Bad instance."},
-                               {"y-c1", results::JobState::queued, "Slurm task 7_2, Priority"},
-                               {"z-c1", results::JobState::not_started, ""}});
+    const std::string md = results::results_markdown(
+        {row}, {results::InstanceBest{&row, "maps/a|b c*.svg"}},
+        {{"x-c1", results::JobState::failed, "varno exited with code 1: [ERROR]: Bad instance."},
+         {"y-c1", results::JobState::queued, "Slurm task 7_2, Priority"},
+         {"z-c1", results::JobState::not_started, ""}});
     EXPECT_THAT(md, HasSubstr("\n| a\\|b c\\* | 2 | 757 | 760.5 | 770 | 784 | -3.44 | 0.1 | yes | 4 | 1 |\n"));
     EXPECT_THAT(md, HasSubstr("| a\\|b c\\* | 2 | 757 | 784 | -3.44 | [a\\|b c\\*.svg](maps/a%7Cb%20c%2A.svg) |\n"));
     EXPECT_THAT(md, HasSubstr("## Failed jobs\n\n- x-c1: varno exited with code 1: \\[ERROR\\]: Bad instance.\n"));

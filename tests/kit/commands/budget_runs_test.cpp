@@ -49,18 +49,19 @@ TEST(BudgetRuns, APartLevelLineEndsTheChartAtTheRunsBest) {
     const std::vector<results::InvocationLog> logs =
         results::read_convergence_log((dir / "output/A-n32-k5_output_file.csv").string());
     ASSERT_EQ(logs.size(), 1u);
-    const std::vector<results::SolutionRun> results = results::read_solution_runs((dir / "A-n32-k5_solution.csv").string());
-    ASSERT_EQ(results.size(), 10u);
+    const std::vector<results::SolutionRun> blocks =
+        results::read_solution_runs((dir / "A-n32-k5_solution.csv").string());
+    ASSERT_EQ(blocks.size(), 10u);
     const std::vector<results::RunLog>& runs = logs[0].runs;
     ASSERT_EQ(runs.size(), 10u);
     int improved_in_the_part = 0;
     for (std::size_t k = 0; k < runs.size(); ++k) {
         SCOPED_TRACE("run " + std::to_string(k + 1));
         EXPECT_TRUE(runs[k].complete);
-        EXPECT_EQ(results[k].generations, 30);
+        EXPECT_EQ(blocks[k].generations, 30);
         // One level of 20 generations, then the part-level of 9.
         ASSERT_EQ(runs[k].best_costs.size(), 2u);
-        EXPECT_EQ(runs[k].best_costs.back(), results[k].cost);
+        EXPECT_EQ(runs[k].best_costs.back(), blocks[k].cost);
         if (runs[k].best_costs[0] > runs[k].best_costs[1]) ++improved_in_the_part;
     }
     // Without the part-level line, these runs would end above their best.
@@ -121,15 +122,16 @@ TEST(BudgetRuns, RunsEndedByTheirTimeAreReadByEveryCommand) {
     }
 
     // The files end as a finished run's: every run with its best and totals.
-    const std::vector<results::SolutionRun> results = results::read_solution_runs((job / "X-n101-k25_solution.csv").string());
-    ASSERT_EQ(results.size(), 10u);
+    const std::vector<results::SolutionRun> blocks =
+        results::read_solution_runs((job / "X-n101-k25_solution.csv").string());
+    ASSERT_EQ(blocks.size(), 10u);
     const std::vector<results::InvocationLog> logs =
         results::read_convergence_log((job / "output/X-n101-k25_output_file.csv").string());
     ASSERT_EQ(logs.size(), 1u);
     for (std::size_t k = 0; k < 10; ++k) {
         EXPECT_TRUE(logs[0].runs[k].complete);
         ASSERT_FALSE(logs[0].runs[k].best_costs.empty());
-        EXPECT_EQ(logs[0].runs[k].best_costs.back(), results[k].cost) << "run " << k + 1;
+        EXPECT_EQ(logs[0].runs[k].best_costs.back(), blocks[k].cost) << "run " << k + 1;
     }
     EXPECT_TRUE(testing::read_file(job / "X-n101-k25_report.txt").find("Total_generation") != std::string::npos);
 
@@ -140,7 +142,7 @@ TEST(BudgetRuns, RunsEndedByTheirTimeAreReadByEveryCommand) {
     EXPECT_EQ(chart.exit_code, 0) << chart.err;
     const KitResult table = dir.kit({"table", study.string()});
     EXPECT_EQ(table.exit_code, 0) << table.out << table.err;
-    EXPECT_EQ(testing::lines_of(testing::read_file(study / "results.csv")).size(), 2u);
+    EXPECT_EQ(testing::lines_of(testing::read_file(study / "blocks.csv")).size(), 2u);
     const KitResult report = dir.kit({"report", study.string()});
     EXPECT_EQ(report.exit_code, 0) << report.out << report.err;
     const std::vector<std::string> rows = testing::lines_of(testing::read_file(study / "runs.csv"));
@@ -149,7 +151,7 @@ TEST(BudgetRuns, RunsEndedByTheirTimeAreReadByEveryCommand) {
     for (std::size_t k = 0; k < 10; ++k) {
         const std::vector<std::string> fields = testing::split(rows[k + 1], ",");
         ASSERT_EQ(fields.size(), 8u) << rows[k + 1];  // primal_integral last, empty without a trace
-        EXPECT_EQ(fields[5], std::to_string(results[k].generations));
+        EXPECT_EQ(fields[5], std::to_string(blocks[k].generations));
     }
 }
 

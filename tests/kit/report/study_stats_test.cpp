@@ -53,7 +53,7 @@ Study study_of(const std::vector<JobFixture>& jobs) {
             const long long above = cost % 3 * 5;
             const results::TraceRow first{1, 1, 0, "0.000", cost + above, run % 4 != 1, results::TraceEvent::initial};
             const results::TraceRow end{2,    100 + run, std::strtod(seconds, nullptr), seconds,
-                                    cost, true,      results::TraceEvent::end};
+                                        cost, true,      results::TraceEvent::end};
             job.traces.push_back({static_cast<int>(run), {first, end}});
         }
         if (std::find(study.instances.begin(), study.instances.end(), fixture.instance) == study.instances.end())
@@ -179,7 +179,8 @@ TEST(StudyStats, TestsAreLeftOutOnlyWhereTheyCannotBeMade) {
     for (const results::PairTest& test : ties.instances[0].mann_whitney) EXPECT_TRUE(test.result.made());
     EXPECT_TRUE(ties.primal_integral.comparison.friedman.made());
     EXPECT_EQ(ties.primal_integral.comparison.instances.size(), 4u);
-    for (const results::PairTest& test : ties.primal_integral.instances[0].mann_whitney) EXPECT_TRUE(test.result.made());
+    for (const results::PairTest& test : ties.primal_integral.instances[0].mann_whitney)
+        EXPECT_TRUE(test.result.made());
 
     const results::StudyStats equal = stats_of(1);
     EXPECT_EQ(equal.comparison.friedman.why_not, "every technique has the same mean cost on every instance");

@@ -62,7 +62,8 @@ TEST(Study, WorstIsCheckedAsVarnoTalliesIt) {
     for (const Case& c : {Case{"470", true}, Case{"480", false}}) {
         SCOPED_TRACE(c.worst);
         ScratchDir dir;
-        const results::CampaignFolder folder = one_job(dir, run_file(costs), summary_line("450", "460.000000", c.worst));
+        const results::CampaignFolder folder =
+            one_job(dir, run_file(costs), summary_line("450", "460.000000", c.worst));
         if (c.accepted) {
             const results::Study study = results::read_study(folder, {});
             ASSERT_EQ(study.finished.size(), 1u);

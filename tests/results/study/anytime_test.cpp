@@ -70,7 +70,7 @@ TEST(PrimalIntegral, IntegratesTheBestFeasibleCostCappedAtElevenTenthsOfR) {
 }
 
 results::FinishedJob job(const std::string& name, int technique, const std::string& bks,
-                     const std::vector<std::vector<Row>>& runs) {
+                         const std::vector<std::vector<Row>>& runs) {
     results::FinishedJob done;
     done.job.name = name;
     done.job.technique = technique;
@@ -133,10 +133,10 @@ TEST(Anytime, MeasuresEachInstanceAgainstItsReferenceAndHorizon) {
 TEST(Anytime, GapQuartilesTargetsReachedAndProfile) {
     // Four runs against R = 100, T = 10: the gap at each row time before T.
     const results::FinishedJob four = job("A", 1, "100",
-                                      {{{0, 108, true}, {2, 104, true}, {6, 100, true}},
-                                       {{0, 120, true}, {4, 102, true}, {9, 102, true}},
-                                       {{1, 101, true}, {3, 101, true}},
-                                       {{0, 90, false}, {12, 100, true}}});
+                                          {{{0, 108, true}, {2, 104, true}, {6, 100, true}},
+                                           {{0, 120, true}, {4, 102, true}, {9, 102, true}},
+                                           {{1, 101, true}, {3, 101, true}},
+                                           {{0, 90, false}, {12, 100, true}}});
     const results::GapQuartiles q = results::gap_quartiles(four, 100, 10);
     // Times 0, 1, 2, 4, 6 (3 and 9 change nothing; 12 is past T). At 0 the
     // gaps are 8, 10, 10, 10; at 1: 1, 8, 10, 10; at 2: 1, 4, 10, 10; at 4:
