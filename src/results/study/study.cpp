@@ -32,7 +32,7 @@ std::string options_of(const std::string& finished) {
 }
 
 void disagree(const FinishedJob& done, const std::string& what, const std::string& stated, const std::string& runs) {
-    throw InputError(done.run_file, 0,
+    throw InputError(done.solution_file, 0,
                      "job " + done.job.key() + ": the summary line's " + what + " " + stated +
                          " disagrees with the run file's " + runs + " (the job's files were edited or cut short)");
 }
@@ -45,7 +45,7 @@ void disagree(const FinishedJob& done, const std::string& what, const std::strin
 // the run file.
 void check_against_runs(const FinishedJob& done) {
     if (done.runs.size() != static_cast<std::size_t>(runs_per_job))
-        throw InputError(done.run_file, 0,
+        throw InputError(done.solution_file, 0,
                          "job " + done.job.key() + ": the run file holds " + std::to_string(done.runs.size()) +
                              " runs where a finished job has " + std::to_string(runs_per_job));
     long long best = done.runs.front().cost;
@@ -141,8 +141,8 @@ Study read_study(const CampaignFolder& folder, const std::map<std::string, Unfin
         done.row = finished.row;
         const std::string folder_of_job = folder.finished(done.job);
         const SummaryLine parsed = parse_summary_line(done.summary_line, folder_of_job, 0);
-        done.run_file = folder_of_job + "/" + parsed.name + "_solution.csv";
-        done.runs = read_solution_runs(done.run_file);
+        done.solution_file = folder_of_job + "/" + parsed.name + "_solution.csv";
+        done.runs = read_solution_runs(done.solution_file);
         check_against_runs(done);
         done.trace_file = folder_of_job + "/output/" + parsed.name + "_trace.csv";
         if (fs::is_regular_file(done.trace_file)) {

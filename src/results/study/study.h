@@ -22,7 +22,7 @@ struct FinishedJob {
     CampaignJob job;
     ResultRow row;             // the summary line's fields, bks and gap
     std::string summary_line;  // as varno wrote it
-    std::string run_file;      // the path of its FIXED_solution.csv
+    std::string solution_file;  // the path of its FIXED_solution.csv
     std::vector<SolutionRun> runs;
     std::string trace_file;        // the path of its FIXED_trace.csv, read when it exists
     std::vector<RunTrace> traces;  // runs 1 to 10; empty without a trace file
