@@ -20,8 +20,8 @@ inline constexpr int runs_per_job = 10;
 // A finished job: its summary fields and its runs, checked against each other.
 struct FinishedJob {
     CampaignJob job;
-    ResultRow row;             // the summary line's fields, bks and gap
-    std::string summary_line;  // as varno wrote it
+    ResultRow row;              // the summary line's fields, bks and gap
+    std::string summary_line;   // as varno wrote it
     std::string solution_file;  // the path of its FIXED_solution.csv
     std::vector<SolutionRun> runs;
     std::string trace_file;        // the path of its FIXED_trace.csv, read when it exists
