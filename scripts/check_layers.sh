@@ -49,6 +49,13 @@ for folder in */; do
     done < <(grep -rnE '^#include "[^/"]+/' "$folder" || true)
 done
 
+# The command line's parser belongs to the programs: the results and the
+# module, which the kit and Python share, read no command line.
+while IFS= read -r hit; do
+    echo "src/${hit%%:*} includes CLI11, which only the programs may use"
+    status=1
+done < <(grep -rnE '^#include <CLI/' results python 2>/dev/null || true)
+
 # Within results and within kit, the same rule one level down. In results:
 # the records (readers, writers, messages) at the bottom, the map drawing on
 # them, the campaign folder's files on the records, the study reader and its

@@ -2,19 +2,25 @@
 # scripts/check_layers.sh on small source trees, one include each: every use
 # that crosses the layers the wrong way fails, with no folder let off (the
 # Python module on the kit or the command line, the results on the engine,
-# the kit on the engine), and the uses the layers allow pass.
+# the kit on the engine, the shared code on the command-line parser), and the
+# uses the layers allow pass.
 set -euo pipefail
 check="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check_layers.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 failures=0
-# expect FILE INCLUDED pass|fail: a tree whose only file FILE includes INCLUDED.
+# expect FILE INCLUDED pass|fail: a tree whose only file FILE includes INCLUDED
+# ("HEADER", or <HEADER> when given so).
 expect() {
     local file="$1" included="$2" wanted="$3" tree got
     tree="$(mktemp -d "$work/tree.XXXXXX")"
     mkdir -p "$tree/$(dirname "$file")"
-    printf '#include "%s"\n' "$included" > "$tree/$file"
+    if [[ "$included" == \<* ]]; then
+        printf '#include %s\n' "$included" > "$tree/$file"
+    else
+        printf '#include "%s"\n' "$included" > "$tree/$file"
+    fi
     if bash "$check" "$tree" > "$tree.out" 2>&1; then got=pass; else got=fail; fi
     if [[ "$got" != "$wanted" ]]; then
         echo "FAIL: $file including $included: wanted $wanted, got $got: $(cat "$tree.out")"
@@ -53,6 +59,11 @@ expect results/draw/svg.cpp results/campaign/jobs.h fail
 expect results/study/study.cpp results/campaign/jobs.h pass
 expect kit/draw/box_plot.cpp kit/report/report.h fail
 expect kit/report/report.cpp kit/draw/box_plot.h pass
+# The command line's parser stays with the programs.
+expect results/records/output.cpp '<CLI/CLI.hpp>' fail
+expect python/module.cpp '<CLI/CLI.hpp>' fail
+expect kit/commands/options.cpp '<CLI/CLI.hpp>' pass
+expect app/cli.cpp '<CLI/CLI.hpp>' pass
 # A folder the order does not know, at either level.
 expect extra/a.cpp common/text.h fail
 expect kit/records/output.cpp common/text.h fail
