@@ -142,7 +142,7 @@ TEST(BudgetRuns, RunsEndedByTheirTimeAreReadByEveryCommand) {
     EXPECT_EQ(chart.exit_code, 0) << chart.err;
     const KitResult table = dir.kit({"table", study.string()});
     EXPECT_EQ(table.exit_code, 0) << table.out << table.err;
-    EXPECT_EQ(testing::lines_of(testing::read_file(study / "blocks.csv")).size(), 2u);
+    EXPECT_EQ(testing::lines_of(testing::read_file(study / "results.csv")).size(), 2u);
     const KitResult report = dir.kit({"report", study.string()});
     EXPECT_EQ(report.exit_code, 0) << report.out << report.err;
     const std::vector<std::string> rows = testing::lines_of(testing::read_file(study / "runs.csv"));
