@@ -11,9 +11,11 @@
 #include "common/version_info.h"
 #include "common/fatal_error.h"
 #include "kit/commands/command.h"
-#include "kit/records/input_error.h"
+#include "results/records/input_error.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 int run_kit(int argc, const char* const* argv) {
     CLI::App kit("Companion tools for varno: make shared-route files, export, check and draw solutions.", "varno-kit");

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/campaign/jobs.h"
-#include "kit/report/runs_csv.h"
-#include "kit/report/study.h"
-#include "kit/report/study_stats.h"
 #include "python/bindings.h"
+#include "results/campaign/jobs.h"
+#include "results/study/runs_csv.h"
+#include "results/study/study.h"
+#include "results/study/study_stats.h"
 
 namespace varno::python {
 
@@ -26,7 +26,7 @@ using Cells = std::vector<std::vector<Values>>;
 py::object optional_value(const std::optional<double>& v) { return v ? py::object(py::float_(*v)) : py::none(); }
 
 // A test as the report writes it: its figures, or why it was not made.
-void put_test(py::dict& row, const kit::TestResult& test, const char* statistic) {
+void put_test(py::dict& row, const results::TestResult& test, const char* statistic) {
     row[statistic] = test.made() ? py::object(py::float_(test.statistic)) : py::none();
     row["p_value"] = test.made() ? py::object(py::float_(test.p_value)) : py::none();
     row["not_made"] = test.made() ? py::object(py::none()) : py::object(py::str(test.why_not));
@@ -41,22 +41,22 @@ py::dict statistics(const Cells& cells, double alpha, const std::string& by, con
     std::vector<std::string> names;
     std::vector<int> groups;
     for (std::size_t g = 0; g < k; ++g) groups.push_back(static_cast<int>(g));
-    std::vector<kit::JobValues> jobs;
+    std::vector<results::JobValues> jobs;
     for (std::size_t b = 0; b < cells.size(); ++b) {
         names.push_back(std::to_string(b));
         for (std::size_t g = 0; g < k; ++g) jobs.push_back({names.back(), static_cast<int>(g), cells[b][g]});
     }
-    kit::ComparisonWords words;
+    results::ComparisonWords words;
     words.three_groups = "needs three " + by + " values or more";
     words.two_groups = "needs two " + by + " values or more";
     words.two_blocks = "needs two " + blocks + " values or more with every " + by;
-    const kit::ValuesStats made = kit::values_stats(names, groups, jobs, alpha, words);
+    const results::ValuesStats made = results::values_stats(names, groups, jobs, alpha, words);
 
     py::list summary;
     py::list mann_whitney;
-    for (const kit::InstanceValues& instance : made.instances) {
+    for (const results::InstanceValues& instance : made.instances) {
         const int b = std::stoi(instance.instance);
-        for (const kit::ValueStats& v : instance.techniques) {
+        for (const results::ValueStats& v : instance.techniques) {
             py::dict row;
             row["block"] = b;
             row["group"] = v.technique;
@@ -68,7 +68,7 @@ py::dict statistics(const Cells& cells, double alpha, const std::string& by, con
             row["max"] = v.max;
             summary.append(row);
         }
-        for (const kit::PairTest& pair : instance.mann_whitney) {
+        for (const results::PairTest& pair : instance.mann_whitney) {
             py::dict test;
             test["block"] = b;
             test["first"] = pair.first;
@@ -78,17 +78,17 @@ py::dict statistics(const Cells& cells, double alpha, const std::string& by, con
         }
     }
 
-    const kit::ValueComparison& c = made.comparison;
+    const results::ValueComparison& c = made.comparison;
     py::list complete;
     for (const std::string& name : c.instances) complete.append(std::stoi(name));
     std::vector<double> mean_rank;
     std::vector<int> wins;
-    for (const kit::RankSummary& t : c.techniques) {
+    for (const results::RankSummary& t : c.techniques) {
         mean_rank.push_back(t.mean_rank);
         wins.push_back(t.wins);
     }
     py::list wilcoxon;
-    for (const kit::PairTest& pair : c.wilcoxon) {
+    for (const results::PairTest& pair : c.wilcoxon) {
         py::dict row;
         row["first"] = pair.first;
         row["second"] = pair.second;
@@ -131,14 +131,14 @@ void bind_compare(py::module_& m) {
     m.def(
         "_runs_csv",
         [](const std::string& folder) {
-            const kit::Study study = kit::read_study(kit::CampaignFolder{folder}, {});
-            return kit::runs_csv(study);
+            const results::Study study = results::read_study(results::CampaignFolder{folder}, {});
+            return results::runs_csv(study);
         },
         py::arg("folder"), "The runs.csv that varno-kit report writes of a campaign folder, as text.");
     m.def(
         "_proved_values",
         [](const std::string& folder) {
-            const kit::Study study = kit::read_study(kit::CampaignFolder{folder}, {});
+            const results::Study study = results::read_study(results::CampaignFolder{folder}, {});
             py::dict proved;
             for (const auto& [name, value] : study.proved)
                 proved[py::str(name)] = py::dict(py::arg("optimal") = value.optimal, py::arg("bound") = value.bound,

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "common/fatal_error.h"
-#include "kit/records/input_error.h"
 #include "python/bindings.h"
+#include "results/records/input_error.h"
 
 namespace varno::python {
 
@@ -63,7 +63,7 @@ void bind_errors(py::module_& m) {
             raise_unopened(error, missing_file_error);
         } catch (const FatalError& error) {
             PyErr_SetString(input_error.ptr(), message_of(error).c_str());
-        } catch (const kit::InputError& error) {
+        } catch (const results::InputError& error) {
             PyErr_SetString(input_error.ptr(), message_of(error).c_str());
         }
     });

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/records/cvrplib_solution.h"
-#include "kit/records/input_error.h"
-#include "kit/records/text_lines.h"
-#include "kit/records/solution_record.h"
 #include "python/bindings.h"
+#include "results/records/cvrplib_solution.h"
+#include "results/records/input_error.h"
+#include "results/records/solution_record.h"
+#include "results/records/text_lines.h"
 
 namespace varno::python {
 
@@ -53,9 +53,9 @@ std::vector<int> transfer_list(const Problem& p, const py::object& given) {
         if (c >= 1 && c < p.customers_num) {
             const int carried_by = p.shared->customer_route[static_cast<std::size_t>(c)];
             if (carried_by != SharedRoutes::no_route && carried_by != route)
-                throw kit::InputError("solution", 0,
-                                      "transfer customer " + std::to_string(c) + " is on shared route " +
-                                          std::to_string(carried_by) + ", not " + std::to_string(route));
+                throw results::InputError("solution", 0,
+                                          "transfer customer " + std::to_string(c) + " is on shared route " +
+                                              std::to_string(carried_by) + ", not " + std::to_string(route));
         }
         out.push_back(c);
     }
@@ -66,16 +66,16 @@ Evaluation evaluate(const ProblemPointer& problem, const std::vector<std::vector
                     const py::object& transfers) {
     const Problem& p = problem->problem;
     const std::vector<int> transfer_customers = transfer_list(p, transfers);
-    const kit::SolutionRecord record(p,
-                                     kit::solution_of_values(routes, transfer_customers, p.vehicles_num, "solution"));
+    const results::SolutionRecord record(
+        p, results::solution_of_values(routes, transfer_customers, p.vehicles_num, "solution"));
     if (const std::string coverage = record.coverage_summary(); !coverage.empty())
-        throw kit::InputError("solution", 0, coverage);
-    const kit::Pricing pricing = kit::price(p, record);
+        throw results::InputError("solution", 0, coverage);
+    const results::Pricing pricing = results::price(p, record);
     Evaluation e;
     e.cost = pricing.cost;
     e.feasible = pricing.feasible;
     e.transfer_cars = pricing.transfer_cars;
-    for (const kit::RoutePrice& route : pricing.routes) {
+    for (const results::RoutePrice& route : pricing.routes) {
         e.route_loads.push_back(route.load);
         e.route_distances.push_back(route.length);
     }
@@ -140,10 +140,10 @@ void bind_evaluate(py::module_& m) {
             // raises; then read as varno-kit reads it, in blocks, so that a line without end
             // (a device) is refused rather than read into memory.
             py::module_::import("builtins").attr("open")(path, "rb").attr("close")();
-            const std::vector<std::string> lines = kit::read_lines(path.string());
-            const kit::StatedSolution stated = kit::parse_cvrplib_solution(lines, path.string());
+            const std::vector<std::string> lines = results::read_lines(path.string());
+            const results::StatedSolution stated = results::parse_cvrplib_solution(lines, path.string());
             py::list routes;
-            for (const kit::StatedRoute& route : stated.routes) routes.append(py::cast(route.customers));
+            for (const results::StatedRoute& route : stated.routes) routes.append(py::cast(route.customers));
             py::dict out;
             out["routes"] = routes;
             out["cost"] = stated.cost ? py::object(py::int_(*stated.cost)) : py::object(py::none());

@@ -19,14 +19,14 @@
 
 #include "common/fatal_error.h"
 #include "common/stop_request.h"
-#include "kit/draw/palette.h"
-#include "kit/draw/solution_map.h"
-#include "kit/records/convergence_log.h"
-#include "kit/records/cvrplib_solution.h"
-#include "kit/records/solution_record.h"
-#include "kit/records/text_lines.h"
 #include "model/solution_report.h"
 #include "python/bindings.h"
+#include "results/draw/palette.h"
+#include "results/draw/solution_map.h"
+#include "results/records/convergence_log.h"
+#include "results/records/cvrplib_solution.h"
+#include "results/records/solution_record.h"
+#include "results/records/text_lines.h"
 #include "runs/driver.h"
 #include "runs/setting_fields.h"
 
@@ -53,10 +53,10 @@ struct Run {
     }
 
     // The run's best as the companion program reads a summary line.
-    std::unique_ptr<kit::SolutionRecord> record() const {
-        return std::make_unique<kit::SolutionRecord>(
-            problem->problem,
-            kit::solution_of_values(outcome.routes, outcome.transfer_customers, problem->problem.vehicles_num, "run"));
+    std::unique_ptr<results::SolutionRecord> record() const {
+        return std::make_unique<results::SolutionRecord>(
+            problem->problem, results::solution_of_values(outcome.routes, outcome.transfer_customers,
+                                                          problem->problem.vehicles_num, "run"));
     }
 
     // The vehicle routes of the best that travel: those with a non-empty path,
@@ -67,9 +67,9 @@ struct Run {
         std::vector<int> loads;
     };
     Travelled travelled() const {
-        const std::unique_ptr<kit::SolutionRecord> best = record();
-        const kit::Pricing pricing = kit::price(problem->problem, *best);
-        const std::vector<std::vector<int>> all = kit::route_paths(best->solution());
+        const std::unique_ptr<results::SolutionRecord> best = record();
+        const results::Pricing pricing = results::price(problem->problem, *best);
+        const std::vector<std::vector<int>> all = results::route_paths(best->solution());
         Travelled out;
         for (std::size_t r = 0; r < all.size(); ++r) {
             if (all[r].empty()) continue;
@@ -83,7 +83,7 @@ struct Run {
     // The solution block of the best as the program writes it into its
     // solution file.
     std::string block() const {
-        const std::unique_ptr<kit::SolutionRecord> best = record();
+        const std::unique_ptr<results::SolutionRecord> best = record();
         OutputFile text = OutputFile::memory();
         fprint_solution(text, best->solution(), problem->problem.vehicles_num, problem->problem.customers_num);
         return text.take_text();
@@ -91,9 +91,9 @@ struct Run {
 
     // The map of the best, as varno-kit plot draws it.
     std::string map_svg() const {
-        const std::unique_ptr<kit::SolutionRecord> best = record();
-        return kit::draw_solution_map(problem->problem, problem->input.name, *best,
-                                      kit::price(problem->problem, *best));
+        const std::unique_ptr<results::SolutionRecord> best = record();
+        return results::draw_solution_map(problem->problem, problem->input.name, *best,
+                                          results::price(problem->problem, *best));
     }
 };
 
@@ -289,9 +289,10 @@ private:
 // output block as varno-kit convergence reads the output file.
 void read_levels(Run& run) {
     std::vector<std::string> lines;
-    for (std::string_view line : kit::split_fields(run.outcome.output_text, '\n')) lines.emplace_back(line);
-    const std::vector<kit::InvocationLog> invocations = kit::parse_convergence_log(lines, "the run's output block");
-    const kit::RunLog& log = invocations.at(0).runs.at(0);
+    for (std::string_view line : results::split_fields(run.outcome.output_text, '\n')) lines.emplace_back(line);
+    const std::vector<results::InvocationLog> invocations =
+        results::parse_convergence_log(lines, "the run's output block");
+    const results::RunLog& log = invocations.at(0).runs.at(0);
     run.levels.clear();
     for (long long cost : log.best_costs) run.levels.push_back(static_cast<int>(cost));
     run.level_seconds = log.level_seconds;
@@ -441,11 +442,11 @@ void bind_map_palette(py::module_& m) {
         "_map_palette",
         [](int route_colours) {
             py::list routes;
-            for (int k = 0; k < route_colours; ++k) routes.append(kit::series_colour(k));
+            for (int k = 0; k < route_colours; ++k) routes.append(results::series_colour(k));
             py::dict palette;
             palette["routes"] = routes;
-            palette["shared_route"] = kit::shared_grey;
-            palette["tie"] = kit::tie_grey;
+            palette["shared_route"] = results::shared_grey;
+            palette["tie"] = results::tie_grey;
             return palette;
         },
         py::arg("route_colours"));
@@ -578,10 +579,10 @@ void bind_solve(py::module_& m) {
         .def(
             "write_sol",
             [](const Run& r, const std::filesystem::path& path) {
-                const std::unique_ptr<kit::SolutionRecord> record = r.record();
+                const std::unique_ptr<results::SolutionRecord> record = r.record();
                 const Problem& problem = r.problem->problem;
                 const std::string text =
-                    kit::cvrplib_text(*record, kit::price(problem, *record), problem.customers_num);
+                    results::cvrplib_text(*record, results::price(problem, *record), problem.customers_num);
                 // Made new ("x"): never over a file or through a link that is already there.
                 py::object file = py::module_::import("builtins")
                                       .attr("open")(path, "x", py::arg("encoding") = "utf-8", py::arg("newline") = "");
@@ -593,14 +594,13 @@ void bind_solve(py::module_& m) {
                 }
                 file.attr("close")();
             },
-            py::arg("path"),
-            "Write to_sol() to path, a new file: FileExistsError when something is there already.")
+            py::arg("path"), "Write to_sol() to path, a new file: FileExistsError when something is there already.")
         .def(
             "to_sol",
             [](const Run& r) {
-                const std::unique_ptr<kit::SolutionRecord> record = r.record();
-                return kit::cvrplib_text(*record, kit::price(r.problem->problem, *record),
-                                         r.problem->problem.customers_num);
+                const std::unique_ptr<results::SolutionRecord> record = r.record();
+                return results::cvrplib_text(*record, results::price(r.problem->problem, *record),
+                                             r.problem->problem.customers_num);
             },
             "The best solution as a CVRPLIB solution, as varno-kit sol writes it: the routes with a\n"
             "non-empty path (transfer customers left out), the cost and the transfer lines.")

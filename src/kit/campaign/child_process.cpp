@@ -16,11 +16,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "kit/records/input_error.h"
+#include "results/records/input_error.h"
 
 extern char** environ;
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 
-#include "kit/records/output.h"
-#include "kit/records/text_lines.h"
+#include "results/records/output.h"
+#include "results/records/text_lines.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include "kit/campaign/slurm_call.h"
 
-#include "kit/records/text_lines.h"
+#include "results/records/text_lines.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 const char* const batch_script =
     "#!/bin/sh\n"

@@ -4,11 +4,13 @@
 #include <filesystem>
 
 #include "kit/campaign/child_process.h"
-#include "kit/records/input_error.h"
-#include "kit/records/output.h"
-#include "kit/records/text_lines.h"
+#include "results/records/input_error.h"
+#include "results/records/output.h"
+#include "results/records/text_lines.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/campaign/jobs.h"
-#include "kit/campaign/results.h"
+#include "results/campaign/jobs.h"
+#include "results/campaign/results.h"
 
 namespace varno::kit {
 
@@ -20,11 +20,11 @@ struct SubmittedArray {
 
 // The arrays in the order submitted (DIR/slurm/arrays.tsv); none before the
 // first submission. Throws InputError when the record cannot be read.
-std::vector<SubmittedArray> read_arrays(const CampaignFolder& folder);
-void record_array(const CampaignFolder& folder, const SubmittedArray& array);
+std::vector<SubmittedArray> read_arrays(const results::CampaignFolder& folder);
+void record_array(const results::CampaignFolder& folder, const SubmittedArray& array);
 
 // The name of the task list the next submission writes.
-std::string next_task_list(const CampaignFolder& folder);
+std::string next_task_list(const results::CampaignFolder& folder);
 
 // What Slurm says of the campaign's arrays: the jobs a task of one of them
 // still holds (queued, running, being requeued or ending), by job key, as
@@ -32,12 +32,12 @@ std::string next_task_list(const CampaignFolder& folder);
 struct SlurmView {
     bool asked = false;   // the campaign has arrays and squeue answered
     std::string trouble;  // why squeue could not be asked, or failed; empty when it answered
-    std::map<std::string, UnfinishedJob> held;
+    std::map<std::string, results::UnfinishedJob> held;
     std::vector<std::string> arrays;  // the ids of the arrays that still hold a task
 };
 
 // Asks squeue about the campaign's arrays; asks nothing when there are none.
-SlurmView ask_slurm(const CampaignFolder& folder);
+SlurmView ask_slurm(const results::CampaignFolder& folder);
 
 // The same from squeue's lines (array job id, task id, state, reason,
 // separated by tabs), given the jobs of each array's task list by array id.

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "kit/campaign/slurm_call.h"
-#include "kit/records/text_lines.h"
+#include "results/records/text_lines.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

@@ -7,26 +7,21 @@
 #include <memory>
 
 #include "common/fatal_error.h"
-#include "kit/campaign/locks.h"
-#include "kit/draw/solution_map.h"
-#include "kit/records/input_error.h"
-#include "kit/records/output.h"
-#include "kit/records/problem_files.h"
-#include "kit/records/solution_record.h"
-#include "kit/records/summary_line.h"
+#include "results/campaign/best_solution.h"
+#include "results/draw/solution_map.h"
+#include "results/records/input_error.h"
+#include "results/records/output.h"
+#include "results/records/problem_files.h"
+#include "results/records/solution_record.h"
+#include "results/records/summary_line.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The shared-route file the job ran with: the one it made from NAME.sol, or
-// the one next to the instance.
-std::string shared_file_of(const CampaignFolder& folder, const CampaignJob& job) {
-    const std::string made = folder.finished(job) + "/" + job.name + "_Gurobi.txt";
-    return fs::exists(made) ? made : job.source;
-}
 
 // Draws the job's best solution into maps/NAME.svg; returns the link, or an
 // empty one after a warning when it cannot be drawn.
@@ -51,64 +46,12 @@ double number_of(const std::string& text) { return std::strtod(text.c_str(), nul
 
 }  // namespace
 
-BestSolution read_best_solution(const CampaignFolder& folder, const CampaignJob& job, const std::string& summary_line) {
-    const SummaryLine line = parse_summary_line(summary_line, folder.finished(job), 0);
-    BestSolution best;
-    best.files = load_problem(job.instance, shared_file_of(folder, job));
-    // More routes than the instance's vehicles: the job ran with a larger
-    // fleet (varno's -V), which the line's routes give.
-    const int routes = static_cast<int>(line.solution.routes.size());
-    if (routes > best.files->problem().vehicles_num)
-        best.files = load_problem(job.instance, shared_file_of(folder, job), routes);
-    best.problem = best.files->problem();
-    best.record = std::make_unique<SolutionRecord>(best.problem, line.solution);
-    best.pricing = price(best.problem, *best.record);
-    return best;
-}
-
 std::string draw_best_solution(const BestSolution& best) {
     return draw_solution_map(best.problem, best.files->instance_file.name, *best.record, best.pricing);
 }
 
 std::string best_solution_map(const CampaignFolder& folder, const CampaignJob& job, const std::string& summary_line) {
     return draw_best_solution(read_best_solution(folder, job, summary_line));
-}
-
-UnfinishedJob where_job_stands(const CampaignJob& job, const std::string& finished,
-                               const std::map<std::string, UnfinishedJob>& held) {
-    const auto by_slurm = held.find(job.key());
-    if (by_slurm != held.end()) return by_slurm->second;
-    if (job_running(lock_file(finished))) return {job.key(), JobState::running, ""};
-    const std::string running = running_folder(finished);
-    if (fs::exists(running))
-        return {job.key(), JobState::interrupted,
-                holds_checkpoint(running) ? "goes on from its checkpoint" : "starts afresh"};
-    const std::string failure = failure_of(finished);
-    if (!failure.empty()) return {job.key(), JobState::failed, failure};
-    return {job.key(), JobState::not_started, ""};
-}
-
-CampaignState read_campaign_state(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held) {
-    CampaignState state;
-    state.jobs = read_job_list(folder);
-    std::map<std::string, std::string> bks_of;
-    std::vector<UnfinishedJob> pending;
-    for (std::size_t k = 0; k < state.jobs.size(); ++k) {
-        const CampaignJob& job = state.jobs[k];
-        const std::string finished = folder.finished(job);
-        std::string line = finished_summary_line(finished);
-        if (line.empty()) {
-            const UnfinishedJob unfinished = where_job_stands(job, finished, held);
-            (unfinished.state == JobState::failed ? state.unfinished : pending).push_back(unfinished);
-            continue;
-        }
-        auto known = bks_of.find(job.instance);
-        if (known == bks_of.end()) known = bks_of.emplace(job.instance, best_known_value(job)).first;
-        ResultRow row = result_row(job, line, finished + "/output/all_final_output.csv", known->second);
-        state.finished.push_back(FinishedRow{k, std::move(row), std::move(line)});
-    }
-    state.unfinished.insert(state.unfinished.end(), pending.begin(), pending.end());
-    return state;
 }
 
 TableOutcome write_campaign_table(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held) {

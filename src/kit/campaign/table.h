@@ -5,37 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "kit/campaign/jobs.h"
-#include "kit/campaign/results.h"
-#include "kit/records/problem_files.h"
-#include "kit/records/solution_record.h"
+#include "results/campaign/best_solution.h"
+#include "results/campaign/campaign_state.h"
+#include "results/campaign/jobs.h"
+#include "results/campaign/results.h"
 
 namespace varno::kit {
-
-// A finished job: its row, from its summary line.
-struct FinishedRow {
-    std::size_t job = 0;  // in the job list
-    ResultRow row;
-    std::string summary_line;
-};
-
-// Where every job of a campaign stands.
-struct CampaignState {
-    std::vector<CampaignJob> jobs;          // the job list
-    std::vector<FinishedRow> finished;      // in job order
-    std::vector<UnfinishedJob> unfinished;  // failed ones with their reason, then the rest, in job order
-};
-
-// Reads the job list, the summary line of every finished job (with the
-// best-known value of its instance) and where each other job stands (see
-// where_job_stands). Throws InputError when the job list cannot be read or a
-// summary line does not read as one.
-CampaignState read_campaign_state(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held);
 
 struct TableOutcome {
     int jobs = 0;
     int finished = 0;
-    std::vector<UnfinishedJob> unfinished;  // failed ones with their reason, then the rest, in job order
+    std::vector<results::UnfinishedJob> unfinished;  // failed ones with their reason, then the rest, in job order
 };
 
 // Merges every finished job of the campaign into results.csv and results.md,
@@ -45,37 +25,21 @@ struct TableOutcome {
 // folder is there), failed, or not started. A map that cannot be drawn is
 // left out with a warning on standard error. Throws InputError when the job
 // list cannot be read or a result file written.
-TableOutcome write_campaign_table(const CampaignFolder& folder, const std::map<std::string, UnfinishedJob>& held = {});
+TableOutcome write_campaign_table(const results::CampaignFolder& folder,
+                                  const std::map<std::string, results::UnfinishedJob>& held = {});
 
-// Where a job stands that has no summary line in its finished folder: held
-// by a Slurm task (held, by job key, as squeue tells), running here (its lock
-// is held), interrupted (its running folder is there), failed, or not started.
-UnfinishedJob where_job_stands(const CampaignJob& job, const std::string& finished,
-                               const std::map<std::string, UnfinishedJob>& held);
-
-// The best solution on a finished job's summary line as its map shows it:
-// the problem the job ran on (its shared-route file, and the fleet its routes
-// need) and the record priced.
-struct BestSolution {
-    std::unique_ptr<ProblemFiles> files;
-    Problem problem;  // points into files
-    std::unique_ptr<SolutionRecord> record;
-    Pricing pricing;
-};
-
-// Throws InputError or FatalError when the job's files cannot be read.
-BestSolution read_best_solution(const CampaignFolder& folder, const CampaignJob& job, const std::string& summary_line);
-
-std::string draw_best_solution(const BestSolution& best);
+// The map of a best solution read with read_best_solution.
+std::string draw_best_solution(const results::BestSolution& best);
 
 // The SVG map of the best solution on a finished job's summary line, drawn
 // with the shared-route file the job ran with. Throws InputError or
 // FatalError when the job's files cannot be read.
-std::string best_solution_map(const CampaignFolder& folder, const CampaignJob& job, const std::string& summary_line);
+std::string best_solution_map(const results::CampaignFolder& folder, const results::CampaignJob& job,
+                              const std::string& summary_line);
 
 // Tells the user the outcome: a line per failed job on standard error, then
 // how many jobs finished, where the results are, and where each unfinished
 // job stands on standard output.
-void report_outcome(const TableOutcome& outcome, const CampaignFolder& folder);
+void report_outcome(const TableOutcome& outcome, const results::CampaignFolder& folder);
 
 }  // namespace varno::kit

@@ -21,22 +21,25 @@
 #include "common/setting_table.h"
 #include "common/text_format.h"
 #include "kit/campaign/child_process.h"
+#include "kit/campaign/collect_provenance.h"
 #include "kit/campaign/job_log.h"
-#include "kit/campaign/jobs.h"
-#include "kit/campaign/locks.h"
 #include "kit/campaign/parallel_call.h"
-#include "kit/campaign/provenance.h"
 #include "kit/campaign/slurm_call.h"
 #include "kit/campaign/slurm_queue.h"
 #include "kit/campaign/slurm_time.h"
 #include "kit/campaign/table.h"
 #include "kit/commands/command.h"
-#include "kit/records/input_error.h"
-#include "kit/records/output.h"
-#include "kit/records/problem_files.h"
-#include "kit/records/text_lines.h"
+#include "results/campaign/jobs.h"
+#include "results/campaign/locks.h"
+#include "results/campaign/provenance.h"
+#include "results/records/input_error.h"
+#include "results/records/output.h"
+#include "results/records/problem_files.h"
+#include "results/records/text_lines.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace fs = std::filesystem;
 

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "kit/commands/command.h"
-#include "kit/records/output.h"
-#include "kit/records/problem_files.h"
-#include "kit/records/solution_record.h"
-#include "kit/records/solution_source.h"
+#include "kit/commands/options.h"
+#include "results/records/output.h"
+#include "results/records/problem_files.h"
+#include "results/records/solution_record.h"
+#include "results/records/solution_source.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 
@@ -44,7 +47,7 @@ std::string plural(long count, const std::string& word) {
 Report check(const CheckOptions& options) {
     const std::unique_ptr<ProblemFiles> files = load_problem(options.instance, options.shared, options.fleet);
     const Problem problem = files->problem();
-    const StatedSolution stated = load_solution(options.source, options.shared);
+    const StatedSolution stated = read_stated_solution(options.source, options.shared);
     const SolutionRecord record(problem, stated);
     const Pricing p = price(problem, record);
 

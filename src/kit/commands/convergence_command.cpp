@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "kit/commands/command.h"
+#include "kit/commands/options.h"
 #include "kit/draw/convergence_chart.h"
 #include "kit/draw/trace_chart.h"
-#include "kit/records/convergence_log.h"
-#include "kit/records/input_error.h"
-#include "kit/records/output.h"
-#include "kit/records/text_lines.h"
-#include "kit/records/trace_file.h"
+#include "results/records/convergence_log.h"
+#include "results/records/input_error.h"
+#include "results/records/output.h"
+#include "results/records/text_lines.h"
+#include "results/records/trace_file.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

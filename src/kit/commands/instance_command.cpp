@@ -10,11 +10,14 @@
 #include <string>
 
 #include "kit/commands/command.h"
-#include "kit/records/cvrplib_instance.h"
-#include "kit/records/input_error.h"
-#include "kit/records/output.h"
+#include "kit/commands/options.h"
+#include "results/records/cvrplib_instance.h"
+#include "results/records/input_error.h"
+#include "results/records/output.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

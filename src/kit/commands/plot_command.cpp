@@ -6,13 +6,16 @@
 #include <string>
 
 #include "kit/commands/command.h"
-#include "kit/draw/solution_map.h"
-#include "kit/records/output.h"
-#include "kit/records/problem_files.h"
-#include "kit/records/solution_record.h"
-#include "kit/records/solution_source.h"
+#include "kit/commands/options.h"
+#include "results/draw/solution_map.h"
+#include "results/records/output.h"
+#include "results/records/problem_files.h"
+#include "results/records/solution_record.h"
+#include "results/records/solution_source.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 
@@ -46,7 +49,7 @@ Command add_plot_command(CLI::App& kit) {
                 const std::unique_ptr<ProblemFiles> files =
                     load_problem(options->instance, options->shared, options->fleet);
                 const Problem problem = files->problem();
-                const SolutionRecord record(problem, load_solution(options->source, options->shared));
+                const SolutionRecord record(problem, read_stated_solution(options->source, options->shared));
                 write_output(options->output,
                              draw_solution_map(problem, files->instance_file.name, record, price(problem, record)));
                 return 0;

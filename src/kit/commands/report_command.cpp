@@ -10,9 +10,11 @@
 #include "kit/campaign/slurm_queue.h"
 #include "kit/commands/command.h"
 #include "kit/report/report.h"
-#include "kit/report/runs_csv.h"
+#include "results/study/runs_csv.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

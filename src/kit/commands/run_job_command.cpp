@@ -28,14 +28,16 @@
 #include <vector>
 
 #include "kit/campaign/child_process.h"
-#include "kit/campaign/jobs.h"
-#include "kit/campaign/locks.h"
 #include "kit/commands/command.h"
-#include "kit/records/input_error.h"
-#include "kit/records/output.h"
-#include "kit/records/text_lines.h"
+#include "results/campaign/jobs.h"
+#include "results/campaign/locks.h"
+#include "results/records/input_error.h"
+#include "results/records/output.h"
+#include "results/records/text_lines.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace fs = std::filesystem;
 

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "kit/commands/command.h"
-#include "kit/records/cvrplib_solution.h"
-#include "kit/records/input_error.h"
-#include "kit/records/output.h"
-#include "kit/records/problem_files.h"
+#include "kit/commands/options.h"
+#include "results/records/cvrplib_solution.h"
+#include "results/records/input_error.h"
+#include "results/records/output.h"
+#include "results/records/problem_files.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

@@ -9,15 +9,18 @@
 
 #include "input/names.h"
 #include "kit/commands/command.h"
-#include "kit/records/cvrplib_solution.h"
-#include "kit/records/input_error.h"
-#include "kit/records/output.h"
-#include "kit/records/problem_files.h"
-#include "kit/records/solution_record.h"
-#include "kit/records/summary_line.h"
-#include "kit/records/trace_file.h"
+#include "kit/commands/options.h"
+#include "results/records/cvrplib_solution.h"
+#include "results/records/input_error.h"
+#include "results/records/output.h"
+#include "results/records/problem_files.h"
+#include "results/records/solution_record.h"
+#include "results/records/summary_line.h"
+#include "results/records/trace_file.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

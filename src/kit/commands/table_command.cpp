@@ -13,6 +13,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 Command add_table_command(CLI::App& kit) {
     auto dir = std::make_shared<std::string>();
     CLI::App* app = kit.add_subcommand("table", "Merge a campaign's finished jobs into DIR/results.csv and .md");

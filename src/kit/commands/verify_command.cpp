@@ -22,14 +22,16 @@
 
 #include "common/text_format.h"
 #include "kit/campaign/child_process.h"
-#include "kit/campaign/jobs.h"
-#include "kit/campaign/provenance.h"
 #include "kit/campaign/rerun_check.h"
 #include "kit/commands/command.h"
-#include "kit/records/input_error.h"
-#include "kit/records/text_lines.h"
+#include "results/campaign/jobs.h"
+#include "results/campaign/provenance.h"
+#include "results/records/input_error.h"
+#include "results/records/text_lines.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace fs = std::filesystem;
 

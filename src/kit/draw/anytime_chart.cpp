@@ -4,9 +4,11 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "kit/draw/palette.h"
+#include "results/draw/palette.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 std::string draw_anytime_chart(const std::vector<GapSeries>& series, double horizon, const std::string& title) {
     if (!(horizon > 0)) throw std::logic_error("an anytime chart needs a positive horizon");

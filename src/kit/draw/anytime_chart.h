@@ -12,7 +12,7 @@ namespace varno::kit {
 struct GapSeries {
     std::string label;
     int colour = 0;  // the palette's series
-    Steps lower, median, upper;
+    results::Steps lower, median, upper;
 };
 
 // The gap to R (%) over time, a log time axis up to the horizon: per series

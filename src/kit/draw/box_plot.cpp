@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kit/draw/palette.h"
-#include "kit/draw/svg.h"
 #include "kit/draw/ticks.h"
+#include "results/draw/palette.h"
+#include "results/draw/svg.h"
+#include "results/study/statistics.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 
@@ -19,13 +22,6 @@ constexpr double row_height = 34;
 constexpr double bottom = 40;
 
 }  // namespace
-
-double quantile(const std::vector<double>& sorted, double q) {
-    const double at = q * static_cast<double>(sorted.size() - 1);
-    const std::size_t below = static_cast<std::size_t>(std::floor(at));
-    const std::size_t above = std::min(below + 1, sorted.size() - 1);
-    return sorted[below] + (at - static_cast<double>(below)) * (sorted[above] - sorted[below]);
-}
 
 std::string draw_box_plot(const std::vector<BoxSeries>& series, const std::optional<double>& reference,
                           const std::string& reference_label, const std::string& title) {

@@ -22,7 +22,4 @@ struct BoxSeries {
 std::string draw_box_plot(const std::vector<BoxSeries>& series, const std::optional<double>& reference,
                           const std::string& reference_label, const std::string& title);
 
-// The q-quantile (0..1) of sorted values by linear interpolation.
-double quantile(const std::vector<double>& sorted, double q);
-
 }  // namespace varno::kit

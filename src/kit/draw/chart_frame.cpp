@@ -1,8 +1,10 @@
 #include "kit/draw/chart_frame.h"
 
-#include "kit/draw/palette.h"
+#include "results/draw/palette.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

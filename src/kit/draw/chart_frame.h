@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/draw/svg.h"
+#include "results/draw/svg.h"
 
 namespace varno::kit {
 
@@ -27,12 +27,12 @@ struct Tick {
 // The SVG writer with a frame drawn: background, title (id="title"), grid
 // and frame (id="axes"), tick labels (id="tick-labels"), axis labels
 // (id="x-label", id="y-label"), inside a <g> that finish_chart closes.
-SvgWriter start_chart(const ChartFrame& frame, const std::string& title, const std::vector<Tick>& x_ticks,
+results::SvgWriter start_chart(const ChartFrame& frame, const std::string& title, const std::vector<Tick>& x_ticks,
                       const std::vector<Tick>& y_ticks, const std::string& x_label, const std::string& y_label);
 // Closes the caller's series <g>, draws the legend (<g id="legend">: a line
 // in each series' palette colour and its label), closes the frame and hands
 // the document over.
-std::string finish_chart(SvgWriter& svg, const ChartFrame& frame, const std::vector<std::string>& labels,
+std::string finish_chart(results::SvgWriter& svg, const ChartFrame& frame, const std::vector<std::string>& labels,
                          const std::vector<int>& colours);
 
 }  // namespace varno::kit

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "kit/draw/chart_frame.h"
-#include "kit/draw/palette.h"
-#include "kit/draw/svg.h"
 #include "kit/draw/ticks.h"
+#include "results/draw/palette.h"
+#include "results/draw/svg.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

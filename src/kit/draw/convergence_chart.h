@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kit/records/convergence_log.h"
+#include "results/records/convergence_log.h"
 
 namespace varno::kit {
 
@@ -10,6 +10,6 @@ namespace varno::kit {
 // invocation: axes with ticks and labels (level, cost), one polyline per run
 // in <g id="runs">, and a legend naming the runs in <g id="legend">. title
 // heads the chart.
-std::string draw_convergence_chart(const InvocationLog& invocation, const std::string& title);
+std::string draw_convergence_chart(const results::InvocationLog& invocation, const std::string& title);
 
 }  // namespace varno::kit

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <numeric>
 
-#include "kit/draw/palette.h"
-#include "kit/draw/svg.h"
+#include "results/draw/palette.h"
+#include "results/draw/svg.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

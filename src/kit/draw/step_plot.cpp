@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "kit/draw/chart_frame.h"
-#include "kit/draw/palette.h"
+#include "results/draw/palette.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

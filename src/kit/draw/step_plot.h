@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/draw/svg.h"
+#include "results/draw/svg.h"
+#include "results/study/steps.h"
 
 namespace varno::kit {
 
@@ -24,35 +25,29 @@ struct StepPlot {
     double py(double y) const;
 };
 
-// A step function: value[k] holds from x[k] to x[k + 1], the last one up to
-// x_end. Empty when there is no step.
-struct Steps {
-    std::vector<double> x;
-    std::vector<double> value;
-};
-
 // One line of a step chart.
 struct StepSeries {
     std::string label;
     int colour = 0;  // the palette's series
-    Steps steps;
+    results::Steps steps;
 };
 
 // The staircase of steps as polyline points.
-std::string staircase(const StepPlot& plot, const Steps& steps, double x_end);
+std::string staircase(const StepPlot& plot, const results::Steps& steps, double x_end);
 
 // A closed polygon between two staircases over the same x (a band).
-std::string band_points(const StepPlot& plot, const Steps& lower, const Steps& upper, double x_end);
+std::string band_points(const StepPlot& plot, const results::Steps& lower, const results::Steps& upper, double x_end);
 
 // The SVG writer with the frame drawn: background, title (id="title"), grid
 // and frame (id="axes"), tick labels (id="tick-labels"), axis labels
 // (id="x-label", id="y-label"), inside a <g> that finish_step_plot closes.
 // The caller opens a <g> for its series and draws them in between.
-SvgWriter start_step_plot(const StepPlot& plot);
+results::SvgWriter start_step_plot(const StepPlot& plot);
 // Closes the caller's series <g>, draws the legend (<g id="legend">: a line
 // in each series' palette colour and its label), closes the frame and hands
 // the document over.
-std::string finish_step_plot(SvgWriter& svg, const std::vector<std::string>& labels, const std::vector<int>& colours);
+std::string finish_step_plot(results::SvgWriter& svg, const std::vector<std::string>& labels,
+                             const std::vector<int>& colours);
 
 // A whole step chart of one staircase per series up to x_end, each a
 // <polyline class="line_class">, in <g id="techniques">, with the legend.

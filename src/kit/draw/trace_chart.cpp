@@ -4,10 +4,12 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "kit/draw/palette.h"
 #include "kit/draw/step_plot.h"
+#include "results/draw/palette.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 std::string draw_trace_chart(const std::vector<RunTrace>& runs, const std::string& title) {
     if (runs.empty()) throw std::logic_error("a trace chart needs a run");

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/records/trace_file.h"
+#include "results/records/trace_file.h"
 
 namespace varno::kit {
 
@@ -12,6 +12,6 @@ namespace varno::kit {
 // end row, a dashed start where the best is infeasible still (its cost
 // holds the penalty); time (s) and cost on linear axes, a legend naming
 // the runs. Needs a run.
-std::string draw_trace_chart(const std::vector<RunTrace>& runs, const std::string& title);
+std::string draw_trace_chart(const std::vector<results::RunTrace>& runs, const std::string& title);
 
 }  // namespace varno::kit

@@ -12,10 +12,12 @@
 #include "kit/draw/ecdf_chart.h"
 #include "kit/draw/performance_profile.h"
 #include "kit/draw/rank_diagram.h"
-#include "kit/draw/svg.h"
-#include "kit/records/convergence_log.h"
+#include "results/draw/svg.h"
+#include "results/records/convergence_log.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kit/report/study_stats.h"
+#include "results/study/study_stats.h"
 
 namespace varno::kit {
 
@@ -14,9 +14,9 @@ namespace varno::kit {
 // of the best solution and the convergence chart of its job. A map or chart
 // whose files could not be read is replaced by a note. Renders only: the
 // study holds all it shows (read_study with its figures).
-std::string html_page(const Study& study, const StudyStats& stats, const std::string& made_at);
+std::string html_page(const results::Study& study, const results::StudyStats& stats, const std::string& made_at);
 
 // Names on standard error each map or chart the page shows a note in place of.
-void name_missing_figures(const Study& study);
+void name_missing_figures(const results::Study& study);
 
 }  // namespace varno::kit

@@ -5,6 +5,8 @@
 
 namespace varno::kit {
 
+using namespace results;
+
 namespace {
 
 std::string formatted(const char* format, double value) {

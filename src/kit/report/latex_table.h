@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "kit/campaign/provenance.h"
-#include "kit/report/study_stats.h"
+#include "results/campaign/provenance.h"
+#include "results/study/study_stats.h"
 
 namespace varno::kit {
 
@@ -14,11 +14,11 @@ namespace varno::kit {
 // primal integral per instance and technique (the lowest in bold, "--"
 // without a trace) with its Friedman test. Needs \usepackage{booktabs};
 // ready for \input.
-std::string latex_table(const StudyStats& stats, const std::vector<int>& techniques);
+std::string latex_table(const results::StudyStats& stats, const std::vector<int>& techniques);
 
 // The study's provenance as comment lines, for the top of results.tex: the
 // varno that ran it, the host, the options, the inputs' checksums.
-std::string latex_provenance(const Provenance& provenance);
+std::string latex_provenance(const results::Provenance& provenance);
 
 // Text with LaTeX's special characters escaped, for instance names.
 std::string latex_escaped(const std::string& text);

@@ -1,14 +1,16 @@
 #include "kit/report/report.h"
 
 #include "common/clock.h"
-#include "kit/records/output.h"
 #include "kit/report/html_page.h"
 #include "kit/report/latex_table.h"
-#include "kit/report/runs_csv.h"
-#include "kit/report/study.h"
-#include "kit/report/study_stats.h"
+#include "results/records/output.h"
+#include "results/study/runs_csv.h"
+#include "results/study/study.h"
+#include "results/study/study_stats.h"
 
 namespace varno::kit {
+
+using namespace results;
 
 ReportFiles report_files(const CampaignFolder& folder, const std::string& html) {
     return {folder.dir + "/runs.csv", folder.dir + "/stats.json", html.empty() ? folder.dir + "/report.html" : html,

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "kit/campaign/job_log.h"
-#include "kit/campaign/results.h"
 #include "kit/campaign/slurm_queue.h"
 #include "kit/campaign_run.h"
+#include "results/campaign/results.h"
 
 namespace varno {
 namespace {
@@ -32,7 +32,7 @@ TEST(CampaignResults, GapPercent) {
         {"757", "0", ""},           //
         {"", "784", ""},            //
     };
-    for (const auto& c : cases) EXPECT_EQ(kit::gap_percent(c.best, c.bks), c.gap) << c.best << " vs " << c.bks;
+    for (const auto& c : cases) EXPECT_EQ(results::gap_percent(c.best, c.bks), c.gap) << c.best << " vs " << c.bks;
 }
 
 TEST(CampaignResults, BestKnownValueFromTheCommentElseTheSolution) {
@@ -58,8 +58,8 @@ TEST(CampaignResults, BestKnownValueFromTheCommentElseTheSolution) {
         fs::create_directories(folder);
         testing::write_file(folder / "I-n16-k8.vrp", c.instance);
         if (c.sol) testing::write_file(folder / "I-n16-k8.sol", c.sol);
-        const kit::CampaignJob job{(folder / "I-n16-k8.vrp").string(), "I-n16-k8", 1, ""};
-        EXPECT_EQ(kit::best_known_value(job), c.bks) << c.name;
+        const results::CampaignJob job{(folder / "I-n16-k8.vrp").string(), "I-n16-k8", 1, ""};
+        EXPECT_EQ(results::best_known_value(job), c.bks) << c.name;
     }
 }
 
@@ -87,7 +87,7 @@ TEST(CampaignResults, JobLogKeepsExactlyTheFinishedJobs) {
 }
 
 TEST(CampaignResults, MarkdownKeepsAwkwardNamesInTheirCellsAndLinks) {
-    kit::ResultRow row;
+    results::ResultRow row;
     row.instance = "a|b c*";
     row.technique = 2;
     row.best = "757";
@@ -99,11 +99,11 @@ TEST(CampaignResults, MarkdownKeepsAwkwardNamesInTheirCellsAndLinks) {
     row.feasible = true;
     row.transfer_customers = 4;
     row.transfer_cars = 1;
-    const std::string md =
-        kit::results_markdown({row}, {kit::InstanceBest{&row, "maps/a|b c*.svg"}},
-                              {{"x-c1", kit::JobState::failed, "varno exited with code 1: [ERROR]: Bad instance."},
-                               {"y-c1", kit::JobState::queued, "Slurm task 7_2, Priority"},
-                               {"z-c1", kit::JobState::not_started, ""}});
+    const std::string md = results::results_markdown(
+        {row}, {results::InstanceBest{&row, "maps/a|b c*.svg"}},
+        {{"x-c1", results::JobState::failed, "varno exited with code 1: [ERROR]: Bad instance."},
+         {"y-c1", results::JobState::queued, "Slurm task 7_2, Priority"},
+         {"z-c1", results::JobState::not_started, ""}});
     EXPECT_THAT(md, HasSubstr("\n| a\\|b c\\* | 2 | 757 | 760.5 | 770 | 784 | -3.44 | 0.1 | yes | 4 | 1 |\n"));
     EXPECT_THAT(md, HasSubstr("| a\\|b c\\* | 2 | 757 | 784 | -3.44 | [a\\|b c\\*.svg](maps/a%7Cb%20c%2A.svg) |\n"));
     EXPECT_THAT(md, HasSubstr("## Failed jobs\n\n- x-c1: varno exited with code 1: \\[ERROR\\]: Bad instance.\n"));
@@ -128,7 +128,7 @@ TEST(CampaignResults, SqueueTellsWhichJobsTasksStillHold) {
         "12\tN/A\tRUNNING\tNone\n",
         keys);
     std::vector<std::string> held;
-    for (const auto& [key, job] : view.held) held.push_back(key + " " + kit::state_text(job));
+    for (const auto& [key, job] : view.held) held.push_back(key + " " + results::state_text(job));
     EXPECT_EQ(held, (std::vector<std::string>{
                         "a-c1 running (Slurm task 12_1)",
                         "a-c2 queued (Slurm task 12_2, JobArrayTaskLimit)",

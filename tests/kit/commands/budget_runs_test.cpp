@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "kit/kit_run.h"
-#include "kit/records/convergence_log.h"
-#include "kit/records/run_file.h"
+#include "results/records/convergence_log.h"
+#include "results/records/solution_runs.h"
 #include "support/text.h"
 
 namespace varno {
@@ -46,21 +46,22 @@ TEST(BudgetRuns, APartLevelLineEndsTheChartAtTheRunsBest) {
     const KitResult solve = dir.varno(solve_args("A-n32-k5", {"-I", "20", "-U", "3", "-G", "30", "-j", "2"}));
     ASSERT_EQ(solve.exit_code, 0) << solve.out;
 
-    const std::vector<kit::InvocationLog> logs =
-        kit::read_convergence_log((dir / "output/A-n32-k5_output_file.csv").string());
+    const std::vector<results::InvocationLog> logs =
+        results::read_convergence_log((dir / "output/A-n32-k5_output_file.csv").string());
     ASSERT_EQ(logs.size(), 1u);
-    const std::vector<kit::RunResult> results = kit::read_run_file((dir / "A-n32-k5_solution.csv").string());
-    ASSERT_EQ(results.size(), 10u);
-    const std::vector<kit::RunLog>& runs = logs[0].runs;
+    const std::vector<results::SolutionRun> blocks =
+        results::read_solution_runs((dir / "A-n32-k5_solution.csv").string());
+    ASSERT_EQ(blocks.size(), 10u);
+    const std::vector<results::RunLog>& runs = logs[0].runs;
     ASSERT_EQ(runs.size(), 10u);
     int improved_in_the_part = 0;
     for (std::size_t k = 0; k < runs.size(); ++k) {
         SCOPED_TRACE("run " + std::to_string(k + 1));
         EXPECT_TRUE(runs[k].complete);
-        EXPECT_EQ(results[k].generations, 30);
+        EXPECT_EQ(blocks[k].generations, 30);
         // One level of 20 generations, then the part-level of 9.
         ASSERT_EQ(runs[k].best_costs.size(), 2u);
-        EXPECT_EQ(runs[k].best_costs.back(), results[k].cost);
+        EXPECT_EQ(runs[k].best_costs.back(), blocks[k].cost);
         if (runs[k].best_costs[0] > runs[k].best_costs[1]) ++improved_in_the_part;
     }
     // Without the part-level line, these runs would end above their best.
@@ -121,15 +122,16 @@ TEST(BudgetRuns, RunsEndedByTheirTimeAreReadByEveryCommand) {
     }
 
     // The files end as a finished run's: every run with its best and totals.
-    const std::vector<kit::RunResult> results = kit::read_run_file((job / "X-n101-k25_solution.csv").string());
-    ASSERT_EQ(results.size(), 10u);
-    const std::vector<kit::InvocationLog> logs =
-        kit::read_convergence_log((job / "output/X-n101-k25_output_file.csv").string());
+    const std::vector<results::SolutionRun> blocks =
+        results::read_solution_runs((job / "X-n101-k25_solution.csv").string());
+    ASSERT_EQ(blocks.size(), 10u);
+    const std::vector<results::InvocationLog> logs =
+        results::read_convergence_log((job / "output/X-n101-k25_output_file.csv").string());
     ASSERT_EQ(logs.size(), 1u);
     for (std::size_t k = 0; k < 10; ++k) {
         EXPECT_TRUE(logs[0].runs[k].complete);
         ASSERT_FALSE(logs[0].runs[k].best_costs.empty());
-        EXPECT_EQ(logs[0].runs[k].best_costs.back(), results[k].cost) << "run " << k + 1;
+        EXPECT_EQ(logs[0].runs[k].best_costs.back(), blocks[k].cost) << "run " << k + 1;
     }
     EXPECT_TRUE(testing::read_file(job / "X-n101-k25_report.txt").find("Total_generation") != std::string::npos);
 
@@ -149,7 +151,7 @@ TEST(BudgetRuns, RunsEndedByTheirTimeAreReadByEveryCommand) {
     for (std::size_t k = 0; k < 10; ++k) {
         const std::vector<std::string> fields = testing::split(rows[k + 1], ",");
         ASSERT_EQ(fields.size(), 8u) << rows[k + 1];  // primal_integral last, empty without a trace
-        EXPECT_EQ(fields[5], std::to_string(results[k].generations));
+        EXPECT_EQ(fields[5], std::to_string(blocks[k].generations));
     }
 }
 

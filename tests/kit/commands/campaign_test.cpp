@@ -17,10 +17,10 @@
 #include <future>
 #include <thread>
 
-#include "kit/campaign/locks.h"
 #include "kit/campaign_run.h"
-#include "kit/records/summary_line.h"
 #include "kit/report/report_tools.h"
+#include "results/campaign/locks.h"
+#include "results/records/summary_line.h"
 
 extern char** environ;
 
@@ -112,7 +112,7 @@ TEST(Campaign, EveryRowIsWhatVarnoPrintsForTheSameArguments) {
 
         const std::vector<std::string> row = testing::split(rows[k + 1], ",");
         const std::vector<std::string> line = testing::split(direct_line.substr(direct_line.find("(SA),") + 5), ",");
-        const kit::SummaryLine parsed = kit::parse_summary_line(direct_line, "direct", 1);
+        const results::SummaryLine parsed = results::parse_summary_line(direct_line, "direct", 1);
         char gap[32];
         std::snprintf(gap, sizeof gap, "%.2f", 100.0 * (std::stod(line[0]) - std::stod(e.bks)) / std::stod(e.bks));
         EXPECT_EQ(row, (std::vector<std::string>{e.name, std::to_string(e.technique), line[0], line[1], line[2], e.bks,
@@ -333,7 +333,7 @@ TEST(Campaign, AJobEndsWithItsCampaignKilledOutrightAndTheNextOneGoesOn) {
     ::waitpid(campaign, &status, 0);
     ASSERT_TRUE(in_the_middle);
     const fs::path lock = dir / "c/jobs/P-n16-k8-c2.lock";
-    const bool job_ended = testing::wait_for([&] { return !kit::job_running(lock.string()); });
+    const bool job_ended = testing::wait_for([&] { return !results::job_running(lock.string()); });
     if (const pid_t orphan = lock_holder(lock); !job_ended && orphan > 0) ::kill(-::getpgid(orphan), SIGKILL);
     ASSERT_TRUE(job_ended) << "the job ran on without its campaign";
 

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "kit/kit_run.h"
-#include "kit/records/run_file.h"
 #include "kit/report/html_page.h"
 #include "kit/report/report_tools.h"
-#include "kit/report/study.h"
-#include "kit/report/study_stats.h"
+#include "results/records/solution_runs.h"
+#include "results/study/study.h"
+#include "results/study/study_stats.h"
 #include "support/text.h"
 
 namespace varno::testing {
@@ -67,14 +67,14 @@ void add_traces(const fs::path& campaign) {
             if (at == std::string::npos) continue;
             const fs::path trace = job.path() / "output" / (name.substr(0, at) + "_trace.csv");
             if (fs::exists(trace)) continue;
-            const std::vector<kit::RunResult> runs =
-                kit::read_run_file((job.path() / (name.substr(0, at) + "_solution.csv")).string());
+            const std::vector<results::SolutionRun> runs =
+                results::read_solution_runs((job.path() / (name.substr(0, at) + "_solution.csv")).string());
             std::string text = "run,generation,seconds,cost,feasible,event\n";
             int run = 0;
             long long best = 0;
             double last = 0;
             const auto end_run = [&] {
-                const kit::RunResult& r = runs[static_cast<std::size_t>(run - 1)];
+                const results::SolutionRun& r = runs[static_cast<std::size_t>(run - 1)];
                 char row[128];
                 std::snprintf(row, sizeof row, "%d,%lld,%.3f,%lld,1,end\n", run, r.generations,
                               std::max(last, std::stod(r.seconds)), r.cost);
@@ -320,8 +320,8 @@ TEST_F(ReportTest, LatexTableCompiles) {
 TEST_F(ReportTest, PageIsRenderedFromTheStudyAlone) {
     const fs::path inputs = scratch.path() / "inputs";
     move_inputs(study, inputs);
-    const kit::Study read = kit::read_study(kit::CampaignFolder{study.string()}, {}, kit::StudyFigures::read);
-    const kit::StudyStats stats = kit::study_stats(read, 0.05);
+    const results::Study read = results::read_study(results::CampaignFolder{study.string()}, {}, results::StudyFigures::read);
+    const results::StudyStats stats = results::study_stats(read, 0.05);
     const std::string page = kit::html_page(read, stats, "now");
     EXPECT_EQ(page.find("<p class=\"note\">No map"), std::string::npos);
     EXPECT_EQ(page.find("<p class=\"note\">No convergence chart"), std::string::npos);

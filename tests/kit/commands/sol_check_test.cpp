@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kit/kit_run.h"
-#include "kit/records/summary_line.h"
+#include "results/records/summary_line.h"
 #include "support/fixtures.h"
 #include "support/text.h"
 
@@ -100,10 +100,10 @@ TEST_P(EndToEnd, SolThenCheckAgreeWithTheSummaryLine) {
 
     // Read plainly, the .sol holds the summary line's paths and cost, and its
     // extra lines are ordinary key-value lines.
-    const kit::SummaryLine line = kit::find_summary_line((dir / "output/all_final_output.csv").string(), name);
+    const results::SummaryLine line = results::find_summary_line((dir / "output/all_final_output.csv").string(), name);
     const std::set<int> transfer(line.solution.transfer_customers.begin(), line.solution.transfer_customers.end());
     std::vector<std::vector<int>> paths;
-    for (const kit::StatedRoute& route : line.solution.routes) {
+    for (const results::StatedRoute& route : line.solution.routes) {
         std::vector<int> path;
         for (int c : route.customers)
             if (!transfer.count(c)) path.push_back(c);

@@ -17,6 +17,7 @@
 namespace varno::kit {
 namespace {
 
+using results::Steps;
 using testing::count_in_group;
 using testing::xpath;
 

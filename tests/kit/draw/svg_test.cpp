@@ -6,10 +6,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "kit/draw/svg.h"
 #include "kit/kit_run.h"
+#include "results/draw/svg.h"
 
 namespace varno::kit {
+
+using namespace results;
 namespace {
 
 struct EscapeCase {

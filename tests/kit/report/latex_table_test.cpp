@@ -15,11 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-kit::InstanceStats instance(const std::string& name, double cost) {
-    kit::InstanceStats stats;
+results::InstanceStats instance(const std::string& name, double cost) {
+    results::InstanceStats stats;
     stats.instance = name;
     stats.best_known = 100;
-    kit::TechniqueStats technique;
+    results::TechniqueStats technique;
     technique.technique = 1;
     technique.values = {cost};
     technique.mean = technique.min = technique.max = technique.median = cost;
@@ -31,7 +31,7 @@ TEST(LatexTable, CompilesWithPdflatexForAnyInstanceName) {
     REQUIRE_TOOL("pdflatex --version", "texlive-latex-recommended");
     const std::vector<std::string> names = {"X-n101-k25", "a_b&c%$#{}~^\\", "\xE4\xB8\xAD\xE6\x96\x87-n16",
                                             "Caf\xC3\xA9", "bad\xFF" "byte"};
-    kit::StudyStats stats;
+    results::StudyStats stats;
     for (const std::string& name : names) stats.instances.push_back(instance(name, 120));
     stats.comparison.friedman.why_not = "needs two techniques or more";
     const std::string tex = kit::latex_table(stats, {1});

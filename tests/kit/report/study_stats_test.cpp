@@ -18,14 +18,14 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/report/report_tools.h"
-#include "kit/report/runs_csv.h"
-#include "kit/report/study_stats.h"
+#include "results/study/runs_csv.h"
+#include "results/study/study_stats.h"
 
 namespace varno::testing {
 namespace {
 
-using kit::FinishedJob;
-using kit::Study;
+using results::FinishedJob;
+using results::Study;
 
 struct JobFixture {
     std::string instance;
@@ -51,9 +51,9 @@ Study study_of(const std::vector<JobFixture>& jobs) {
             // decides, so that equal costs give equal primal integrals),
             // infeasible for every fourth run, then the cost at its end.
             const long long above = cost % 3 * 5;
-            const kit::TraceRow first{1, 1, 0, "0.000", cost + above, run % 4 != 1, kit::TraceEvent::initial};
-            const kit::TraceRow end{2,    100 + run, std::strtod(seconds, nullptr), seconds,
-                                    cost, true,      kit::TraceEvent::end};
+            const results::TraceRow first{1, 1, 0, "0.000", cost + above, run % 4 != 1, results::TraceEvent::initial};
+            const results::TraceRow end{2,    100 + run, std::strtod(seconds, nullptr), seconds,
+                                        cost, true,      results::TraceEvent::end};
             job.traces.push_back({static_cast<int>(run), {first, end}});
         }
         if (std::find(study.instances.begin(), study.instances.end(), fixture.instance) == study.instances.end())
@@ -153,8 +153,8 @@ TEST_P(StudyStatsAgainstScipy, EveryFigureAgrees) {
     const StudyCase& c = GetParam();
     const Study study = study_of(c.jobs);
     ScratchDir dir;
-    write_file(dir / "runs.csv", kit::runs_csv(study));
-    write_file(dir / "stats.json", kit::stats_json(kit::study_stats(study, c.alpha), study));
+    write_file(dir / "runs.csv", results::runs_csv(study));
+    write_file(dir / "stats.json", results::stats_json(results::study_stats(study, c.alpha), study));
     int code = -1;
     const std::string differences = shell_output(system_python + " " + source_path("tests/kit/report/check_stats.py") +
                                                      " " + shell_quoted(dir.path().string()) + " 2>&1",
@@ -171,28 +171,29 @@ TEST(StudyStats, TestsAreLeftOutOnlyWhereTheyCannotBeMade) {
     const std::vector<StudyCase> cases = study_cases();
     const auto stats_of = [&](std::size_t k) {
         const Study study = study_of(cases[k].jobs);
-        return kit::study_stats(study, cases[k].alpha);
+        return results::study_stats(study, cases[k].alpha);
     };
-    const kit::StudyStats ties = stats_of(0);
+    const results::StudyStats ties = stats_of(0);
     EXPECT_TRUE(ties.comparison.friedman.made());
     EXPECT_TRUE(ties.comparison.critical_difference.has_value());
-    for (const kit::PairTest& test : ties.instances[0].mann_whitney) EXPECT_TRUE(test.result.made());
+    for (const results::PairTest& test : ties.instances[0].mann_whitney) EXPECT_TRUE(test.result.made());
     EXPECT_TRUE(ties.primal_integral.comparison.friedman.made());
     EXPECT_EQ(ties.primal_integral.comparison.instances.size(), 4u);
-    for (const kit::PairTest& test : ties.primal_integral.instances[0].mann_whitney) EXPECT_TRUE(test.result.made());
+    for (const results::PairTest& test : ties.primal_integral.instances[0].mann_whitney)
+        EXPECT_TRUE(test.result.made());
 
-    const kit::StudyStats equal = stats_of(1);
+    const results::StudyStats equal = stats_of(1);
     EXPECT_EQ(equal.comparison.friedman.why_not, "every technique has the same mean cost on every instance");
     EXPECT_EQ(equal.instances[0].mann_whitney[0].result.why_not, "all values are equal");
     EXPECT_EQ(equal.comparison.wilcoxon[0].result.why_not, "every difference is zero");
     EXPECT_EQ(equal.primal_integral.comparison.friedman.why_not,
               "every technique has the same mean primal integral on every instance");
 
-    const kit::StudyStats missing = stats_of(2);
+    const results::StudyStats missing = stats_of(2);
     EXPECT_EQ(missing.comparison.instances, (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(missing.instances[1].mann_whitney.size(), 1u);
 
-    const kit::StudyStats one_technique = stats_of(5);
+    const results::StudyStats one_technique = stats_of(5);
     EXPECT_FALSE(one_technique.comparison.friedman.made());
     EXPECT_EQ(one_technique.comparison.why_no_critical_difference, "needs two techniques or more");
     EXPECT_TRUE(one_technique.comparison.wilcoxon.empty());
@@ -200,7 +201,7 @@ TEST(StudyStats, TestsAreLeftOutOnlyWhereTheyCannotBeMade) {
     ASSERT_EQ(one_technique.primal_integral.instances.size(), 1u);
     EXPECT_EQ(one_technique.primal_integral.instances[0].instance, "A");
 
-    const kit::StudyStats one_instance = stats_of(6);
+    const results::StudyStats one_instance = stats_of(6);
     EXPECT_EQ(one_instance.comparison.friedman.why_not, "needs two instances or more finished by every technique");
     EXPECT_FALSE(one_instance.comparison.critical_difference.has_value());
 }
@@ -214,8 +215,8 @@ TEST(StudyStats, GapsAreToWhatWasProved) {
                             {"B", 1, {800, 820, 810, 830}, "790"}});
     study.proved["A"] = {true, 450, 450};
     study.proved["B"] = {false, 780, 805};
-    const kit::StudyStats stats = kit::study_stats(study, 0.05);
-    const kit::InstanceStats& a = stats.instances[0];
+    const results::StudyStats stats = results::study_stats(study, 0.05);
+    const results::InstanceStats& a = stats.instances[0];
     ASSERT_TRUE(a.proved.has_value());
     EXPECT_EQ(a.techniques[0].runs_at_optimum, 2);
     EXPECT_EQ(a.techniques[1].runs_at_optimum, 3);
@@ -223,14 +224,14 @@ TEST(StudyStats, GapsAreToWhatWasProved) {
     EXPECT_DOUBLE_EQ(*a.techniques[0].gap_mean_proved_percent, 100.0 * (457.5 - 450) / 450);
     // The best-known value, below the optimum here, keeps its own gaps.
     EXPECT_DOUBLE_EQ(*a.techniques[0].gap_best_percent, 100.0 * 10 / 440);
-    const kit::InstanceStats& b = stats.instances[1];
+    const results::InstanceStats& b = stats.instances[1];
     EXPECT_FALSE(b.techniques[0].runs_at_optimum.has_value());
     EXPECT_DOUBLE_EQ(*b.techniques[0].gap_best_proved_percent, 100.0 * 20 / 780);
     ASSERT_EQ(stats.anytime.instances.size(), 2u);
     EXPECT_EQ(stats.anytime.instances[0].reference, 450.0);
     EXPECT_EQ(stats.anytime.instances[1].reference, 790.0);
 
-    const nlohmann::json json = nlohmann::json::parse(kit::stats_json(stats, study));
+    const nlohmann::json json = nlohmann::json::parse(results::stats_json(stats, study));
     const nlohmann::json& instances = json["instances"];
     EXPECT_EQ(instances[0]["proved"], nlohmann::json::parse(R"({"optimal": true, "bound": 450.0, "cost": 450})"));
     EXPECT_EQ(instances[1]["proved"], nlohmann::json::parse(R"({"optimal": false, "bound": 780.0, "cost": 805})"));

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/campaign/jobs.h"
 #include "kit/kit_run.h"
-#include "kit/records/input_error.h"
-#include "kit/records/run_file.h"
-#include "kit/report/study.h"
+#include "results/campaign/jobs.h"
+#include "results/records/input_error.h"
+#include "results/records/solution_runs.h"
+#include "results/study/study.h"
 #include "support/text.h"
 
 namespace varno::testing {
@@ -39,11 +39,11 @@ std::string summary_line(const std::string& best, const std::string& mean, const
 }
 
 // A campaign of one finished job of P-n16-k8 with the given files.
-kit::CampaignFolder one_job(const ScratchDir& dir, const std::string& runs, const std::string& summary) {
-    const kit::CampaignFolder folder{(dir / "study").string()};
-    const std::vector<kit::CampaignJob> jobs = kit::plan_jobs({data_path("P-n16-k8.vrp")}, {1});
+results::CampaignFolder one_job(const ScratchDir& dir, const std::string& runs, const std::string& summary) {
+    const results::CampaignFolder folder{(dir / "study").string()};
+    const std::vector<results::CampaignJob> jobs = results::plan_jobs({data_path("P-n16-k8.vrp")}, {1});
     fs::create_directories(folder.jobs());
-    kit::write_job_list(folder, jobs);
+    results::write_job_list(folder, jobs);
     const fs::path job = folder.finished(jobs[0]);
     fs::create_directories(job / "output");
     write_file(job / "P-n16-k8_solution.csv", runs);
@@ -62,15 +62,16 @@ TEST(Study, WorstIsCheckedAsVarnoTalliesIt) {
     for (const Case& c : {Case{"470", true}, Case{"480", false}}) {
         SCOPED_TRACE(c.worst);
         ScratchDir dir;
-        const kit::CampaignFolder folder = one_job(dir, run_file(costs), summary_line("450", "460.000000", c.worst));
+        const results::CampaignFolder folder =
+            one_job(dir, run_file(costs), summary_line("450", "460.000000", c.worst));
         if (c.accepted) {
-            const kit::Study study = kit::read_study(folder, {});
+            const results::Study study = results::read_study(folder, {});
             ASSERT_EQ(study.finished.size(), 1u);
             EXPECT_EQ(study.finished[0].runs[0].cost, 480);
             EXPECT_EQ(study.finished[0].runs[0].seconds, "0.050000");
             EXPECT_EQ(study.finished[0].runs[0].generations, 101);
         } else {
-            EXPECT_THROW(kit::read_study(folder, {}), kit::InputError);
+            EXPECT_THROW(results::read_study(folder, {}), results::InputError);
         }
     }
 }
@@ -92,9 +93,9 @@ TEST(Study, RunFileFaultsNameTheFileAndLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            kit::parse_run_file(lines_of(c.text), "runs.csv");
+            results::parse_solution_runs(lines_of(c.text), "runs.csv");
             ADD_FAILURE() << "accepted";
-        } catch (const kit::InputError& e) {
+        } catch (const results::InputError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
