@@ -41,11 +41,20 @@ std::string last_line(const std::string& text) {
     return text.substr(start == std::string::npos ? 0 : start + 1);
 }
 
+// The environment of a program whose writes to the file at the end of path
+// fail as on a full disk.
+std::vector<std::string> full_disk_under(const std::string& path) {
+    std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";
+    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) asan_options += std::string(":") + asan;
+    return {"LD_PRELOAD=" + std::string(VARNO_FULL_DISK), asan_options, "VARNO_TEST_FULL_FILE=/" + path};
+}
+
 TEST(WriteFailures, AFileThatCannotBeWrittenEndsTheProgram) {
-    // A link to /dev/full: the summary file is written through it and fails
-    // as a full disk does; a run file is never written through a link, and
-    // is refused when it is opened (a full disk under the run files:
-    // Limits.AFileSizeLimitIsAFailedWriteThatLeavesWholeLines).
+    // A full disk under the summary file: its write fails. A link to
+    // /dev/full at a run file: it is never written through a link, and is
+    // refused when it is opened (a full disk under the run files:
+    // Limits.AFileSizeLimitIsAFailedWriteThatLeavesWholeLines; a link at the
+    // summary file: Links.ALinkAtAFileTheProgramAppendsToIsRefused).
     const struct {
         const char* file;
         const char* message;
@@ -61,15 +70,19 @@ TEST(WriteFailures, AFileThatCannotBeWrittenEndsTheProgram) {
             Scratch dir;
             const bool summary_fails = std::string(c.file) == "output/all_final_output.csv";
             if (!summary_fails) testing::write_file(dir / "output/all_final_output.csv", earlier_summary);
-            fs::create_symlink("/dev/full", dir.path() / c.file);
-            const pid_t pid =
-                dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", parallel}), "console.out");
+            std::vector<std::string> env;
+            if (summary_fails)
+                env = full_disk_under(c.file);
+            else
+                fs::create_symlink("/dev/full", dir.path() / c.file);
+            const pid_t pid = dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", parallel}),
+                                        "console.out", -1, env);
             EXPECT_EQ(Scratch::wait_for(pid), 1);
             const std::string console = dir.read("console.out");
             EXPECT_EQ(last_line(console), c.message);
             EXPECT_EQ(console.find("[ERROR]"), console.rfind("[ERROR]"));
             if (summary_fails)
-                EXPECT_EQ(fs::read_symlink(dir.path() / c.file), "/dev/full");
+                EXPECT_EQ(dir.read(c.file), "");
             else
                 EXPECT_EQ(dir.read("output/all_final_output.csv"), earlier_summary);
             EXPECT_TRUE(dir.leftovers().empty());

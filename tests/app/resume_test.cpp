@@ -693,8 +693,12 @@ TEST(Resume, StoppedAtTheSummaryLineWritesItOnce) {
     for (const bool written_already : {false, true}) {
         SCOPED_TRACE(written_already);
         Scratch dir;
-        fs::create_symlink("/dev/full", dir.path() / "output/all_final_output.csv");
-        const pid_t first = dir.start(args, "first.out");
+        // A full disk under the summary file alone.
+        std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";
+        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) asan_options += std::string(":") + asan;
+        const pid_t first = dir.start(args, "first.out", -1,
+                                      {"LD_PRELOAD=" + std::string(VARNO_FULL_DISK), asan_options,
+                                       "VARNO_TEST_FULL_FILE=/output/all_final_output.csv"});
         EXPECT_EQ(Scratch::wait_for(first), 1);
         EXPECT_EQ(testing::lines_of(dir.read("first.out")).back(),
                   "[ERROR]: Cannot write ./output/all_final_output.csv.");
