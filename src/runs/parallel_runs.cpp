@@ -409,11 +409,12 @@ void ParallelRuns::run_one(Slot& s) {
     s.trace_rows.reserve(64);
     at_boundary(s);
 
-    RunResult result =
-        DE(problem_, *config_.technique, config_.stall_limit, config_.annealing, config_.fixedfilename, s.seed,
-           RunOutputs{s.console, s.file(output_index)->target(), s.file(report_index)->target(),
-                      s.file(solution_index)->target(), &s.generation_offset},
-           ctx, config_.budget, resume ? &*resume : nullptr);
+    RunOutputs outputs{s.console, {}, &s.generation_offset};
+    for (const RunFileIndex index : {output_index, report_index, solution_index})
+        outputs.files[index] = &s.file(index)->target();
+    const RunSettings settings{*config_.technique, config_.annealing,     config_.stall_limit,
+                               config_.budget,     config_.fixedfilename, s.seed};
+    RunResult result = DE(problem_, settings, outputs, ctx, resume ? &*resume : nullptr);
     if (result.stopped) {
         // Where it stood, for the last checkpoint; a run stopped before its
         // first generation was complete starts again from its beginning.
