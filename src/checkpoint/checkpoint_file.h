@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/digest.h"
+#include "evolution/run_files.h"
 
 namespace varno {
 
@@ -40,11 +41,6 @@ struct CheckpointIdentity {
 // invocation's reads in a message ("the instance file differs"); empty when
 // they are the same.
 std::string identity_difference(const CheckpointIdentity& saved, const CheckpointIdentity& now);
-
-// The files of a run, in the order their places are kept; the trace file
-// exists only with -A 1 (otherwise its place is an empty final file).
-enum RunFileIndex { output_index = 0, report_index = 1, solution_index = 2, trace_index = 3 };
-inline constexpr int run_file_count = 4;
 
 // Where a run's text of one file stands: in the final file (the run is or
 // was its writer), or in a temporary file of its own of that length.

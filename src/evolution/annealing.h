@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "evolution/generation.h"
 #include "evolution/run_report.h"
 #include "evolution/run_settings.h"
@@ -39,12 +37,5 @@ Generation initial_generation(const Problem& problem, int NP, RunContext& ctx);
 // resumed run that has spent its budget already ends at once.
 RunResult DE(const Problem& problem, const RunSettings& settings, RunOutputs outputs, RunContext& ctx,
              RunResume* resume = nullptr);
-
-// The same with the settings one by one.
-inline RunResult DE(const Problem& problem, Technique technique, int stall_limit, const AnnealingParams& params,
-                    const std::string& fixedfilename, int run, RunOutputs outputs, RunContext& ctx,
-                    const RunBudget& budget = {}, RunResume* resume = nullptr) {
-    return DE(problem, RunSettings{technique, params, stall_limit, budget, fixedfilename, run}, outputs, ctx, resume);
-}
 
 }  // namespace varno

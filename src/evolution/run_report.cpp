@@ -40,8 +40,9 @@ void write_renumbered(std::string_view line, int offset, OutputFile& to) {
 
 void RunReport::generation_head(const Generation& g) {
     const int offset = out_.generation_offset != nullptr ? *out_.generation_offset : 0;
-    out_.report.print("%s%d\nBest solution: %d\nNumber of feasible solutions: %d.\n", generation_mark.data(),
-                      g.number + offset, g.best->cost, g.feasible_count);
+    out_.file(report_index)
+        .print("%s%d\nBest solution: %d\nNumber of feasible solutions: %d.\n", generation_mark.data(),
+               g.number + offset, g.best->cost, g.feasible_count);
 }
 
 void RunReport::start(const RunSettings& settings, const Generation& initial) {
@@ -50,31 +51,31 @@ void RunReport::start(const RunSettings& settings, const Generation& initial) {
     const int stall_limit = settings.stall_limit;
     out_.console.print("\nfilename: ,%s(SA),\n", fixedfilename);
     parameter_line(out_.console, params, stall_limit);
-    parameter_line(out_.output, params, stall_limit);
-    out_.report.print("filename: ,%s(SA),\n", fixedfilename);
-    parameter_line(out_.report, params, stall_limit);
-    out_.solution.print("\nfilename: ,%s(SA),random seed=,%d,\n", fixedfilename, settings.seed);
-    parameter_line(out_.solution, params, stall_limit);
+    parameter_line(out_.file(output_index), params, stall_limit);
+    out_.file(report_index).print("filename: ,%s(SA),\n", fixedfilename);
+    parameter_line(out_.file(report_index), params, stall_limit);
+    out_.file(solution_index).print("\nfilename: ,%s(SA),random seed=,%d,\n", fixedfilename, settings.seed);
+    parameter_line(out_.file(solution_index), params, stall_limit);
     last_generation_again(initial);
 }
 
 void RunReport::generation(const Generation& g) {
     generation_head(g);
-    fprint_solution(out_.report, *g.best, problem_.vehicles_num, problem_.customers_num);
-    out_.report.write("\n");
+    fprint_solution(out_.file(report_index), *g.best, problem_.vehicles_num, problem_.customers_num);
+    out_.file(report_index).write("\n");
 }
 
 void RunReport::last_generation_again(const Generation& g) {
     generation_head(g);
-    out_.report.write("\n");
+    out_.file(report_index).write("\n");
 }
 
 void RunReport::level(double T, int best_cost, float seconds) {
-    out_.output.print("temperature= %f,best_solution=%d,time=%.3f,\n", T, best_cost, seconds);
+    out_.file(output_index).print("temperature= %f,best_solution=%d,time=%.3f,\n", T, best_cost, seconds);
 }
 
 void RunReport::best(const Solution& best) {
-    fprint_solution(out_.solution, best, problem_.vehicles_num, problem_.customers_num);
+    fprint_solution(out_.file(solution_index), best, problem_.vehicles_num, problem_.customers_num);
     print_solution(out_.console, best, problem_.vehicles_num, problem_.customers_num);
     out_.console.write("    File solution.txt was write on disk.\n");
 }
@@ -84,9 +85,9 @@ void RunReport::totals(long ms, int total_generation) {
     const double average = seconds / total_generation;
     out_.console.print("Total_Time = %ld 毫秒\nTotal_Time = %f 秒\nTotal_generation : %d\navg once generation= %f 秒",
                        ms, seconds, total_generation, average);
-    totals_line(out_.output, ms, seconds, total_generation, average);
-    totals_line(out_.report, ms, seconds, total_generation, average);
-    totals_line(out_.solution, ms, seconds, total_generation, average);
+    totals_line(out_.file(output_index), ms, seconds, total_generation, average);
+    totals_line(out_.file(report_index), ms, seconds, total_generation, average);
+    totals_line(out_.file(solution_index), ms, seconds, total_generation, average);
 }
 
 }  // namespace varno

@@ -1,25 +1,30 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 #include "common/output_file.h"
 #include "evolution/generation.h"
+#include "evolution/run_files.h"
 #include "evolution/run_settings.h"
 
 namespace varno {
 
-// The four places one run writes to: the console and the run's output,
-// report and solution files, all opened by the caller.
+// The places one run writes to: the console and the run's files, all
+// opened by the caller. The output file takes a line per level (temperature,
+// best cost, time), the report a block per generation (its best and the
+// best's block), the solution file the run's best; the trace is written by
+// whoever follows the run's events, not by the run, and may be null here.
 struct RunOutputs {
     OutputFile& console;
-    OutputFile& output;    // per level: temperature, best cost, time
-    OutputFile& report;    // per generation: its best and the best's block
-    OutputFile& solution;  // the run's best
+    std::array<OutputFile*, run_file_count> files{};  // indexed by RunFileIndex
     // Added to every generation number in the report, when given: a run that
     // starts before the runs ahead of it have ended counts its generations
     // from 1 and learns the number of theirs later.
     const int* generation_offset = nullptr;
+
+    OutputFile& file(RunFileIndex index) const { return *files[index]; }
 };
 
 // Writes a report line as it would read with offset added to its generation

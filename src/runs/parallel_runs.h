@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -8,56 +7,29 @@
 #include <string>
 #include <vector>
 
-#include "checkpoint/checkpoint_file.h"
 #include "common/fatal_error.h"
 #include "common/output_file.h"
 #include "common/stop_request.h"
 #include "model/problem.h"
+#include "runs/checkpoint_records.h"
+#include "runs/ordered_output.h"
+#include "runs/resumed_runs.h"
 #include "runs/run_config.h"
+#include "runs/run_file_maker.h"
 #include "runs/run_outcome.h"
+#include "runs/run_outcomes.h"
 #include "runs/run_progress.h"
+#include "runs/run_slot.h"
 #include "runs/run_tally.h"
+#include "runs/runs_setup.h"
 
 namespace varno {
 
-class RunFile;
 class Checkpointer;
+class StatusLine;
 struct CheckpointStart;
-struct RunState;
-struct Generation;
-
-// What the caller asks of the runs beyond the settings: the command line
-// asks for the defaults.
-struct RunsSetup {
-    // Run k (from 1) draws from seeds[k - 1]; its files and console lines
-    // name that seed where the program names its run number.
-    std::vector<int> seeds = default_seeds();
-    // The final run files, indexed by RunFileIndex (as
-    // CheckpointSite lists them); written: false for runs that write no file
-    // at all (their output blocks are kept for the outcomes, nothing else).
-    std::array<std::string, run_file_count> files;
-    bool written = true;
-    // Where the blocks put into the files are noted while name_lock exists
-    // (RunFile::note_blocks_in); empty for the checkpoint name's holder.
-    std::string blocks_log;
-    std::string name_lock;
-    // The terminal's status line, when standard error is one, and the
-    // SIGINT/SIGTERM watch (the runs' own, unless one is alive already, as the
-    // program's is): the program's, not a host's that has its own.
-    bool status_line = true;
-    bool watch_signals = true;
-    // Set by the caller to stop the runs; set by the runs too when one fails.
-    // Null: the runs' own flag.
-    StopFlag* stop = nullptr;
-    // One per seed, for the caller to follow the runs; null: the runs' own.
-    std::vector<RunProgress>* progress = nullptr;
-    // One per seed, filled as each run is written out, in order; null: none.
-    std::vector<RunOutcome>* outcomes = nullptr;
-    // Told of every run's best as it changes and of its level ends; null: nobody.
-    RunObserver* observer = nullptr;
-
-    static std::vector<int> default_seeds();
-};
+struct RunContext;
+struct RunResult;
 
 // The runs were stopped through RunsSetup::stop before they were all done.
 class RunsStopped : public FatalError {
@@ -104,54 +76,47 @@ public:
     void fail_from_outside(std::exception_ptr error);
 
 private:
-    struct Slot;
-    friend struct Slot;
-
+    // The scheduling of the runs side by side; the ordered output, the
+    // checkpoint records, the resume and the outcomes are the parts below.
+    std::unique_ptr<StatusLine> start_status_line();
+    void write_out_resumed();
+    void run_workers();
     void worker();
-    void run_one(Slot& slot);
-    void place(Slot& slot, RunFile& file);
-    void open_run_file(Slot& slot, RunFile& file, RunFileIndex index);
-    void at_boundary(Slot& slot);
-    void offer_checkpoint(Slot& slot, const RunState& state, const Generation& current);
-    std::array<FilePlace, run_file_count> places(Slot& slot);
-    RunRecord active_record(Slot& slot, const RunState& state, const Generation& current);
-    RunRecord finished_record(Slot& slot);
-    std::unique_ptr<RunFile> run_file(Slot& slot, RunFileIndex index);
-    void resume_slots(CheckpointStart& start);
-    void run_finished(Slot& slot);
-    void commit_ready(std::unique_lock<std::mutex>& hold);
-    bool commit(Slot& slot);
+    void run_one(RunSlot& slot);
+    void open_files(RunSlot& slot, bool resumed);
+    void end_stopped(RunSlot& slot, RunResult& result, RunContext& ctx);
+    void end_finished(RunSlot& slot, RunResult& result, RunContext& ctx, long start);
+    void run_finished(RunSlot& slot);
+    void write_out_ready(std::unique_lock<std::mutex>& hold);
     void settle_head_after_stop();
     void write_last_checkpoint();
     void fail(int run, std::exception_ptr error);
     bool stopping() const;
-    Slot& slot(int run) { return *slots_[static_cast<std::size_t>(run - 1)]; }
+    RunSlot& slot(int run) { return *slots_[static_cast<std::size_t>(run - 1)]; }
 
     const RunConfig& config_;
     const Problem& problem_;
-    RunTally& tally_;
     OutputFile& console_;
     int parallel_;
     RunsSetup setup_;
     int runs_;  // as many as seeds
-    Checkpointer* checkpointer_;
-    CheckpointStart* resumed_;
 
     std::vector<RunProgress> own_progress_;
     std::vector<RunProgress>& progress_;
-    std::vector<std::unique_ptr<Slot>> slots_;
-    // generations_before_[k - 1]: generations of the runs before run k, set
-    // before run k becomes the head.
-    std::vector<int> generations_before_;
-
-    std::atomic<int> next_run_{1};
-    std::atomic<int> head_{1};
     StopFlag own_stop_;
     StopFlag& stop_;  // set by a failure, a signal or the caller
     int signal_ = 0;  // the one received while the runs went, when watched
 
-    std::mutex mutex_;  // the slots' phases, committing_, errors_
-    bool committing_ = false;
+    RunFileMaker file_maker_;
+    CheckpointRecords records_;
+    RunOutcomes outcomes_;
+    OrderedOutput ordered_;
+    ResumedRuns resumed_;
+    std::vector<std::unique_ptr<RunSlot>> slots_;
+
+    std::atomic<int> next_run_{1};
+    std::mutex mutex_;  // the slots' phases, writing_out_, errors_
+    bool writing_out_ = false;
     int failed_run_ = 0;
     std::exception_ptr error_;
 };

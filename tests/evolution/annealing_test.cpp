@@ -50,8 +50,8 @@ protected:
         OutputFile report = OutputFile::append("E7_report.txt");
         OutputFile solution = OutputFile::append("E7_solution.csv");
         OutputFile screen = OutputFile::memory();
-        RunResult r = DE(tp->problem, Technique::rand_1_bin, stall_limit, params, "E7", run_number,
-                         RunOutputs{screen, output, report, solution}, ctx);
+        RunResult r = DE(tp->problem, RunSettings{Technique::rand_1_bin, params, stall_limit, {}, "E7", run_number},
+                         RunOutputs{screen, {&output, &report, &solution, nullptr}}, ctx);
         output.close();
         report.close();
         solution.close();

@@ -46,8 +46,8 @@ protected:
                    solution = OutputFile::memory();
         RunBudget budget;
         budget.generations = generation_budget;
-        RunResult r = DE(tp->problem, Technique::best_1_bin, 3, params, "E7", 3,
-                         RunOutputs{console, output, report, solution}, ctx, budget);
+        RunResult r = DE(tp->problem, RunSettings{Technique::best_1_bin, params, 3, budget, "E7", 3},
+                         RunOutputs{console, {&output, &report, &solution, nullptr}}, ctx);
         Written w{console.take_text(), output.take_text(), report.take_text(), solution.take_text(),
                   r.total_generation};
         release_generation(r.last, ctx.pool);

@@ -87,8 +87,8 @@ Session session(const testing::TestProblem& tp, const Setting& p, RunLink* link,
     OutputFile output = OutputFile::memory();
     OutputFile report = OutputFile::memory();
     OutputFile solution = OutputFile::memory();
-    RunResult r = DE(tp.problem, p.technique, p.stall_limit, params, "E7", 3,
-                     RunOutputs{console, output, report, solution}, ctx, p.budget, resume ? &*resume : nullptr);
+    RunResult r = DE(tp.problem, RunSettings{p.technique, params, p.stall_limit, p.budget, "E7", 3},
+                     RunOutputs{console, {&output, &report, &solution, nullptr}}, ctx, resume ? &*resume : nullptr);
     Session s;
     s.texts = {testing::mask_times(console.take_text()), testing::mask_times(output.take_text()),
                testing::mask_times(report.take_text()), testing::mask_times(solution.take_text())};
@@ -324,8 +324,8 @@ TEST(Budget, TimeRunningOutInAGenerationEndsTheRunWithTheOneBefore) {
             ctx.set_stop(&counter);
             ctx.link = &fifth;
             OutputFile sink = OutputFile::memory();
-            RunResult r = DE(tp->problem, Technique::rand_1_bin, 1000000, params, "E7", 2,
-                             RunOutputs{sink, sink, sink, sink}, ctx, RunBudget{7, 0});
+            RunResult r = DE(tp->problem, RunSettings{Technique::rand_1_bin, params, 1000000, RunBudget{7, 0}, "E7", 2},
+                             RunOutputs{sink, {&sink, &sink, &sink, nullptr}}, ctx);
             release_generation(r.last, ctx.pool);
             ASSERT_GT(fifth.asked_then, 0);
             question = fifth.asked_then + 40;
@@ -338,8 +338,9 @@ TEST(Budget, TimeRunningOutInAGenerationEndsTheRunWithTheOneBefore) {
         OutputFile output = OutputFile::memory();
         OutputFile report = OutputFile::memory();
         OutputFile solution = OutputFile::memory();
-        RunResult r = DE(tp->problem, Technique::rand_1_bin, 1000000, params, "E7", 2,
-                         RunOutputs{console, output, report, solution}, ctx, RunBudget{0, 1000000});
+        RunResult r =
+            DE(tp->problem, RunSettings{Technique::rand_1_bin, params, 1000000, RunBudget{0, 1000000}, "E7", 2},
+               RunOutputs{console, {&output, &report, &solution, nullptr}}, ctx);
         EXPECT_FALSE(r.stopped);
         EXPECT_EQ(r.total_generation, c.generations);
         ASSERT_NE(r.last.best, nullptr);
@@ -379,8 +380,9 @@ TEST(Budget, RunTimeEndsTheRunOnceSpent) {
         OutputFile output = OutputFile::memory();
         OutputFile report = OutputFile::memory();
         OutputFile solution = OutputFile::memory();
-        RunResult r = DE(tp->problem, Technique::rand_1_bin, 1000000, params, "E7", 1,
-                         RunOutputs{console, output, report, solution}, ctx, RunBudget{0, budget});
+        RunResult r =
+            DE(tp->problem, RunSettings{Technique::rand_1_bin, params, 1000000, RunBudget{0, budget}, "E7", 1},
+               RunOutputs{console, {&output, &report, &solution, nullptr}}, ctx);
         EXPECT_FALSE(r.stopped);
         const std::string text = output.take_text();
         std::vector<double> times;

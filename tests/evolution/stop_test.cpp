@@ -95,8 +95,8 @@ protected:
         OutputFile report = OutputFile::append((dir / "report.txt").string());
         OutputFile solution = OutputFile::append((dir / "solution.csv").string());
         OutputFile screen = OutputFile::memory();
-        RunResult r = DE(tp->problem, Technique::rand_1_bin, 2, params, "E7", 2,
-                         RunOutputs{screen, output, report, solution, &offset}, *ctx);
+        RunResult r = DE(tp->problem, RunSettings{Technique::rand_1_bin, params, 2, {}, "E7", 2},
+                         RunOutputs{screen, {&output, &report, &solution, nullptr}, &offset}, *ctx);
         output.close();
         report.close();
         solution.close();
