@@ -9,7 +9,7 @@
 #include "input/problem_input.h"
 #include "model/problem.h"
 #include "runs/run_config.h"
-#include "runs/run_outcome.h"
+#include "evolution/run_outcome.h"
 #include "runs/run_progress.h"
 
 namespace varno {

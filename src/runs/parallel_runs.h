@@ -14,7 +14,7 @@
 #include "common/stop_request.h"
 #include "model/problem.h"
 #include "runs/run_config.h"
-#include "runs/run_outcome.h"
+#include "evolution/run_outcome.h"
 #include "runs/run_progress.h"
 #include "runs/run_tally.h"
 
