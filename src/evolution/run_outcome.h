@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "common/clock.h"
 #include "model/solution.h"
 
 namespace varno {
@@ -15,10 +17,26 @@ struct TraceRow {
     bool feasible = false;
 };
 
-// One run's result as plain values, for a caller that reads the runs rather
-// than their files: what the run's console lines and files state of it.
+// A level line of the run's output file as values: one at every temperature
+// level's end, and one for the part of a level a budget cut.
+struct LevelRow {
+    int generation = 0;    // the run's generations at the line, the initial one included
+    double seconds = 0.0;  // the line's time=, in seconds since the run began
+    int cost = 0;          // the line's best_solution=
+};
+
+// The time= a level line writes for a run's time of ms: the millisecond
+// count in single precision, to three decimals.
+inline double level_seconds_of(long ms) {
+    return std::round(static_cast<double>(seconds_of(ms)) * 1000.0) / 1000.0;
+}
+
+// The whole record of one run as plain values, for a caller that reads the
+// runs rather than their files: what the run's console lines and files state
+// of it, taken from the run as it goes, never from its text.
 struct RunOutcome {
     int seed = 0;
+    // The best.
     int cost = 0;
     bool feasible = false;
     int transfer_cars = 0;
@@ -26,11 +44,11 @@ struct RunOutcome {
     // customer keeps its place in the route that stores it.
     std::vector<std::vector<int>> routes;
     std::vector<int> transfer_customers;  // ascending
-    double seconds = 0.0;                 // every_time_spend
-    int generations = 0;                  // Total_generation
-    // The run's block of the output file (its parameter line, one line per
-    // temperature level, its totals), as the file holds it.
-    std::string output_text;
+    // The totals.
+    double seconds = 0.0;  // every_time_spend
+    int generations = 0;   // Total_generation
+    // Its level lines, in order: the last states the best.
+    std::vector<LevelRow> levels;
     // Its initial generation's best, every improvement, and its end.
     std::vector<TraceRow> trace;
 };

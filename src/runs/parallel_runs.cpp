@@ -47,6 +47,10 @@ struct ParallelRuns::Slot final : RunLink {
         return observer->observe(RunUpdate{seed, event});
     }
 
+    void at_level_line(const RunEvent& event) override {
+        level_rows.push_back({event.generations, level_seconds_of(event.elapsed_ms), event.cost});
+    }
+
     void add_trace_row(const TraceRow& row, const char* event) {
         trace_rows.push_back(row);
         if (RunFile* const trace = file(trace_index))
@@ -85,6 +89,7 @@ struct ParallelRuns::Slot final : RunLink {
     // This session's trace rows, kept for the outcome whether or not a file
     // is written.
     std::vector<TraceRow> trace_rows;
+    std::vector<LevelRow> level_rows;  // likewise, one per level line
     int generation_offset = 0;  // what the report adds to the numbers it writes now
 
     // The run's own thread only: it has been the head since, and all its
@@ -356,7 +361,7 @@ std::unique_ptr<RunFile> ParallelRuns::run_file(Slot& s, RunFileIndex index) {
         if (!setup_.blocks_log.empty()) file->note_blocks_in(setup_.blocks_log, setup_.name_lock, index);
         return file;
     }
-    if (!setup_.written) return RunFile::unwritten(index == output_index && setup_.outcomes != nullptr);
+    if (!setup_.written) return RunFile::unwritten();
     auto file = std::make_unique<RunFile>(setup_.files[static_cast<std::size_t>(index)], s.run, index == report_index,
                                           checkpointer_);
     if (!setup_.blocks_log.empty()) file->note_blocks_in(setup_.blocks_log, setup_.name_lock, index);
@@ -501,7 +506,7 @@ bool ParallelRuns::commit(Slot& s) {
         describe_best(*s.best, problem_.customers_num, o);
         o.seconds = s.spend;
         o.generations = s.total_generation;
-        o.output_text = s.file(output_index)->written_text();
+        o.levels = std::move(s.level_rows);
         o.trace = std::move(s.trace_rows);
     }
     if (checkpointer_ != nullptr) checkpointer_->update(s.run, finished_record(s));

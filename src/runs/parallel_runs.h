@@ -34,7 +34,7 @@ struct RunsSetup {
     std::vector<int> seeds = default_seeds();
     // The final run files, indexed by RunFileIndex (as
     // CheckpointSite lists them); written: false for runs that write no file
-    // at all (their output blocks are kept for the outcomes, nothing else).
+    // at all (the outcomes keep what there is of them, nothing else).
     std::array<std::string, run_file_count> files;
     bool written = true;
     // Where the blocks put into the files are noted while name_lock exists
