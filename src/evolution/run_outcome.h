@@ -26,9 +26,10 @@ struct LevelRow {
 };
 
 // The time= a level line writes for a run's time of ms: the millisecond
-// count in single precision, to three decimals.
+// count in single precision, to three decimals as printf rounds them (half to
+// even; a float times 1000 is exact in a double).
 inline double level_seconds_of(long ms) {
-    return std::round(static_cast<double>(seconds_of(ms)) * 1000.0) / 1000.0;
+    return std::nearbyint(static_cast<double>(seconds_of(ms)) * 1000.0) / 1000.0;
 }
 
 // The whole record of one run as plain values, for a caller that reads the
