@@ -12,9 +12,9 @@
 #include "common/fatal_error.h"
 #include "common/output_file.h"
 #include "common/stop_request.h"
+#include "evolution/run_outcome.h"
 #include "model/problem.h"
 #include "runs/run_config.h"
-#include "evolution/run_outcome.h"
 #include "runs/run_progress.h"
 #include "runs/run_tally.h"
 

@@ -20,8 +20,10 @@ struct RunLog {
     // where a line has none.
     std::vector<double> level_seconds;
     bool complete = false;  // it has its totals line
-    int iterations = -1;        // maxIterations= of its parameter line; -1: none
-    int total_generation = -1;  // Total_generation of its totals line; -1: none
+    // maxIterations= of its parameter line and Total_generation of its
+    // totals line; -1 where the run has no such line.
+    int iterations = -1;
+    int total_generation = -1;
 };
 
 // The run's level lines as a run's own record holds them. The file counts

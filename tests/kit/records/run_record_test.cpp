@@ -95,17 +95,16 @@ TEST_P(RunRecord, TheFilesLevelLinesAreTheRunsOwn) {
     EXPECT_EQ(part_levels > 0, c.inside_a_level);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, RunRecord,
-    ::testing::Values(RecordCase{"by_the_stall_limit", 0, 0, false},
-                      // A budget inside the second level: a part-level line.
-                      RecordCase{"by_a_budget_inside_a_level", 30, 0, true},
-                      // A budget at the second level's end: no part level.
-                      RecordCase{"by_a_budget_at_a_levels_end", 41, 0, false},
-                      // -G 1: the initial generation's part level alone.
-                      RecordCase{"by_a_budget_before_any_level", 1, 0, true},
-                      RecordCase{"by_the_callback", 0, 25, true}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, RunRecord,
+                         ::testing::Values(RecordCase{"by_the_stall_limit", 0, 0, false},
+                                           // A budget inside the second level: a part-level line.
+                                           RecordCase{"by_a_budget_inside_a_level", 30, 0, true},
+                                           // A budget at the second level's end: no part level.
+                                           RecordCase{"by_a_budget_at_a_levels_end", 41, 0, false},
+                                           // -G 1: the initial generation's part level alone.
+                                           RecordCase{"by_a_budget_before_any_level", 1, 0, true},
+                                           RecordCase{"by_the_callback", 0, 25, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The level line writes the run's millisecond count in single precision to
 // three decimals; the record holds the number that text reads as.
