@@ -43,10 +43,10 @@ struct RecordCase {
     bool inside_a_level;  // some run ends inside a level
 };
 
-class RunRecord : public ::testing::TestWithParam<RecordCase> {};
+class RecordAgainstFiles : public ::testing::TestWithParam<RecordCase> {};
 
 // A-n32-k5 at 20 generations a level and a stall limit of 3 levels.
-TEST_P(RunRecord, TheFilesLevelLinesAreTheRunsOwn) {
+TEST_P(RecordAgainstFiles, TheFilesLevelLinesAreTheRunsOwn) {
     const RecordCase& c = GetParam();
     ProblemInput input;
     read_problem(data_path("A-n32-k5.vrp"), data_path("A-n32-k5_Gurobi.txt"), input);
@@ -95,7 +95,7 @@ TEST_P(RunRecord, TheFilesLevelLinesAreTheRunsOwn) {
     EXPECT_EQ(part_levels > 0, c.inside_a_level);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, RunRecord,
+INSTANTIATE_TEST_SUITE_P(Ends, RecordAgainstFiles,
                          ::testing::Values(RecordCase{"by_the_stall_limit", 0, 0, false},
                                            // A budget inside the second level: a part-level line.
                                            RecordCase{"by_a_budget_inside_a_level", 30, 0, true},
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, RunRecord,
 
 // The level line writes the run's millisecond count in single precision to
 // three decimals; the record holds the number that text reads as.
-TEST(RunRecord, LevelSecondsAreTheTimeTheLineWrites) {
+TEST(LevelSeconds, AreTheTimeTheLevelLineWrites) {
     std::vector<long> times;
     for (long ms = 0; ms < 100000; ++ms) times.push_back(ms);
     for (long ms = 100000; ms < 40000000; ms += 997) times.push_back(ms);
