@@ -92,6 +92,11 @@ private:
     void tell(RunEvent::Kind kind, long elapsed_ms) {
         end_asked_ = link_->at_event(event_of(kind, *current_.best, st_, elapsed_ms));
     }
+    // A level line in the output file, told to the program around the run.
+    void level_line(long elapsed_ms) {
+        report_.level(st_.temperature, current_.best->cost, seconds_of(elapsed_ms));
+        if (link_ != nullptr) link_->at_level_line(event_of(RunEvent::level_end, *current_.best, st_, elapsed_ms));
+    }
     void boundary();
     RunResult stopped();
 
@@ -189,7 +194,7 @@ Annealing::LevelEnd Annealing::run_level() {
         ++st_.stall;
     st_.temperature = st_.temperature * settings_.annealing.coolingRate;
     const long elapsed = clock_ms() - start_;
-    report_.level(st_.temperature, g, seconds_of(elapsed));
+    level_line(elapsed);
     if (g < st_.level_best) st_.level_best = g;
     ++st_.level;
     st_.step = 0;
@@ -216,7 +221,7 @@ RunResult Annealing::run() {
     }
     // The level the run ended in, at the temperature it ran at: the level
     // lines end at the run's best.
-    if (part_level) report_.level(st_.temperature, current_.best->cost, seconds_of(clock_ms() - start_));
+    if (part_level) level_line(clock_ms() - start_);
 
     // Budgets aside, the generations made are 1 + levels x maxIterations.
     const int made = st_.generations;

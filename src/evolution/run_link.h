@@ -46,6 +46,12 @@ public:
         static_cast<void>(event);
         return false;
     }
+    // At every level line the run writes to its output file, as the line
+    // states it (event.cost, the time= of event.elapsed_ms) with the
+    // generations made then (event.level: the levels completed before the
+    // line's): at every level's end, whoever listens or asks the run to
+    // end, and at the part of a level a budget cut.
+    virtual void at_level_line(const RunEvent& event) { static_cast<void>(event); }
 
 protected:
     ~RunLink() = default;

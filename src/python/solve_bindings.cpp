@@ -12,7 +12,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -23,10 +22,8 @@
 #include "python/bindings.h"
 #include "results/draw/palette.h"
 #include "results/draw/solution_map.h"
-#include "results/records/convergence_log.h"
 #include "results/records/cvrplib_solution.h"
 #include "results/records/solution_record.h"
-#include "results/records/text_lines.h"
 #include "runs/driver.h"
 #include "runs/setting_fields.h"
 
@@ -37,18 +34,13 @@ namespace {
 struct Run {
     ProblemPointer problem;
     RunOutcome outcome;
-    std::vector<int> levels;
-    std::vector<double> level_seconds;  // the time= of each level line
-    int iterations = 0;                 // -I: the generations of a whole level
 
-    // The generations made at each level's end: the initial one and a whole
-    // level's worth per level, the run's total for a part level a budget cut.
-    std::vector<int> level_generations() const {
-        std::vector<int> out;
-        for (std::size_t k = 0; k < levels.size(); ++k) {
-            const long long whole = 1 + static_cast<long long>(k + 1) * std::max(iterations, 0);
-            out.push_back(static_cast<int>(std::min<long long>(whole, outcome.generations)));
-        }
+    // One field of every level line, in order.
+    template <typename Field>
+    std::vector<Field> level_field(Field LevelRow::*field) const {
+        std::vector<Field> out;
+        out.reserve(outcome.levels.size());
+        for (const LevelRow& row : outcome.levels) out.push_back(row.*field);
         return out;
     }
 
@@ -285,31 +277,15 @@ private:
     py::object display_;
 };
 
-// The best cost and the time at the end of each level, read from the run's
-// output block as varno-kit convergence reads the output file.
-void read_levels(Run& run) {
-    std::vector<std::string> lines;
-    for (std::string_view line : results::split_fields(run.outcome.output_text, '\n')) lines.emplace_back(line);
-    const std::vector<results::InvocationLog> invocations =
-        results::parse_convergence_log(lines, "the run's output block");
-    const results::RunLog& log = invocations.at(0).runs.at(0);
-    run.levels.clear();
-    for (long long cost : log.best_costs) run.levels.push_back(static_cast<int>(cost));
-    run.level_seconds = log.level_seconds;
-}
-
-RunPointer run_of(const ProblemPointer& problem, RunOutcome outcome, int iterations) {
+RunPointer run_of(const ProblemPointer& problem, RunOutcome outcome) {
     auto run = std::make_shared<Run>();
     run->problem = problem;
     run->outcome = std::move(outcome);
-    run->iterations = iterations;
-    read_levels(*run);
     return run;
 }
 
 // What a pickle keeps of a run: its problem (pickled once however many runs
-// share it), its outcome and its output block, from which the levels are
-// read again.
+// share it) and its record as values.
 py::dict run_state(const RunPointer& run) {
     const RunOutcome& o = run->outcome;
     py::dict state;
@@ -322,8 +298,9 @@ py::dict run_state(const RunPointer& run) {
     state["transfer_customers"] = o.transfer_customers;
     state["seconds"] = o.seconds;
     state["generations"] = o.generations;
-    state["output_text"] = o.output_text;
-    state["iterations"] = run->iterations;
+    py::list levels;
+    for (const LevelRow& row : o.levels) levels.append(py::make_tuple(row.generation, row.seconds, row.cost));
+    state["levels"] = levels;
     py::list trace;
     for (const TraceRow& row : o.trace)
         trace.append(py::make_tuple(row.generation, row.seconds, row.cost, row.feasible));
@@ -332,6 +309,12 @@ py::dict run_state(const RunPointer& run) {
 }
 
 RunPointer run_of_state(const py::dict& state) {
+    // The earlier layout kept the run's output text and read its levels
+    // from it again: a module that reads no text of the engine's cannot.
+    if (!state.contains("levels"))
+        throw py::value_error(
+            "not the state of a Run of this varno: a Run pickled by an earlier one kept its output text, "
+            "which this one does not read; solve again, or unpickle it with the varno that pickled it");
     RunOutcome o;
     o.seed = state["seed"].cast<int>();
     o.cost = state["cost"].cast<int>();
@@ -341,12 +324,15 @@ RunPointer run_of_state(const py::dict& state) {
     o.transfer_customers = state["transfer_customers"].cast<std::vector<int>>();
     o.seconds = state["seconds"].cast<double>();
     o.generations = state["generations"].cast<int>();
-    o.output_text = state["output_text"].cast<std::string>();
+    for (const py::handle row : state["levels"].cast<py::list>()) {
+        const auto l = row.cast<std::tuple<int, double, int>>();
+        o.levels.push_back({std::get<0>(l), std::get<1>(l), std::get<2>(l)});
+    }
     for (const py::handle row : state["trace"].cast<py::list>()) {
         const auto t = row.cast<std::tuple<int, double, int, bool>>();
         o.trace.push_back({std::get<0>(t), std::get<1>(t), std::get<2>(t), std::get<3>(t)});
     }
-    return run_of(state["problem"].cast<ProblemPointer>(), std::move(o), state["iterations"].cast<int>());
+    return run_of(state["problem"].cast<ProblemPointer>(), std::move(o));
 }
 
 std::size_t run_index(const Result& r, long index) {
@@ -431,7 +417,7 @@ std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, cons
     auto result = std::make_shared<Result>();
     result->problem = problem;
     result->technique = technique;
-    for (RunOutcome& outcome : outcomes) result->runs.push_back(run_of(problem, std::move(outcome), iterations));
+    for (RunOutcome& outcome : outcomes) result->runs.push_back(run_of(problem, std::move(outcome)));
     return result;
 }
 
@@ -529,14 +515,14 @@ void bind_solve(py::module_& m) {
             "generations", [](const Run& r) { return r.outcome.generations; },
             "The generations the run made (Total_generation).")
         .def_property_readonly(
-            "levels", [](const Run& r) { return r.levels; },
+            "levels", [](const Run& r) { return r.level_field(&LevelRow::cost); },
             "The best cost at the end of each temperature level, as the run's output file has them.")
         .def_property_readonly(
-            "level_generations", &Run::level_generations,
+            "level_generations", [](const Run& r) { return r.level_field(&LevelRow::generation); },
             "The generations made at the end of each temperature level, one per entry of levels: the\n"
             "initial one and iterations per level, a part level cut by a budget ending at generations.")
         .def_property_readonly(
-            "level_seconds", [](const Run& r) { return r.level_seconds; },
+            "level_seconds", [](const Run& r) { return r.level_field(&LevelRow::seconds); },
             "The seconds since the run began at the end of each temperature level, as the run's output\n"
             "file has them (time=), one per entry of levels.")
         .def_property_readonly(

@@ -6,10 +6,10 @@
 
 #include "common/output_file.h"
 #include "common/stop_request.h"
+#include "evolution/run_outcome.h"
 #include "input/problem_input.h"
 #include "model/problem.h"
 #include "runs/run_config.h"
-#include "runs/run_outcome.h"
 #include "runs/run_progress.h"
 
 namespace varno {

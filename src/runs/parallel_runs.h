@@ -16,7 +16,7 @@
 #include "runs/resumed_runs.h"
 #include "runs/run_config.h"
 #include "runs/run_file_maker.h"
-#include "runs/run_outcome.h"
+#include "evolution/run_outcome.h"
 #include "runs/run_outcomes.h"
 #include "runs/run_progress.h"
 #include "runs/run_slot.h"

@@ -9,7 +9,6 @@
 
 #include "common/durable_file.h"
 #include "common/fatal_error.h"
-#include "common/input_file.h"
 #include "common/line_copy.h"
 #include "evolution/run_report.h"
 
@@ -22,14 +21,10 @@ RunFile::RunFile(const std::string& final_path, int run, bool renumbered, Tempor
       temporaries_(temporaries),
       final_(OutputFile::append(final_path)) {}
 
-RunFile::RunFile(bool keep_text)
-    : run_(0),
-      renumbered_(false),
-      temporaries_(nullptr),
-      target_(keep_text ? OutputFile::memory() : OutputFile::discard()),
-      streaming_(true) {}
+RunFile::RunFile()
+    : run_(0), renumbered_(false), temporaries_(nullptr), target_(OutputFile::discard()), streaming_(true) {}
 
-std::unique_ptr<RunFile> RunFile::unwritten(bool keep_text) { return std::unique_ptr<RunFile>(new RunFile(keep_text)); }
+std::unique_ptr<RunFile> RunFile::unwritten() { return std::unique_ptr<RunFile>(new RunFile()); }
 
 RunFile::~RunFile() {
     target_ = OutputFile();
@@ -137,20 +132,6 @@ FilePlace RunFile::place() {
         p.length = target_.is_open() ? target_.size() : final_length_;
     }
     return p;
-}
-
-std::string RunFile::written_text() {
-    if (final_path_.empty()) return target_.take_text();
-    std::string text;
-    if (final_start_ < 0 || final_length_ <= final_start_) return text;
-    // Under the lock the run's text went in as one block, so it is still
-    // there as one: other writers only append behind it.
-    const InputFile in = open_for_reading(final_path_);
-    text.resize(static_cast<std::size_t>(final_length_ - final_start_));
-    if (!in || std::fseek(in.get(), static_cast<long>(final_start_), SEEK_SET) != 0 ||
-        std::fread(text.data(), 1, text.size(), in.get()) != text.size())
-        throw FatalError("[ERROR]: Cannot read " + final_path_ + ".\n");
-    return text;
 }
 
 void RunFile::let_temporary_go() noexcept {

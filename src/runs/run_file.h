@@ -31,10 +31,9 @@ public:
     // temporary file goes to temporaries when done with (removed at once when
     // there are none).
     RunFile(const std::string& final_path, int run, bool renumbered, TemporaryFiles* temporaries = nullptr);
-    // A run file that touches no disk: the run's text is kept in memory
-    // (keep_text) or dropped as it is written. It streams from the start and
-    // has nothing to settle.
-    static std::unique_ptr<RunFile> unwritten(bool keep_text);
+    // A run file that touches no disk: the run's text is dropped as it is
+    // written. It streams from the start and has nothing to settle.
+    static std::unique_ptr<RunFile> unwritten();
     // Closes both files and lets the temporary file go.
     ~RunFile();
     RunFile(const RunFile&) = delete;
@@ -80,13 +79,8 @@ public:
     // file. Throws FatalError when a write fails.
     FilePlace place();
 
-    // After settle: the run's text as the final file holds it (read back
-    // from it), or as kept in memory. Throws FatalError when the final file
-    // cannot be read.
-    std::string written_text();
-
 private:
-    explicit RunFile(bool keep_text);
+    RunFile();
     void append_temporary(int generation_offset);
     void head_if_empty();
     void let_temporary_go() noexcept;

@@ -14,7 +14,7 @@ std::unique_ptr<RunFile> RunFileMaker::make(int run, RunFileIndex index) const {
         if (!setup_.blocks_log.empty()) file->note_blocks_in(setup_.blocks_log, setup_.name_lock, index);
         return file;
     }
-    if (!setup_.written) return RunFile::unwritten(index == output_index && setup_.outcomes != nullptr);
+    if (!setup_.written) return RunFile::unwritten();
     auto file = std::make_unique<RunFile>(setup_.files[static_cast<std::size_t>(index)], run, index == report_index,
                                           checkpointer_);
     if (!setup_.blocks_log.empty()) file->note_blocks_in(setup_.blocks_log, setup_.name_lock, index);

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "model/problem.h"
-#include "runs/run_file.h"
 #include "runs/run_slot.h"
 
 namespace varno {
@@ -15,7 +14,7 @@ void RunOutcomes::record(RunSlot& slot) {
     describe_best(*slot.best, problem_.customers_num, o);
     o.seconds = slot.spend;
     o.generations = slot.total_generation;
-    o.output_text = slot.file(output_index)->written_text();
+    o.levels = std::move(slot.level_rows);
     o.trace = std::move(slot.trace_rows);
 }
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "runs/run_outcome.h"
+#include "evolution/run_outcome.h"
 
 namespace varno {
 

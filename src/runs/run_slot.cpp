@@ -33,6 +33,10 @@ bool RunSlot::at_event(const RunEvent& event) {
     return observer_->observe(RunUpdate{seed, event});
 }
 
+void RunSlot::at_level_line(const RunEvent& event) {
+    level_rows.push_back({event.generations, level_seconds_of(event.elapsed_ms), event.cost});
+}
+
 void RunSlot::add_trace_row(const TraceRow& row, const char* event) {
     trace_rows.push_back(row);
     if (RunFile* const trace = file(trace_index))

@@ -10,7 +10,7 @@
 #include "evolution/run_files.h"
 #include "evolution/run_link.h"
 #include "model/solution.h"
-#include "runs/run_outcome.h"
+#include "evolution/run_outcome.h"
 #include "runs/run_progress.h"
 
 namespace varno {
@@ -39,6 +39,7 @@ struct RunSlot final : RunLink {
 
     void between_generations(const RunStatus& status, const RunState& state, const Generation& current) override;
     bool at_event(const RunEvent& event) override;
+    void at_level_line(const RunEvent& event) override;
 
     // A row of the trace, kept for the outcome and written to the trace file
     // when there is one.
@@ -71,6 +72,7 @@ struct RunSlot final : RunLink {
     // This session's trace rows, kept for the outcome whether or not a file
     // is written.
     std::vector<TraceRow> trace_rows;
+    std::vector<LevelRow> level_rows;  // likewise, one per level line
     int generation_offset = 0;  // what the report adds to the numbers it writes now
 
     // The run's own thread only: it has been the head since, and all its

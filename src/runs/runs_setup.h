@@ -6,7 +6,7 @@
 
 #include "common/stop_request.h"
 #include "evolution/run_files.h"
-#include "runs/run_outcome.h"
+#include "evolution/run_outcome.h"
 #include "runs/run_progress.h"
 
 namespace varno {

@@ -2,6 +2,7 @@
 that comes back solves to the same bytes, and a result travels from one process to another."""
 
 import copy
+import copyreg
 import os
 import pickle
 import subprocess
@@ -189,3 +190,35 @@ def test_a_broken_state_is_refused():
 
 def test_the_version_is_pyprojects():
     assert varno.__version__ == project_version()
+
+
+def test_a_pickled_run_holds_values_not_the_runs_output_text(tmp_path):
+    problem = varno.Problem.read(*instance("A-n32-k5"))
+    written = tmp_path / "written"
+    run = varno.solve(problem, 1, seeds=[2], output_dir=written, iterations=20, stall_limit=50, max_generations=50)[0]
+    data = pickle.dumps(run)
+    # Not a line of the run's output block, nor a piece of one.
+    block = (written / "output" / "A-n32-k5_output_file.csv").read_bytes()
+    for mark in (b"temperature=", b"best_solution=", b"Total_Time", b"filename: ", b"start_temperature="):
+        assert mark in block
+        assert mark not in data
+    state = run.__getstate__()
+    del state["problem"]
+    assert not [key for key, value in state.items() if isinstance(value, str)]
+    assert state["levels"] == list(zip(run.level_generations, run.level_seconds, run.levels))
+    assert fields(pickle.loads(data), RUN_FIELDS) == fields(run, RUN_FIELDS)
+
+
+def test_a_run_pickled_with_its_output_text_is_refused_with_a_value_error():
+    problem = varno.Problem.read(*instance("A-n32-k5"))
+    run = varno.solve(problem, 1, seeds=[2], **SETTINGS)[0]
+    rebuild, arguments, state = run.__reduce_ex__(2)[:3]
+    # The layout of an earlier varno: the output block in place of the levels.
+    del state["levels"]
+    state["output_text"] = "\nfilename: ,A-n32-k5(SA),\n"
+    state["iterations"] = SETTINGS["iterations"]
+
+    # What pickle.loads does with such a state.
+    assert rebuild is copyreg.__newobj__ and arguments == (varno.Run,)
+    with pytest.raises(ValueError, match="pickled by an earlier one kept its output text"):
+        varno.Run.__new__(varno.Run).__setstate__(state)

@@ -62,3 +62,44 @@ def test_each_level_ends_where_a_generation_budget_of_that_size_ends_the_run(tmp
             assert again.generations == generations
             assert again.levels == run.levels[: k + 1]
             assert again.level_generations == run.level_generations[: k + 1]
+
+
+def levels_of_the_files(folder, name):
+    """Each run's level lines in the output file as (generations, seconds, cost), by the rule the
+    kit's convergence reader reads them with: a level's end after the initial generation and
+    maxIterations per level, the totals line's count for a part level; and each run's total."""
+    text = (folder / "output" / f"{name}_output_file.csv").read_text()
+    runs = []
+    for block in text.split("\nfilename: ,")[1:]:
+        iterations = int(re.search(r"maxIterations= ([0-9]+),", block).group(1))
+        total = int(re.search(r"Total_generation :, ([0-9]+),", block).group(1))
+        lines = re.findall(r"^temperature= [^,]*,best_solution=(-?[0-9]+),time=([0-9.]+),", block, re.M)
+        levels = [(min(1 + (k + 1) * iterations, total), float(t), int(c)) for k, (c, t) in enumerate(lines)]
+        runs.append((levels, total))
+    return runs
+
+
+@pytest.mark.parametrize(
+    "name, settings, end_from",
+    [
+        ("A-n32-k5", dict(iterations=20, stall_limit=50, max_generations=50), 0),  # inside the third level
+        ("A-n32-k5", dict(iterations=20, stall_limit=50), 30),  # the callback ends it inside a level
+        ("M-n101-k10", dict(iterations=110, stall_limit=50, max_seconds=0.4), 0),  # wherever the time ends
+    ],
+    ids=["generation_budget", "callback", "time_budget"],
+)
+def test_the_levels_of_a_run_are_those_its_files_state(tmp_path, name, settings, end_from):
+    problem = varno.Problem.read(*instance(name))
+
+    def callback(status):
+        return end_from > 0 and not status.level_end and status.generation >= end_from
+
+    result = varno.solve(problem, 1, seeds=[1, 2, 3], jobs=2, output_dir=tmp_path, callback=callback, **settings)
+    files = levels_of_the_files(tmp_path, name)
+    assert len(files) == len(result)
+    for run, (levels, total) in zip(result, files):
+        assert list(zip(run.level_generations, run.level_seconds, run.levels)) == levels
+        assert run.generations == total
+    if "max_seconds" not in settings:
+        # A run ends inside a level, with a part-level line.
+        assert any(run.level_generations[-1] < 1 + len(run.levels) * settings["iterations"] for run in result)

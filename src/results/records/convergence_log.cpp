@@ -1,5 +1,7 @@
 #include "results/records/convergence_log.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -48,7 +50,30 @@ double level_time(std::string_view line) {
     return word.empty() || *end != '\0' ? std::nan("") : seconds;
 }
 
+// The whole number after key up to the next comma; -1 without one.
+int number_after(std::string_view line, std::string_view key) {
+    const std::size_t at = line.find(key);
+    if (at == std::string_view::npos) return -1;
+    std::string_view rest = line.substr(at + key.size());
+    long long value = 0;
+    if (!parse_long(trimmed(rest.substr(0, rest.find(','))), value) || value < 0 || value > 2147483647) return -1;
+    return static_cast<int>(value);
+}
+
 }  // namespace
+
+std::vector<LevelRow> record_levels(const RunLog& run) {
+    std::vector<LevelRow> rows;
+    for (std::size_t k = 0; k < run.best_costs.size(); ++k) {
+        long long generation = 0;
+        if (run.iterations >= 0) {
+            generation = 1 + static_cast<long long>(k + 1) * run.iterations;
+            generation = std::min<long long>(generation, run.total_generation >= 0 ? run.total_generation : INT_MAX);
+        }
+        rows.push_back({static_cast<int>(generation), run.level_seconds[k], static_cast<int>(run.best_costs[k])});
+    }
+    return rows;
+}
 
 std::vector<InvocationLog> parse_convergence_log(const std::vector<std::string>& lines, const std::string& path) {
     std::vector<RunLog> runs;
@@ -72,11 +97,13 @@ std::vector<InvocationLog> parse_convergence_log(const std::vector<std::string>&
             if (!run.parameters.empty() || !run.best_costs.empty())
                 throw InputError(path, number, "a parameter line in the middle of a run");
             run.parameters = std::string(line);
+            run.iterations = number_after(line, "maxIterations=");
         } else if (starts_with(line, "temperature=")) {
             run.best_costs.push_back(level_cost(line, path, number));
             run.level_seconds.push_back(level_time(line));
         } else if (starts_with(line, "Total_Time :,")) {
             run.complete = true;
+            run.total_generation = number_after(line, "Total_generation :,");
         } else {
             throw InputError(path, number,
                              "not a line of a run's output file: '" + std::string(line.substr(0, 40)) + "'");

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "evolution/run_outcome.h"
+
 namespace varno::results {
 
 // One run's block of a FIXED_output_file.csv.
@@ -18,7 +20,17 @@ struct RunLog {
     // where a line has none.
     std::vector<double> level_seconds;
     bool complete = false;  // it has its totals line
+    // maxIterations= of its parameter line and Total_generation of its
+    // totals line; -1 where the run has no such line.
+    int iterations = -1;
+    int total_generation = -1;
 };
+
+// The run's level lines as a run's own record holds them. The file counts
+// no generations per level: a level's end comes after the initial
+// generation and maxIterations per level, the run's total when a budget cut
+// it short (0 for each line of a run without its parameter line).
+std::vector<LevelRow> record_levels(const RunLog& run);
 
 // The runs of one invocation, in order.
 struct InvocationLog {

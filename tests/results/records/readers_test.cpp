@@ -242,6 +242,30 @@ TEST(ConvergenceLog, KeepsEachLevelsTimeWhereTheLineHasOne) {
     EXPECT_EQ(runs[0].best_costs, (std::vector<long long>{5, 4, 4, 3}));
 }
 
+// The generations of each level line, which the file does not write: after
+// the initial generation and maxIterations (3) per level, the totals line's
+// count for a part level (13 generations: 4 whole levels and a part).
+TEST(ConvergenceLog, GivesEachLevelLineItsGenerations) {
+    const std::vector<std::string> text =
+        lines(run_block("P", {9, 8, 8, 7, 6}, true) + run_block("P", {9, 8}, false) + run_block("P", {9}, true, ""));
+    const std::vector<InvocationLog> invocations = parse_convergence_log(text, "out.csv");
+    std::vector<std::vector<int>> generations;
+    for (const InvocationLog& invocation : invocations)
+        for (const RunLog& run : invocation.runs) {
+            generations.emplace_back();
+            for (const LevelRow& row : record_levels(run)) generations.back().push_back(row.generation);
+        }
+    const std::vector<std::vector<int>> expected = {
+        {4, 7, 10, 13, 13},  // the last a part level, cut at the totals line's 13
+        {4, 7},              // no totals line: whole levels
+        {0},                 // no parameter line: no count
+    };
+    EXPECT_EQ(generations, expected);
+    const std::vector<LevelRow> first = record_levels(invocations.at(0).runs.at(0));
+    EXPECT_EQ(first.back().cost, 6);
+    EXPECT_EQ(first.back().seconds, 0.001);
+}
+
 TEST(ConvergenceLog, FaultsAreNamedByLine) {
     const std::string block = run_block("P-n16-k8", {450}, true);
     const std::pair<std::string, std::string> cases[] = {

@@ -1,4 +1,4 @@
-#include "runs/run_outcome.h"
+#include "evolution/run_outcome.h"
 
 namespace varno {
 
