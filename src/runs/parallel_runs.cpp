@@ -67,12 +67,30 @@ void ParallelRuns::fail_from_outside(std::exception_ptr error) {
     stop_.set();
 }
 
+namespace {
+
+// The status line while the runs go on: whichever way run_all is left, the
+// console no longer hands its lines over to it once it is gone.
+struct StatusLineShown {
+    OutputFile& console;
+    std::unique_ptr<StatusLine> line;
+    ~StatusLineShown() { end(); }
+    void end() {
+        if (!line) return;
+        line->stop();
+        console.set_guard(nullptr);
+        line.reset();
+    }
+};
+
+}  // namespace
+
 void ParallelRuns::run_all() {
     // The program watches from before its checkpoint is opened, so that a
     // signal at any moment from then on ends in a checkpoint, not in death.
     std::optional<SignalWatch> watch;
     if (setup_.watch_signals && !SignalWatch::alive()) watch.emplace(stop_);
-    std::unique_ptr<StatusLine> status = start_status_line();
+    StatusLineShown status{console_, start_status_line()};
     write_out_resumed();
     run_workers();
     if (setup_.watch_signals) signal_ = SignalWatch::received();
@@ -80,10 +98,7 @@ void ParallelRuns::run_all() {
         settle_head_after_stop();
         if (!error_ && signal_ != 0) write_last_checkpoint();
     }
-    if (status) {
-        status->stop();
-        console_.set_guard(nullptr);
-    }
+    status.end();  // gone before any error is told on the console
     if (error_) std::rethrow_exception(error_);
     if (signal_ != 0) throw Interrupted(signal_);
     if (stopping()) throw RunsStopped();
@@ -93,9 +108,10 @@ std::unique_ptr<StatusLine> ParallelRuns::start_status_line() {
     if (!setup_.status_line || !::isatty(STDERR_FILENO)) return nullptr;
     auto status =
         std::make_unique<StatusLine>(STDERR_FILENO, progress_, config_.stall_limit, parallel_, config_.budget);
-    // Only a console on the same kind of device can share its line.
-    if (::isatty(STDOUT_FILENO)) console_.set_guard(status.get());
+    // Started first: a line whose thread cannot start is never handed the
+    // console. Only a console on the same kind of device can share its line.
     status->start();
+    if (::isatty(STDOUT_FILENO)) console_.set_guard(status.get());
     return status;
 }
 

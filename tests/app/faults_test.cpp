@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -377,7 +379,44 @@ TEST(WriteFailures, AThreadThatCannotStartIsOutOfMemory) {
     }
 }
 
-// A fleet far beyond the generator's draws (routes 0..32767) once left the
+// The status line's thread, which runs only on a terminal, cannot start
+// either: the program ends as memory it cannot have does, and the console it
+// tells that on no longer hands its lines to a status line that is gone
+// (it once did, and died writing the message).
+TEST(WriteFailures, AStatusLineThatCannotStartIsOutOfMemory) {
+    Scratch dir;
+    int terminal = -1;
+    std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";
+    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) asan_options += std::string(":") + asan;
+    std::vector<std::string> environment = {"LD_PRELOAD=" + std::string(VARNO_FAIL_THREAD_START), asan_options,
+                                            "VARNO_TEST_THREADS_ALLOWED=0"};
+    std::vector<std::string> arguments = sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-K", "0"});
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        for (std::string& word : environment) ::putenv(word.data());
+        if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
+        std::string binary = VARNO_BINARY;
+        std::vector<char*> argv = {binary.data()};
+        for (std::string& word : arguments) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(122);
+    }
+    // Everything the program shows, until its side of the terminal is closed.
+    std::string shown;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(terminal, chunk, sizeof chunk)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        shown.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(terminal);
+    EXPECT_EQ(Scratch::wait_for(pid), 1) << shown;
+    EXPECT_NE(shown.find("[ERROR]: Out of memory."), std::string::npos) << shown;
+}
+
+// A fleet far beyond the generator's draws// A fleet far beyond the generator's draws (routes 0..32767) once left the
 // overload repair waiting for a route no draw reaches, deaf to signals; now
 // the runs go on and a signal ends them as any other.
 TEST(Interruption, AFleetBeyondTheDrawsStillAnswersASignal) {
