@@ -34,7 +34,9 @@ OutputFile::OutputFile(int fd, bool owns_fd, std::string name, std::size_t capac
       capacity_(capacity) {}
 
 OutputFile OutputFile::append(const std::string& path, std::size_t capacity) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, file_mode);
+    // Not blocking: a pipe planted at the name, with nobody reading it, is a
+    // file that cannot be opened rather than a program that waits forever.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, file_mode);
     if (fd < 0) throw FatalError("[ERROR]: Cannot open " + path + " for appending.\n");
     return OutputFile(fd, true, path, capacity, false);
 }

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -155,6 +156,16 @@ TEST(Links, ALinkAtAFileTheProgramAppendsToIsRefused) {
         EXPECT_EQ(last_line(dir.read("console.out")), message);
         EXPECT_EQ(testing::read_file(precious), "somebody's text\n");
     }
+}
+
+// A pipe planted at the summary file, with nobody reading it: the file
+// cannot be opened, and the program says so rather than wait forever.
+TEST(Links, APipeAtTheSummaryFileIsRefusedNotWaitedOn) {
+    Scratch dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "output/all_final_output.csv").c_str(), 0600), 0);
+    const pid_t pid = dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2"}), "console.out");
+    EXPECT_EQ(Scratch::wait_for(pid), 1);
+    EXPECT_EQ(last_line(dir.read("console.out")), "[ERROR]: Cannot open ./output/all_final_output.csv for appending.\n");
 }
 
 // Links planted at every name of a temporary file the program will make
