@@ -275,22 +275,44 @@ TEST(Resume, WithoutACheckpointStartsAfreshAndMinusK0WritesNone) {
 // A checkpoint of a stopped invocation, kept once for the refusals.
 const std::vector<std::string> p16_settings = {"-I", "40", "-U", "5"};
 
+// An invocation stopped once the final solution file holds a whole run (the
+// refusals edit a finished run's record as well as running ones), in its
+// files. How far the others got by then depends on the machine.
+Files stopped_once() {
+    Scratch dir;
+    const std::vector<std::string> args = with(sample_args("P-n16-k8", "1", p16_settings), {"-j", "3", "-K", "1"});
+    const int code = stop_when(
+        dir, args,
+        [&] {
+            return size_of(dir, "P-n16-k8_report.txt") > 60000 &&
+                   testing::read_file(dir.path() / "P-n16-k8_solution.csv").find("Total_Time") != std::string::npos;
+        },
+        SIGTERM);
+    EXPECT_EQ(code, 143);
+    return written(dir);
+}
+
+// The runs of a checkpoint still going on past a number of generations.
+int active_past(const Checkpoint& c, int generations) {
+    int active = 0;
+    for (const RunRecord& r : c.runs) active += r.kind == RunRecord::Kind::active && r.generations > generations;
+    return active;
+}
+
+// The stopped invocation the refusals and the budget test start from. Its
+// runs are 50 ms long: a stop that comes late, on a loaded machine, can find
+// the first runs all ended and the next ones only begun. Such a stop is made
+// again, so that whatever the machine's speed the checkpoint holds a run
+// going on past its first generations, which the budget test cuts back.
 const Files& stopped_invocation() {
     static const Files files = [] {
-        Scratch dir;
-        const std::vector<std::string> args = with(sample_args("P-n16-k8", "1", p16_settings), {"-j", "3", "-K", "1"});
-        // The refusals edit a finished run's record as well as running ones:
-        // stopped once the final solution file holds a whole run (how far
-        // the others got by then depends on the machine, and does not matter).
-        const int code = stop_when(
-            dir, args,
-            [&] {
-                return size_of(dir, "P-n16-k8_report.txt") > 60000 &&
-                       testing::read_file(dir.path() / "P-n16-k8_solution.csv").find("Total_Time") != std::string::npos;
-            },
-            SIGTERM);
-        EXPECT_EQ(code, 143);
-        return written(dir);
+        for (int attempt = 1;; ++attempt) {
+            Files stopped = stopped_once();
+            const auto checkpoint = stopped.find("output/P-n16-k8.checkpoint");
+            if (checkpoint == stopped.end() || attempt == 20 ||
+                active_past(decode_checkpoint(checkpoint->second), 2) > 0)
+                return stopped;
+        }
     }();
     return files;
 }
@@ -597,9 +619,7 @@ TEST(Resume, RunsPastTheirGenerationBudgetEndAtOnce) {
     Checkpoint saved = decode_checkpoint(stopped.at(checkpoint));
     ASSERT_EQ(saved.identity.generation_budget, 0);
     saved.identity.generation_budget = 2;
-    int active = 0;
-    for (const RunRecord& r : saved.runs) active += r.kind == RunRecord::Kind::active && r.generations > 2;
-    ASSERT_GT(active, 0);
+    ASSERT_GT(active_past(saved, 2), 0);
 
     Scratch dir;
     for (const auto& [path, content] : stopped) testing::write_file(dir.path() / path, content);
