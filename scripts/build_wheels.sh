@@ -16,7 +16,8 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS:-2}"
 pythons=("$@")
 if ((${#pythons[@]} == 0)); then
     for minor in 9 10 11 12 13; do
-        found=("$HOME"/.pyenv/versions/3."$minor".*/bin/python3)
+        # The newest patch release: versions sort by number (3.9.10 after 3.9.9).
+        mapfile -t found < <(printf '%s\n' "$HOME"/.pyenv/versions/3."$minor".*/bin/python3 | sort -V)
         if [[ ! -x "${found[-1]}" ]]; then
             echo "build_wheels: no CPython 3.$minor under ~/.pyenv/versions (name the Pythons to build for)" >&2
             exit 1
