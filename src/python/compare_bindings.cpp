@@ -32,11 +32,18 @@ void put_test(py::dict& row, const results::TestResult& test, const char* statis
     row["not_made"] = test.made() ? py::object(py::none()) : py::object(py::str(test.why_not));
 }
 
-// The report's statistics of the cells, made by the report's own code: the
-// blocks stand for its instances (named by their index) and the groups for
-// its techniques (their index), the reasons for a test not made worded after
-// the frame's columns.
-py::dict statistics(const Cells& cells, double alpha, const std::string& by, const std::string& blocks) {
+// Why a test was not made, worded after the frame's columns.
+results::ComparisonWords comparison_words(const std::string& by, const std::string& blocks) {
+    results::ComparisonWords words;
+    words.three_groups = "needs three " + by + " values or more";
+    words.two_groups = "needs two " + by + " values or more";
+    words.two_blocks = "needs two " + blocks + " values or more with every " + by;
+    return words;
+}
+
+// The cells as the report's runs: block b the instance named b, group g the
+// technique g.
+results::ValuesStats stats_of(const Cells& cells, double alpha, const std::string& by, const std::string& blocks) {
     const std::size_t k = cells.empty() ? 0 : cells.front().size();
     std::vector<std::string> names;
     std::vector<int> groups;
@@ -46,47 +53,51 @@ py::dict statistics(const Cells& cells, double alpha, const std::string& by, con
         names.push_back(std::to_string(b));
         for (std::size_t g = 0; g < k; ++g) jobs.push_back({names.back(), static_cast<int>(g), cells[b][g]});
     }
-    results::ComparisonWords words;
-    words.three_groups = "needs three " + by + " values or more";
-    words.two_groups = "needs two " + by + " values or more";
-    words.two_blocks = "needs two " + blocks + " values or more with every " + by;
-    const results::ValuesStats made = results::values_stats(names, groups, jobs, alpha, words);
+    return results::values_stats(names, groups, jobs, alpha, comparison_words(by, blocks));
+}
 
+py::dict summary_row(int block, const results::ValueStats& v) {
+    py::dict row;
+    row["block"] = block;
+    row["group"] = v.technique;
+    row["runs"] = v.values.size();
+    row["mean"] = v.mean;
+    row["standard_deviation"] = optional_value(v.standard_deviation);
+    row["median"] = v.median;
+    row["min"] = v.min;
+    row["max"] = v.max;
+    return row;
+}
+
+py::dict mann_whitney_row(int block, const results::PairTest& pair) {
+    py::dict test;
+    test["block"] = block;
+    test["first"] = pair.first;
+    test["second"] = pair.second;
+    put_test(test, pair.result, "u");
+    return test;
+}
+
+// Every block's summary rows and Mann-Whitney tests, in the report's order.
+void put_blocks(py::dict& out, const std::vector<results::InstanceValues>& instances) {
     py::list summary;
     py::list mann_whitney;
-    for (const results::InstanceValues& instance : made.instances) {
+    for (const results::InstanceValues& instance : instances) {
         const int b = std::stoi(instance.instance);
-        for (const results::ValueStats& v : instance.techniques) {
-            py::dict row;
-            row["block"] = b;
-            row["group"] = v.technique;
-            row["runs"] = v.values.size();
-            row["mean"] = v.mean;
-            row["standard_deviation"] = optional_value(v.standard_deviation);
-            row["median"] = v.median;
-            row["min"] = v.min;
-            row["max"] = v.max;
-            summary.append(row);
-        }
-        for (const results::PairTest& pair : instance.mann_whitney) {
-            py::dict test;
-            test["block"] = b;
-            test["first"] = pair.first;
-            test["second"] = pair.second;
-            put_test(test, pair.result, "u");
-            mann_whitney.append(test);
-        }
+        for (const results::ValueStats& v : instance.techniques) summary.append(summary_row(b, v));
+        for (const results::PairTest& pair : instance.mann_whitney) mann_whitney.append(mann_whitney_row(b, pair));
     }
+    out["summary"] = summary;
+    out["mann_whitney"] = mann_whitney;
+}
 
-    const results::ValueComparison& c = made.comparison;
+py::list complete_blocks(const results::ValueComparison& c) {
     py::list complete;
     for (const std::string& name : c.instances) complete.append(std::stoi(name));
-    std::vector<double> mean_rank;
-    std::vector<int> wins;
-    for (const results::RankSummary& t : c.techniques) {
-        mean_rank.push_back(t.mean_rank);
-        wins.push_back(t.wins);
-    }
+    return complete;
+}
+
+py::list wilcoxon_rows(const results::ValueComparison& c) {
     py::list wilcoxon;
     for (const results::PairTest& pair : c.wilcoxon) {
         py::dict row;
@@ -96,11 +107,18 @@ py::dict statistics(const Cells& cells, double alpha, const std::string& by, con
         row["p_value_holm"] = optional_value(pair.holm_p_value);
         wilcoxon.append(row);
     }
+    return wilcoxon;
+}
 
-    py::dict out;
-    out["summary"] = summary;
-    out["mann_whitney"] = mann_whitney;
-    out["complete_blocks"] = complete;
+// The ranks over the complete blocks, the Friedman test and what follows it.
+void put_comparison(py::dict& out, const results::ValueComparison& c) {
+    std::vector<double> mean_rank;
+    std::vector<int> wins;
+    for (const results::RankSummary& t : c.techniques) {
+        mean_rank.push_back(t.mean_rank);
+        wins.push_back(t.wins);
+    }
+    out["complete_blocks"] = complete_blocks(c);
     out["mean_rank"] = c.instances.empty() ? py::none() : py::cast(mean_rank);
     out["wins"] = wins;
     py::dict f;
@@ -109,7 +127,18 @@ py::dict statistics(const Cells& cells, double alpha, const std::string& by, con
     out["critical_difference"] = optional_value(c.critical_difference);
     out["critical_difference_not_made"] =
         c.critical_difference ? py::object(py::none()) : py::object(py::str(c.why_no_critical_difference));
-    out["wilcoxon"] = wilcoxon;
+    out["wilcoxon"] = wilcoxon_rows(c);
+}
+
+// The report's statistics of the cells, made by the report's own code: the
+// blocks stand for its instances (named by their index) and the groups for
+// its techniques (their index), the reasons for a test not made worded after
+// the frame's columns.
+py::dict statistics(const Cells& cells, double alpha, const std::string& by, const std::string& blocks) {
+    const results::ValuesStats made = stats_of(cells, alpha, by, blocks);
+    py::dict out;
+    put_blocks(out, made.instances);
+    put_comparison(out, made.comparison);
     return out;
 }
 

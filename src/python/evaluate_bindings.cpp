@@ -89,9 +89,31 @@ Evaluation evaluate(const ProblemPointer& problem, const std::vector<std::vector
     return e;
 }
 
-}  // namespace
+py::tuple evaluation_state(const Evaluation& e) {
+    return py::make_tuple(e.cost, e.feasible, e.transfer_cars, e.route_loads, e.route_distances, e.shared_transferred,
+                          e.shared_left, e.within_residuals);
+}
 
-void bind_evaluate(py::module_& m) {
+Evaluation evaluation_of_state(const py::tuple& state) {
+    if (state.size() != 8) throw py::value_error("not the state of a pickled Evaluation");
+    Evaluation e;
+    e.cost = state[0].cast<int>();
+    e.feasible = state[1].cast<bool>();
+    e.transfer_cars = state[2].cast<int>();
+    e.route_loads = state[3].cast<std::vector<int>>();
+    e.route_distances = state[4].cast<std::vector<int>>();
+    e.shared_transferred = state[5].cast<std::vector<int>>();
+    e.shared_left = state[6].cast<std::vector<int>>();
+    e.within_residuals = state[7].cast<bool>();
+    return e;
+}
+
+std::string evaluation_repr(const Evaluation& e) {
+    return "Evaluation(cost=" + std::to_string(e.cost) + ", feasible=" + (e.feasible ? "True" : "False") +
+           ", transfer_cars=" + std::to_string(e.transfer_cars) + ")";
+}
+
+void bind_evaluation(py::module_& m) {
     py::class_<Evaluation>(m, "Evaluation", "A solution priced with the solver's own objective.")
         .def_readonly("cost", &Evaluation::cost,
                       "Route lengths + transfer cars x their price + 100 while a route is overloaded.")
@@ -110,57 +132,36 @@ void bind_evaluate(py::module_& m) {
         .def_readonly("within_residuals", &Evaluation::within_residuals,
                       "Whether every shared route's residual covers the demand transferred through it\n"
                       "(cost and feasible do not look at it; the search keeps it).")
-        .def(py::pickle(
-            [](const Evaluation& e) {
-                return py::make_tuple(e.cost, e.feasible, e.transfer_cars, e.route_loads, e.route_distances,
-                                      e.shared_transferred, e.shared_left, e.within_residuals);
-            },
-            [](const py::tuple& state) {
-                if (state.size() != 8) throw py::value_error("not the state of a pickled Evaluation");
-                Evaluation e;
-                e.cost = state[0].cast<int>();
-                e.feasible = state[1].cast<bool>();
-                e.transfer_cars = state[2].cast<int>();
-                e.route_loads = state[3].cast<std::vector<int>>();
-                e.route_distances = state[4].cast<std::vector<int>>();
-                e.shared_transferred = state[5].cast<std::vector<int>>();
-                e.shared_left = state[6].cast<std::vector<int>>();
-                e.within_residuals = state[7].cast<bool>();
-                return e;
-            }))
-        .def("__repr__", [](const Evaluation& e) {
-            return "Evaluation(cost=" + std::to_string(e.cost) + ", feasible=" + (e.feasible ? "True" : "False") +
-                   ", transfer_cars=" + std::to_string(e.transfer_cars) + ")";
-        });
+        .def(py::pickle(&evaluation_state, &evaluation_of_state))
+        .def("__repr__", &evaluation_repr);
+}
 
-    m.def(
-        "read_solution",
-        [](const std::filesystem::path& path) {
-            // Opened by Python first, so that a file that cannot be opened raises what open
-            // raises; then read as varno-kit reads it, in blocks, so that a line without end
-            // (a device) is refused rather than read into memory.
-            py::module_::import("builtins").attr("open")(path, "rb").attr("close")();
-            const std::vector<std::string> lines = results::read_lines(path.string());
-            const results::StatedSolution stated = results::parse_cvrplib_solution(lines, path.string());
-            py::list routes;
-            for (const results::StatedRoute& route : stated.routes) routes.append(py::cast(route.customers));
-            py::dict out;
-            out["routes"] = routes;
-            out["cost"] = stated.cost ? py::object(py::int_(*stated.cost)) : py::object(py::none());
-            out["transfer_customers"] = stated.transfer_customers;
-            out["transfer_cars"] = stated.transfer_cars ? py::object(py::int_(*stated.transfer_cars)) : py::none();
-            return out;
-        },
-        py::arg("path"),
-        R"(Read a CVRPLIB solution file (.sol) as varno-kit reads one: a dict with routes (the customers
+// Opened by Python first, so that a file that cannot be opened raises what open
+// raises; then read as varno-kit reads it, in blocks, so that a line without end
+// (a device) is refused rather than read into memory.
+py::dict read_solution(const std::filesystem::path& path) {
+    py::module_::import("builtins").attr("open")(path, "rb").attr("close")();
+    const std::vector<std::string> lines = results::read_lines(path.string());
+    const results::StatedSolution stated = results::parse_cvrplib_solution(lines, path.string());
+    py::list routes;
+    for (const results::StatedRoute& route : stated.routes) routes.append(py::cast(route.customers));
+    py::dict out;
+    out["routes"] = routes;
+    out["cost"] = stated.cost ? py::object(py::int_(*stated.cost)) : py::object(py::none());
+    out["transfer_customers"] = stated.transfer_customers;
+    out["transfer_cars"] = stated.transfer_cars ? py::object(py::int_(*stated.transfer_cars)) : py::none();
+    return out;
+}
+
+constexpr const char* read_solution_doc =
+    R"(Read a CVRPLIB solution file (.sol) as varno-kit reads one: a dict with routes (the customers
 of each "Route #k" line, the depot left out), cost (None when the file gives none) and, from the
 lines varno-kit sol and Run.write_sol add, transfer_customers (empty when none) and transfer_cars
 (None when none). evaluate(problem, s["routes"], s["transfer_customers"]) prices it. A line it
-cannot read raises InputError naming the line.)");
+cannot read raises InputError naming the line.)";
 
-    m.def("evaluate", &evaluate, py::arg("problem").none(false), py::arg("routes"),
-          py::arg("transfer_customers") = py::tuple(),
-          R"(Price a solution with the solver's own evaluation.
+constexpr const char* evaluate_doc =
+    R"(Price a solution with the solver's own evaluation.
 
 routes: the customers of each vehicle route (at most one route per vehicle; missing ones are
 empty), either as Run.routes gives them, each transfer customer standing in the route that
@@ -173,7 +174,15 @@ run.transfer_shared_routes) cost run.cost. A customer that is in a route and not
 transfer_customers is on that route's path: Run.routes without the transfer customers prices
 another solution, one whose vehicles visit them. Every customer must be served exactly once; a
 customer outside 1..dimension-1, named twice, not served, or a transfer customer on no shared
-route raises InputError.)");
+route raises InputError.)";
+
+}  // namespace
+
+void bind_evaluate(py::module_& m) {
+    bind_evaluation(m);
+    m.def("read_solution", &read_solution, py::arg("path"), read_solution_doc);
+    m.def("evaluate", &evaluate, py::arg("problem").none(false), py::arg("routes"),
+          py::arg("transfer_customers") = py::tuple(), evaluate_doc);
 }
 
 }  // namespace varno::python

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -342,32 +343,93 @@ std::size_t run_index(const Result& r, long index) {
     return static_cast<std::size_t>(index);
 }
 
-std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, const std::vector<int>& seeds, int jobs,
-                              double start_temperature, double cooling_rate, int iterations, int stall_limit,
-                              int max_generations, double max_seconds, bool progress,
-                              const std::optional<std::filesystem::path>& output_dir, const py::object& callback) {
+void check_technique(int technique) {
     if (!technique_of_choice(technique))
         throw FatalError("Bad DE technique " + std::to_string(technique) +
                          ": the techniques are 1 to 4 (1 DE/rand/1/bin, 2 DE/rand/1/exp, 3 DE/best/1/bin, "
                          "4 DE/best/1/exp).");
+}
+
+// A keyword of solve and its value, set on the runs' settings as the command line sets its option.
+using Keyword = std::pair<const char*, double>;
+
+SolveRequest request_of(const ProblemPointer& problem, int technique, const std::vector<int>& seeds,
+                        std::span<const Keyword> keywords, const std::optional<std::filesystem::path>& output_dir) {
     SolveRequest request;
     RunConfig& config = request.config;
     config.technique = technique_of_choice(technique);
     config.filename = problem->input.filename;
     config.fixedfilename = problem->input.fixedfilename;
     config.has_shared_file = true;
-    const std::pair<const char*, double> keywords[] = {{"jobs", jobs},
-                                                       {"start_temperature", start_temperature},
-                                                       {"cooling_rate", cooling_rate},
-                                                       {"iterations", iterations},
-                                                       {"stall_limit", stall_limit},
-                                                       {"max_generations", max_generations},
-                                                       {"max_seconds", max_seconds}};
     for (const auto& [keyword, value] : keywords) set_by_keyword(config, keyword, value);
     request.seeds = seeds;
     if (output_dir) request.folder = output_dir->string();
     check_solve_request(request);
+    return request;
+}
 
+// An error from the callback stops every run (the Job on its way out, no
+// run waiting for an answer) and goes on.
+void answer_moments(Moments& moments, const std::deque<Moments::Pending*>& arrived, const py::object& callback) {
+    for (std::size_t k = 0; k < arrived.size(); ++k) {
+        bool end = false;
+        try {
+            end = py::bool_(callback(Status{arrived[k]->update}));
+        } catch (...) {
+            for (std::size_t rest = k; rest < arrived.size(); ++rest) moments.answer(arrived[rest], false);
+            throw;
+        }
+        moments.answer(arrived[k], end);
+    }
+}
+
+// One slice without the GIL: the moments that arrived in it, and whether the
+// runs are done.
+bool wait_slice(Job& job, Moments* moments, std::deque<Moments::Pending*>& arrived) {
+    py::gil_scoped_release nogil;
+    if (moments == nullptr) return job.wait_for(slice);
+    arrived = moments->wait(slice);
+    return job.wait_for(std::chrono::milliseconds(0));
+}
+
+// The runs to their end, the calling thread looking at Python between slices.
+std::vector<RunOutcome> run_job(const Problem& problem, const SolveRequest& request, StopFlag& stop, Moments* moments,
+                                const py::object& callback, Display& display) {
+    Job job(problem, request, stop, moments);
+    for (;;) {
+        std::deque<Moments::Pending*> arrived;
+        const bool done = wait_slice(job, moments, arrived);
+        if (!arrived.empty()) answer_moments(*moments, arrived, callback);
+        // KeyboardInterrupt, or whatever a signal handler raises: the
+        // runs stop (the Job on its way out) and the error goes on.
+        if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+        display.show(*request.progress);
+        if (done) break;
+    }
+    return job.take();
+}
+
+std::shared_ptr<Result> result_of(const ProblemPointer& problem, int technique, std::vector<RunOutcome> outcomes) {
+    auto result = std::make_shared<Result>();
+    result->problem = problem;
+    result->technique = technique;
+    for (RunOutcome& outcome : outcomes) result->runs.push_back(run_of(problem, std::move(outcome)));
+    return result;
+}
+
+std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, const std::vector<int>& seeds, int jobs,
+                              double start_temperature, double cooling_rate, int iterations, int stall_limit,
+                              int max_generations, double max_seconds, bool progress,
+                              const std::optional<std::filesystem::path>& output_dir, const py::object& callback) {
+    check_technique(technique);
+    const Keyword keywords[] = {{"jobs", jobs},
+                                {"start_temperature", start_temperature},
+                                {"cooling_rate", cooling_rate},
+                                {"iterations", iterations},
+                                {"stall_limit", stall_limit},
+                                {"max_generations", max_generations},
+                                {"max_seconds", max_seconds}};
+    SolveRequest request = request_of(problem, technique, seeds, keywords, output_dir);
     std::vector<RunProgress> states(seeds.size());
     request.progress = &states;
     StopFlag stop;
@@ -378,47 +440,9 @@ std::shared_ptr<Result> solve(const ProblemPointer& problem, int technique, cons
         request.observer = &*moments;
     }
     Display display(progress, seeds, stall_limit);
-    std::vector<RunOutcome> outcomes;
-    {
-        Job job(problem->problem, request, stop, moments ? &*moments : nullptr);
-        for (;;) {
-            bool done = false;
-            std::deque<Moments::Pending*> arrived;
-            {
-                py::gil_scoped_release nogil;
-                if (moments) {
-                    arrived = moments->wait(slice);
-                    done = job.wait_for(std::chrono::milliseconds(0));
-                } else {
-                    done = job.wait_for(slice);
-                }
-            }
-            // An error from the callback stops every run (the Job on its way
-            // out, no run waiting for an answer) and goes on.
-            for (std::size_t k = 0; k < arrived.size(); ++k) {
-                bool end = false;
-                try {
-                    end = py::bool_(callback(Status{arrived[k]->update}));
-                } catch (...) {
-                    for (std::size_t rest = k; rest < arrived.size(); ++rest) moments->answer(arrived[rest], false);
-                    throw;
-                }
-                moments->answer(arrived[k], end);
-            }
-            // KeyboardInterrupt, or whatever a signal handler raises: the
-            // runs stop (the Job on its way out) and the error goes on.
-            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-            display.show(states);
-            if (done) break;
-        }
-        outcomes = job.take();
-    }
-
-    auto result = std::make_shared<Result>();
-    result->problem = problem;
-    result->technique = technique;
-    for (RunOutcome& outcome : outcomes) result->runs.push_back(run_of(problem, std::move(outcome)));
-    return result;
+    std::vector<RunOutcome> outcomes =
+        run_job(problem->problem, request, stop, moments ? &*moments : nullptr, callback, display);
+    return result_of(problem, technique, std::move(outcomes));
 }
 
 // For the package's own plots, so that a map drawn in a notebook takes the
@@ -462,9 +486,16 @@ void bind_settings(py::module_& m) {
     });
 }
 
-void bind_solve(py::module_& m) {
-    bind_map_palette(m);
-    bind_settings(m);
+namespace {
+
+std::string status_repr(const Status& s) {
+    const RunEvent& e = s.update.event;
+    return "Status(seed=" + std::to_string(s.update.seed) + ", generation=" + std::to_string(e.generations) +
+           ", level=" + std::to_string(e.level) + ", best_cost=" + std::to_string(e.cost) +
+           ", feasible=" + (e.feasible ? "True" : "False") + ")";
+}
+
+void bind_status(py::module_& m) {
     py::class_<Status>(m, "Status", "A run at one of its moments, as solve's callback is given it.")
         .def_property_readonly(
             "seed", [](const Status& s) { return s.update.seed; }, "The seed of the run.")
@@ -483,16 +514,14 @@ void bind_solve(py::module_& m) {
         .def_property_readonly(
             "level_end", [](const Status& s) { return s.update.event.kind == RunEvent::level_end; },
             "True at the end of a temperature level; False at the initial generation and at an improvement.")
-        .def("__repr__", [](const Status& s) {
-            const RunEvent& e = s.update.event;
-            return "Status(seed=" + std::to_string(s.update.seed) + ", generation=" + std::to_string(e.generations) +
-                   ", level=" + std::to_string(e.level) + ", best_cost=" + std::to_string(e.cost) +
-                   ", feasible=" + (e.feasible ? "True" : "False") + ")";
-        });
+        .def("__repr__", &status_repr);
+}
 
-    py::class_<Run, RunPointer>(m, "Run", "One seeded run: its best solution, its time and its levels.")
-        .def_property_readonly(
-            "seed", [](const Run& r) { return r.outcome.seed; }, "The seed the run drew from.")
+using RunClass = py::class_<Run, RunPointer>;
+
+void bind_run_values(RunClass& c) {
+    c.def_property_readonly(
+         "seed", [](const Run& r) { return r.outcome.seed; }, "The seed the run drew from.")
         .def_property_readonly(
             "cost", [](const Run& r) { return r.outcome.cost; }, "The cost of the run's best solution.")
         .def_property_readonly(
@@ -513,10 +542,25 @@ void bind_solve(py::module_& m) {
             "runs than cores go.")
         .def_property_readonly(
             "generations", [](const Run& r) { return r.outcome.generations; },
-            "The generations the run made (Total_generation).")
-        .def_property_readonly(
-            "levels", [](const Run& r) { return r.level_field(&LevelRow::cost); },
-            "The best cost at the end of each temperature level, as the run's output file has them.")
+            "The generations the run made (Total_generation).");
+}
+
+py::list run_trace(const Run& r) {
+    py::list rows;
+    for (const TraceRow& row : r.outcome.trace)
+        rows.append(py::make_tuple(row.generation, row.seconds, row.cost, row.feasible));
+    return rows;
+}
+
+constexpr const char* trace_doc =
+    "The run's best over time, as (generation, seconds, cost, feasible) tuples: the initial\n"
+    "generation's best, every improvement of it, and the run's end (its generations, its\n"
+    "seconds, its best); the rows of the program's -A 1 trace file.";
+
+void bind_run_levels(RunClass& c) {
+    c.def_property_readonly(
+         "levels", [](const Run& r) { return r.level_field(&LevelRow::cost); },
+         "The best cost at the end of each temperature level, as the run's output file has them.")
         .def_property_readonly(
             "level_generations", [](const Run& r) { return r.level_field(&LevelRow::generation); },
             "The generations made at the end of each temperature level, one per entry of levels: the\n"
@@ -525,196 +569,224 @@ void bind_solve(py::module_& m) {
             "level_seconds", [](const Run& r) { return r.level_field(&LevelRow::seconds); },
             "The seconds since the run began at the end of each temperature level, as the run's output\n"
             "file has them (time=), one per entry of levels.")
-        .def_property_readonly(
-            "trace",
-            [](const Run& r) {
-                py::list rows;
-                for (const TraceRow& row : r.outcome.trace)
-                    rows.append(py::make_tuple(row.generation, row.seconds, row.cost, row.feasible));
-                return rows;
-            },
-            "The run's best over time, as (generation, seconds, cost, feasible) tuples: the initial\n"
-            "generation's best, every improvement of it, and the run's end (its generations, its\n"
-            "seconds, its best); the rows of the program's -A 1 trace file.")
-        .def_property_readonly(
-            "paths", [](const Run& r) { return r.travelled().paths; },
-            "Each vehicle's path as it travels, depot to depot without the depot: the routes with a\n"
-            "non-empty path in route order, transfer customers left out (so a route that stores only\n"
-            "transfer customers has no path and no entry), as a CVRPLIB solution lists its routes.\n"
-            "evaluate(problem, run.paths, run.transfer_customers) prices the run's best.")
+        .def_property_readonly("trace", &run_trace, trace_doc);
+}
+
+py::dict transfer_shared_routes(const Run& r) {
+    py::dict out;
+    const SharedRoutes& shared = r.problem->input.shared;
+    for (int c : r.outcome.transfer_customers) out[py::int_(c)] = shared.customer_route[static_cast<std::size_t>(c)];
+    return out;
+}
+
+constexpr const char* transfer_shared_routes_doc =
+    "Each transfer customer of the best, ascending, with the shared route that carries its\n"
+    "demand: {customer: index into Problem.shared_routes}.";
+
+void bind_run_paths(RunClass& c) {
+    c.def_property_readonly(
+         "paths", [](const Run& r) { return r.travelled().paths; },
+         "Each vehicle's path as it travels, depot to depot without the depot: the routes with a\n"
+         "non-empty path in route order, transfer customers left out (so a route that stores only\n"
+         "transfer customers has no path and no entry), as a CVRPLIB solution lists its routes.\n"
+         "evaluate(problem, run.paths, run.transfer_customers) prices the run's best.")
         .def_property_readonly(
             "route_distances", [](const Run& r) { return r.travelled().distances; },
             "The length of every path of paths, depot to depot, one per path.")
         .def_property_readonly(
             "route_loads", [](const Run& r) { return r.travelled().loads; },
             "The load of every path of paths (transfer customers left out), one per path.")
-        .def_property_readonly(
-            "transfer_shared_routes",
-            [](const Run& r) {
-                py::dict out;
-                const SharedRoutes& shared = r.problem->input.shared;
-                for (int c : r.outcome.transfer_customers)
-                    out[py::int_(c)] = shared.customer_route[static_cast<std::size_t>(c)];
-                return out;
-            },
-            "Each transfer customer of the best, ascending, with the shared route that carries its\n"
-            "demand: {customer: index into Problem.shared_routes}.")
-        .def("__str__", &Run::block,
-             "The best as the program's solution block: feasibility, cost, every vehicle route as\n"
-             "stored (transfer customers in place), the transfer customers and the transfer cars.")
-        .def(
-            "write_sol",
-            [](const Run& r, const std::filesystem::path& path) {
-                const std::unique_ptr<results::SolutionRecord> record = r.record();
-                const Problem& problem = r.problem->problem;
-                const std::string text =
-                    results::cvrplib_text(*record, results::price(problem, *record), problem.customers_num);
-                // Made new ("x"): never over a file or through a link that is already there.
-                py::object file = py::module_::import("builtins")
-                                      .attr("open")(path, "x", py::arg("encoding") = "utf-8", py::arg("newline") = "");
-                try {
-                    file.attr("write")(text);
-                } catch (...) {
-                    file.attr("close")();
-                    throw;
-                }
-                file.attr("close")();
-            },
-            py::arg("path"), "Write to_sol() to path, a new file: FileExistsError when something is there already.")
-        .def(
-            "to_sol",
-            [](const Run& r) {
-                const std::unique_ptr<results::SolutionRecord> record = r.record();
-                return results::cvrplib_text(*record, results::price(r.problem->problem, *record),
-                                             r.problem->problem.customers_num);
-            },
-            "The best solution as a CVRPLIB solution, as varno-kit sol writes it: the routes with a\n"
-            "non-empty path (transfer customers left out), the cost and the transfer lines.")
-        .def(
-            "plot",
-            [](const Run& r, const std::optional<std::filesystem::path>& path) {
-                const std::string svg = r.map_svg();
-                if (path) {
-                    py::object file =
-                        py::module_::import("builtins")
-                            .attr("open")(*path, "w", py::arg("encoding") = "utf-8", py::arg("newline") = "");
-                    file.attr("write")(svg);
-                    file.attr("close")();
-                }
-                return svg;
-            },
-            py::arg("path") = py::none(),
-            "The SVG map of the best solution, as varno-kit plot draws it; written to path when given.\n"
-            "Returns the SVG text.")
+        .def_property_readonly("transfer_shared_routes", &transfer_shared_routes, transfer_shared_routes_doc);
+}
+
+std::string to_sol(const Run& r) {
+    const std::unique_ptr<results::SolutionRecord> record = r.record();
+    return results::cvrplib_text(*record, results::price(r.problem->problem, *record),
+                                 r.problem->problem.customers_num);
+}
+
+void write_sol(const Run& r, const std::filesystem::path& path) {
+    const std::string text = to_sol(r);
+    // Made new ("x"): never over a file or through a link that is already there.
+    py::object file =
+        py::module_::import("builtins").attr("open")(path, "x", py::arg("encoding") = "utf-8", py::arg("newline") = "");
+    try {
+        file.attr("write")(text);
+    } catch (...) {
+        file.attr("close")();
+        throw;
+    }
+    file.attr("close")();
+}
+
+std::string plot(const Run& r, const std::optional<std::filesystem::path>& path) {
+    const std::string svg = r.map_svg();
+    if (path) {
+        py::object file = py::module_::import("builtins")
+                              .attr("open")(*path, "w", py::arg("encoding") = "utf-8", py::arg("newline") = "");
+        file.attr("write")(svg);
+        file.attr("close")();
+    }
+    return svg;
+}
+
+std::string run_repr(const Run& r) {
+    return "Run(seed=" + std::to_string(r.outcome.seed) + ", cost=" + std::to_string(r.outcome.cost) +
+           ", feasible=" + (r.outcome.feasible ? "True" : "False") + ")";
+}
+
+constexpr const char* to_sol_doc =
+    "The best solution as a CVRPLIB solution, as varno-kit sol writes it: the routes with a\n"
+    "non-empty path (transfer customers left out), the cost and the transfer lines.";
+
+constexpr const char* plot_doc =
+    "The SVG map of the best solution, as varno-kit plot draws it; written to path when given.\n"
+    "Returns the SVG text.";
+
+void bind_run_files(RunClass& c) {
+    c.def("__str__", &Run::block,
+          "The best as the program's solution block: feasibility, cost, every vehicle route as\n"
+          "stored (transfer customers in place), the transfer customers and the transfer cars.")
+        .def("write_sol", &write_sol, py::arg("path"),
+             "Write to_sol() to path, a new file: FileExistsError when something is there already.")
+        .def("to_sol", &to_sol, to_sol_doc)
+        .def("plot", &plot, py::arg("path") = py::none(), plot_doc)
         .def("_repr_svg_", &Run::map_svg, "The map of the best (plot's SVG), as a notebook shows a run.")
         .def(py::pickle(&run_state, &run_of_state))
-        .def("__repr__", [](const Run& r) {
-            return "Run(seed=" + std::to_string(r.outcome.seed) + ", cost=" + std::to_string(r.outcome.cost) +
-                   ", feasible=" + (r.outcome.feasible ? "True" : "False") + ")";
-        });
+        .def("__repr__", &run_repr);
+}
 
-    py::class_<Result, std::shared_ptr<Result>>(m, "Result", "The runs of one solve, one per seed, in order.")
-        .def_property_readonly(
-            "runs", [](const Result& r) { return r.runs; }, "One Run per seed, in the order of the seeds.")
+void bind_run(py::module_& m) {
+    RunClass run(m, "Run", "One seeded run: its best solution, its time and its levels.");
+    bind_run_values(run);
+    bind_run_levels(run);
+    bind_run_paths(run);
+    bind_run_files(run);
+}
+
+int result_cost(const Result& r) {
+    const RunPointer best = r.best();
+    if (!best) throw py::value_error("a Result of no runs has no cost");
+    return best->outcome.cost;
+}
+
+// Named with the extra that installs it when missing.
+py::object pandas_for(const char* what) {
+    return py::module_::import("varno._optional").attr("require")("pandas", what);
+}
+
+py::object to_dataframe(const Result& r) {
+    py::object pandas = pandas_for("to_dataframe");
+    py::list instance, technique, run, cost, seconds, generations, feasible;
+    for (const RunPointer& one : r.runs) {
+        instance.append(r.problem->input.name);
+        technique.append(r.technique);
+        run.append(one->outcome.seed);
+        cost.append(one->outcome.cost);
+        seconds.append(seconds_of(one->outcome));
+        generations.append(one->outcome.generations);
+        feasible.append(one->outcome.feasible);
+    }
+    py::dict columns;
+    columns["instance"] = instance;
+    columns["technique"] = technique;
+    columns["run"] = run;
+    columns["cost"] = cost;
+    columns["seconds"] = seconds;
+    columns["generations"] = generations;
+    columns["feasible"] = feasible;
+    return pandas.attr("DataFrame")(columns);
+}
+
+py::object trace_frame(const Result& r) {
+    py::object pandas = pandas_for("trace_frame");
+    py::list seed, generation, seconds, cost, feasible;
+    for (const RunPointer& one : r.runs) {
+        for (const TraceRow& row : one->outcome.trace) {
+            seed.append(one->outcome.seed);
+            generation.append(row.generation);
+            seconds.append(row.seconds);
+            cost.append(row.cost);
+            feasible.append(row.feasible);
+        }
+    }
+    py::dict columns;
+    columns["seed"] = seed;
+    columns["generation"] = generation;
+    columns["seconds"] = seconds;
+    columns["cost"] = cost;
+    columns["feasible"] = feasible;
+    return pandas.attr("DataFrame")(columns);
+}
+
+constexpr const char* to_dataframe_doc =
+    "A pandas DataFrame with one row per run and the columns of varno-kit's runs.csv: instance,\n"
+    "technique, run (the seed), cost, seconds, generations, feasible. Needs pandas.";
+
+constexpr const char* trace_frame_doc =
+    "A long pandas DataFrame of every run's trace rows in run order, with the columns seed,\n"
+    "generation, seconds, cost, feasible. Needs pandas.";
+
+using ResultClass = py::class_<Result, std::shared_ptr<Result>>;
+
+void bind_result_values(ResultClass& c) {
+    c.def_property_readonly(
+         "runs", [](const Result& r) { return r.runs; }, "One Run per seed, in the order of the seeds.")
         .def_property_readonly("best", &Result::best, "The run of the lowest cost (the first on a tie).")
-        .def_property_readonly(
-            "cost",
-            [](const Result& r) {
-                const RunPointer best = r.best();
-                if (!best) throw py::value_error("a Result of no runs has no cost");
-                return best->outcome.cost;
-            }, "The cost of best, the lowest of the runs.")
+        .def_property_readonly("cost", &result_cost, "The cost of best, the lowest of the runs.")
+        .def("to_dataframe", &to_dataframe, to_dataframe_doc)
+        .def("trace_frame", &trace_frame, trace_frame_doc);
+}
+
+py::object result_html(const py::object& self) {
+    const Result& r = self.cast<const Result&>();
+    return py::module_::import("varno._display").attr("result_html")(self, r.problem->input.name, r.technique);
+}
+
+// Result is a sequence of its runs, as a list of them is.
+void bind_result_sequence(ResultClass& c) {
+    c.def("__len__", [](const Result& r) { return r.runs.size(); })
         .def(
-            "to_dataframe",
-            [](const Result& r) {
-                // Named with the extra that installs it when missing.
-                py::object pandas = py::module_::import("varno._optional").attr("require")("pandas", "to_dataframe");
-                py::list instance, technique, run, cost, seconds, generations, feasible;
-                for (const RunPointer& one : r.runs) {
-                    instance.append(r.problem->input.name);
-                    technique.append(r.technique);
-                    run.append(one->outcome.seed);
-                    cost.append(one->outcome.cost);
-                    seconds.append(seconds_of(one->outcome));
-                    generations.append(one->outcome.generations);
-                    feasible.append(one->outcome.feasible);
-                }
-                py::dict columns;
-                columns["instance"] = instance;
-                columns["technique"] = technique;
-                columns["run"] = run;
-                columns["cost"] = cost;
-                columns["seconds"] = seconds;
-                columns["generations"] = generations;
-                columns["feasible"] = feasible;
-                return pandas.attr("DataFrame")(columns);
-            },
-            "A pandas DataFrame with one row per run and the columns of varno-kit's runs.csv: instance,\n"
-            "technique, run (the seed), cost, seconds, generations, feasible. Needs pandas.")
-        .def(
-            "trace_frame",
-            [](const Result& r) {
-                py::object pandas = py::module_::import("varno._optional").attr("require")("pandas", "trace_frame");
-                py::list seed, generation, seconds, cost, feasible;
-                for (const RunPointer& one : r.runs) {
-                    for (const TraceRow& row : one->outcome.trace) {
-                        seed.append(one->outcome.seed);
-                        generation.append(row.generation);
-                        seconds.append(row.seconds);
-                        cost.append(row.cost);
-                        feasible.append(row.feasible);
-                    }
-                }
-                py::dict columns;
-                columns["seed"] = seed;
-                columns["generation"] = generation;
-                columns["seconds"] = seconds;
-                columns["cost"] = cost;
-                columns["feasible"] = feasible;
-                return pandas.attr("DataFrame")(columns);
-            },
-            "A long pandas DataFrame of every run's trace rows in run order, with the columns seed,\n"
-            "generation, seconds, cost, feasible. Needs pandas.")
-        .def("__len__", [](const Result& r) { return r.runs.size(); })
-        .def("__getitem__", [](const Result& r, long index) { return r.runs[run_index(r, index)]; }, py::arg("index"))
+            "__getitem__", [](const Result& r, long index) { return r.runs[run_index(r, index)]; }, py::arg("index"))
         .def(
             "__getitem__",
-            [](const Result& r, const py::slice& slice) { return py::cast(r.runs).attr("__getitem__")(slice); },
+            [](const Result& r, const py::slice& part) { return py::cast(r.runs).attr("__getitem__")(part); },
             py::arg("index"))
         .def("__iter__", [](const Result& r) { return py::iter(py::cast(r.runs)); })
-        .def("_repr_html_",
-             [](const py::object& self) {
-                 const Result& r = self.cast<const Result&>();
-                 return py::module_::import("varno._display")
-                     .attr("result_html")(self, r.problem->input.name, r.technique);
-             })
-        .def(py::pickle(
-            [](const Result& r) {
-                py::dict state;
-                state["problem"] = py::cast(r.problem);
-                state["technique"] = r.technique;
-                state["runs"] = r.runs;
-                return state;
-            },
-            [](const py::dict& state) {
-                auto r = std::make_shared<Result>();
-                r->problem = state["problem"].cast<ProblemPointer>();
-                r->technique = state["technique"].cast<int>();
-                r->runs = state["runs"].cast<std::vector<RunPointer>>();
-                return r;
-            }))
-        .def("__repr__", [](const Result& r) {
-            const RunPointer best = r.best();
-            return "Result(runs=" + std::to_string(r.runs.size()) +
-                   ", best_cost=" + std::to_string(best ? best->outcome.cost : 0) + ")";
-        });
+        .def("_repr_html_", &result_html);
+}
 
-    m.def("solve", &solve, py::arg("problem").none(false), py::arg("technique"), py::kw_only(),
-          py::arg("seeds") = py::module_::import("builtins").attr("range")(1, 11), py::arg("jobs") = 0,
-          py::arg("start_temperature") = 1.0, py::arg("cooling_rate") = 0.95, py::arg("iterations") = 110,
-          py::arg("stall_limit") = 100, py::arg("max_generations") = 0, py::arg("max_seconds") = 0.0,
-          py::arg("progress") = false, py::arg("output_dir") = py::none(), py::arg("callback") = py::none(),
-          R"(Run the program's runs of problem, one per seed, and return their Result.
+py::dict result_state(const Result& r) {
+    py::dict state;
+    state["problem"] = py::cast(r.problem);
+    state["technique"] = r.technique;
+    state["runs"] = r.runs;
+    return state;
+}
+
+std::shared_ptr<Result> result_of_state(const py::dict& state) {
+    auto r = std::make_shared<Result>();
+    r->problem = state["problem"].cast<ProblemPointer>();
+    r->technique = state["technique"].cast<int>();
+    r->runs = state["runs"].cast<std::vector<RunPointer>>();
+    return r;
+}
+
+std::string result_repr(const Result& r) {
+    const RunPointer best = r.best();
+    return "Result(runs=" + std::to_string(r.runs.size()) +
+           ", best_cost=" + std::to_string(best ? best->outcome.cost : 0) + ")";
+}
+
+void bind_result(py::module_& m) {
+    ResultClass result(m, "Result", "The runs of one solve, one per seed, in order.");
+    bind_result_values(result);
+    bind_result_sequence(result);
+    result.def(py::pickle(&result_state, &result_of_state)).def("__repr__", &result_repr);
+}
+
+constexpr const char* solve_doc =
+    R"(Run the program's runs of problem, one per seed, and return their Result.
 
 technique: 1 DE/rand/1/bin, 2 DE/rand/1/exp, 3 DE/best/1/bin, 4 DE/best/1/exp (-c). Every run is
 the run of the command line with the same options: start_temperature (-T, taken as given),
@@ -739,7 +811,25 @@ callback: called in the calling thread with a Status at every run's initial gene
 improvement of a run's best and at every level end. A true value ends that run there as a
 budget ends it (its files, with output_dir, as a budget-ended run's); the other runs go on. An
 exception from it stops all runs and is raised from solve. A run the callback never ends makes
-the draws and decisions it makes without one.)");
+the draws and decisions it makes without one.)";
+
+void bind_solve_function(py::module_& m) {
+    m.def("solve", &solve, py::arg("problem").none(false), py::arg("technique"), py::kw_only(),
+          py::arg("seeds") = py::module_::import("builtins").attr("range")(1, 11), py::arg("jobs") = 0,
+          py::arg("start_temperature") = 1.0, py::arg("cooling_rate") = 0.95, py::arg("iterations") = 110,
+          py::arg("stall_limit") = 100, py::arg("max_generations") = 0, py::arg("max_seconds") = 0.0,
+          py::arg("progress") = false, py::arg("output_dir") = py::none(), py::arg("callback") = py::none(), solve_doc);
+}
+
+}  // namespace
+
+void bind_solve(py::module_& m) {
+    bind_map_palette(m);
+    bind_settings(m);
+    bind_status(m);
+    bind_run(m);
+    bind_result(m);
+    bind_solve_function(m);
 }
 
 }  // namespace varno::python

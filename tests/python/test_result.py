@@ -103,3 +103,42 @@ def test_the_levels_of_a_run_are_those_its_files_state(tmp_path, name, settings,
     if "max_seconds" not in settings:
         # A run ends inside a level, with a part-level line.
         assert any(run.level_generations[-1] < 1 + len(run.levels) * settings["iterations"] for run in result)
+
+
+def test_every_repr_names_the_values_it_shows(problem):
+    statuses = []
+    result = varno.solve(problem, 1, seeds=[5, 3], iterations=5, stall_limit=1, callback=statuses.append)
+    run, status = result[1], statuses[-1]
+    evaluation = varno.evaluate(problem, run.routes, run.transfer_customers)
+    cases = [
+        (run, f"Run(seed=3, cost={run.cost}, feasible={run.feasible})"),
+        (result, f"Result(runs=2, best_cost={result.cost})"),
+        (
+            status,
+            f"Status(seed={status.seed}, generation={status.generation}, level={status.level}, "
+            f"best_cost={status.best_cost}, feasible={status.feasible})",
+        ),
+        (
+            evaluation,
+            f"Evaluation(cost={run.cost}, feasible={run.feasible}, transfer_cars={run.transfer_cars})",
+        ),
+    ]
+    for value, shown in cases:
+        assert repr(value) == shown
+
+
+def test_a_result_of_no_runs_has_no_best_and_no_cost(problem):
+    empty = varno.Result.__new__(varno.Result)
+    empty.__setstate__({"problem": problem, "technique": 2, "runs": []})
+    assert empty.best is None and len(empty) == 0
+    assert repr(empty) == "Result(runs=0, best_cost=0)"
+    with pytest.raises(ValueError, match="a Result of no runs has no cost"):
+        empty.cost
+
+
+def test_an_evaluation_state_of_another_length_is_refused(problem):
+    state = varno.evaluate(problem, [list(range(1, problem.dimension))]).__getstate__()
+    assert len(state) == 8
+    for broken in (state[:7], state + (0,)):
+        with pytest.raises(ValueError, match="not the state of a pickled Evaluation"):
+            varno.Evaluation.__new__(varno.Evaluation).__setstate__(broken)
