@@ -287,33 +287,30 @@ Checkpoint fresh(const CheckpointSite& site, const CheckpointIdentity& identity)
     return c;
 }
 
-CheckpointStart resume_from(const CheckpointSite& site, NameLock lock, const CheckpointIdentity& identity,
-                            const Problem& problem, std::string& note) {
-    Checkpoint c;
+Checkpoint decoded_checkpoint(const CheckpointSite& site) {
     try {
-        c = decode_checkpoint(read_checkpoint(site));
+        return decode_checkpoint(read_checkpoint(site));
     } catch (const CheckpointUnreadable& why) {
         const std::string reason = why.what();
         if (reason == "cut short") refuse(site, "it is cut short");
         if (reason.rfind("version", 0) == 0) refuse(site, "it has " + reason);
         refuse(site, "it is damaged (" + reason + ")");
     }
-    const std::string difference = identity_difference(c.identity, identity);
-    if (!difference.empty()) refuse(site, "it belongs to another invocation (" + difference + ")");
-    check_records(site, c, problem);
+}
 
-    check_places(site, c);
-
-    // Every file it names, as long as it says, and nobody else's.
+// Every file it names, as long as it says, and nobody else's.
+void check_final_files(const CheckpointSite& site, const Checkpoint& c) {
     for (int f = 0; f < run_file_count; ++f) {
         const long long have = file_length(site.final_paths[f]);
         if (have < c.final_lengths[f] && !(have < 0 && c.final_lengths[f] == 0))
             refuse(site, site.final_paths[f] + " is shorter than it says (" + describe(have, c.final_lengths[f]) + ")");
         if (names_a_link(site.final_paths[f])) throw FatalError("[ERROR]: Cannot write " + site.final_paths[f] + ".\n");
     }
-    check_run_ends(site, c);
-    const std::vector<FinalFile> cuts = files_to_cut(site, c);
-    CheckpointStart start;
+}
+
+// Each started run's temporary file, as long as it says, leased to this
+// invocation; the names of those leased.
+std::set<std::string> lease_temporaries(const CheckpointSite& site, const Checkpoint& c, CheckpointStart& start) {
     std::set<std::string> named;
     for (const RunRecord& r : c.runs) {
         if (r.kind == RunRecord::Kind::not_started) continue;
@@ -329,8 +326,11 @@ CheckpointStart resume_from(const CheckpointSite& site, NameLock lock, const Che
             start.leases.emplace(p.temporary, std::move(lease));
         }
     }
+    return named;
+}
 
-    // Checked: now the files go back to where the checkpoint stood.
+// Checked: now the files go back to where the checkpoint stood.
+void cut_back(const CheckpointSite& site, const Checkpoint& c, const std::vector<FinalFile>& cuts) {
     for (const FinalFile& f : cuts)
         if (::ftruncate(f.fd, static_cast<off_t>(c.final_lengths[f.index])) != 0)
             throw FatalError("[ERROR]: Cannot write " + site.final_paths[f.index] + ".\n");
@@ -339,9 +339,10 @@ CheckpointStart resume_from(const CheckpointSite& site, NameLock lock, const Che
         for (const FilePlace& p : r.files)
             if (!p.in_final && file_length(p.temporary) > p.length) cut_file(p.temporary, p.length);
     }
-    remove_strays(site, named);
+}
 
-    note = "varno: resuming from " + site.path + ":";
+std::string resume_note(const CheckpointSite& site, const Checkpoint& c) {
+    std::string note = "varno: resuming from " + site.path + ":";
     std::string done;
     std::string going;
     for (std::size_t k = 0; k < c.runs.size(); ++k) {
@@ -357,6 +358,24 @@ CheckpointStart resume_from(const CheckpointSite& site, NameLock lock, const Che
     }
     note += done.empty() ? " no run done" : " runs done:" + done;
     note += going + ".\n";
+    return note;
+}
+
+CheckpointStart resume_from(const CheckpointSite& site, NameLock lock, const CheckpointIdentity& identity,
+                            const Problem& problem, std::string& note) {
+    Checkpoint c = decoded_checkpoint(site);
+    const std::string difference = identity_difference(c.identity, identity);
+    if (!difference.empty()) refuse(site, "it belongs to another invocation (" + difference + ")");
+    check_records(site, c, problem);
+    check_places(site, c);
+    check_final_files(site, c);
+    check_run_ends(site, c);
+    const std::vector<FinalFile> cuts = files_to_cut(site, c);
+    CheckpointStart start;
+    const std::set<std::string> named = lease_temporaries(site, c, start);
+    cut_back(site, c, cuts);
+    remove_strays(site, named);
+    note = resume_note(site, c);
 
     start.lock = std::move(lock);
     start.content = std::move(c);

@@ -196,8 +196,13 @@ void settle_transferred_jobs(const CampaignFolder& folder, const std::vector<Cam
     }
 }
 
-int run_locally(const CampaignOptions& options, const CampaignFolder& folder, const std::vector<CampaignJob>& jobs,
-                ParallelCall& call) {
+// Prints the words of the command a run would start, one a line.
+int print_words(const std::vector<std::string>& argv) {
+    for (const std::string& word : argv) std::printf("%s\n", word.c_str());
+    return 0;
+}
+
+void configure_parallel(const CampaignOptions& options, const CampaignFolder& folder, ParallelCall& call) {
     call.job_list = folder.job_list();
     call.job_log = folder.job_log();
     call.jobs = options.jobs;
@@ -210,25 +215,20 @@ int run_locally(const CampaignOptions& options, const CampaignFolder& folder, co
     call.bar = ::isatty(STDERR_FILENO) != 0;
     const std::string special = word_parallel_would_rewrite(call);
     if (!special.empty()) throw UsageError{"parallel would rewrite '" + special + "' in the job's command"};
+}
 
-    fs::create_directories(folder.jobs());
-    const NameLock lock = lock_campaign(folder);
-    write_job_list(folder, jobs);
-    const std::vector<std::string> argv = parallel_arguments(call);
-    if (options.dry_run) {
-        for (const std::string& word : argv) std::printf("%s\n", word.c_str());
-        return 0;
-    }
-    if (find_on_path("parallel").empty()) {
-        std::fputs(
-            "varno-kit: GNU parallel is not installed: install the Debian package 'parallel' "
-            "(apt-get install parallel, or bash scripts/setup.sh --kit in the project folder)\n",
-            stderr);
-        return 1;
-    }
-    refuse_jobs_held_by_slurm(folder);
-    write_provenance_once(folder, collect_provenance(call.varno, call.varno_options, jobs));
+bool parallel_installed() {
+    if (!find_on_path("parallel").empty()) return true;
+    std::fputs(
+        "varno-kit: GNU parallel is not installed: install the Debian package 'parallel' "
+        "(apt-get install parallel, or bash scripts/setup.sh --kit in the project folder)\n",
+        stderr);
+    return false;
+}
 
+// The job log as it stands, with the jobs whose result is here marked
+// finished, so that parallel runs the others.
+void log_finished_jobs(const CampaignFolder& folder, const std::vector<CampaignJob>& jobs) {
     std::vector<bool> finished;
     std::vector<std::string> names;
     for (const CampaignJob& job : jobs) {
@@ -236,12 +236,14 @@ int run_locally(const CampaignOptions& options, const CampaignFolder& folder, co
         names.push_back(job.key());
     }
     rewrite_job_log(folder.job_log(), finished, names);
+}
 
-    // parallel runs each job through a shell: PARALLEL_SHELL's, else the one
-    // that started it, else $SHELL. varno-kit is no shell, and where SHELL is
-    // unset (cron, batch systems) parallel's wrapper for a remote host runs
-    // nothing and still logs the job as a success. The job's words are quoted
-    // for a POSIX shell, which /bin/sh is on every host.
+// parallel runs each job through a shell: PARALLEL_SHELL's, else the one
+// that started it, else $SHELL. varno-kit is no shell, and where SHELL is
+// unset (cron, batch systems) parallel's wrapper for a remote host runs
+// nothing and still logs the job as a success. The job's words are quoted
+// for a POSIX shell, which /bin/sh is on every host.
+void prepare_job_environment(const ParallelCall& call) {
     if (const char* chosen = std::getenv("PARALLEL_SHELL"); chosen == nullptr || *chosen == '\0')
         ::setenv("PARALLEL_SHELL", "/bin/sh", 1);
     // parallel quotes the remote paths it hands rsync for the remote shell;
@@ -249,12 +251,16 @@ int run_locally(const CampaignOptions& options, const CampaignFolder& folder, co
     // once more and look for names with quotes in them. Older ones ignore it.
     if (call.transfer) ::setenv("RSYNC_OLD_ARGS", "1", 1);
     name_campaign_for_jobs();
-    std::vector<bool> held_before;
-    for (const CampaignJob& job : jobs) held_before.push_back(job_running(lock_file(folder.finished(job))));
-    const ChildExit parallel = run_child({argv, "", "", false, true});
-    if (!parallel.started) throw InputError("parallel", 0, "cannot start: " + parallel.start_error);
-    if (parallel.interrupted) wait_until_gone(folder, jobs, held_before, call.hosts.empty());
-    if (call.transfer) settle_transferred_jobs(folder, jobs, parallel.interrupted);
+}
+
+std::vector<bool> jobs_running(const CampaignFolder& folder, const std::vector<CampaignJob>& jobs) {
+    std::vector<bool> running;
+    for (const CampaignJob& job : jobs) running.push_back(job_running(lock_file(folder.finished(job))));
+    return running;
+}
+
+// The table and the word on how the campaign went, once parallel has ended.
+int end_of_local_run(const CampaignFolder& folder, const ChildExit& parallel) {
     const TableOutcome outcome = write_campaign_table(folder);
     report_outcome(outcome, folder);
     tell_about_report(folder);
@@ -272,6 +278,27 @@ int run_locally(const CampaignOptions& options, const CampaignFolder& folder, co
             std::fprintf(stderr, "varno-kit: job %s left no result (parallel exited with code %d; see %s)\n",
                          job.key.c_str(), parallel.code, folder.job_log().c_str());
     return outcome.finished == outcome.jobs ? 0 : 1;
+}
+
+int run_locally(const CampaignOptions& options, const CampaignFolder& folder, const std::vector<CampaignJob>& jobs,
+                ParallelCall& call) {
+    configure_parallel(options, folder, call);
+    fs::create_directories(folder.jobs());
+    const NameLock lock = lock_campaign(folder);
+    write_job_list(folder, jobs);
+    const std::vector<std::string> argv = parallel_arguments(call);
+    if (options.dry_run) return print_words(argv);
+    if (!parallel_installed()) return 1;
+    refuse_jobs_held_by_slurm(folder);
+    write_provenance_once(folder, collect_provenance(call.varno, call.varno_options, jobs));
+    log_finished_jobs(folder, jobs);
+    prepare_job_environment(call);
+    const std::vector<bool> held_before = jobs_running(folder, jobs);
+    const ChildExit parallel = run_child({argv, "", "", false, true});
+    if (!parallel.started) throw InputError("parallel", 0, "cannot start: " + parallel.start_error);
+    if (parallel.interrupted) wait_until_gone(folder, jobs, held_before, call.hosts.empty());
+    if (call.transfer) settle_transferred_jobs(folder, jobs, parallel.interrupted);
+    return end_of_local_run(folder, parallel);
 }
 
 // The job id in sbatch --parsable's answer ("ID" or "ID;CLUSTER"); empty
@@ -358,8 +385,7 @@ void limit_time_by_budget(SlurmCall& call, double budget, const std::string& bud
                  limit.run_seconds, limit.margin_seconds);
 }
 
-int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, const std::vector<CampaignJob>& jobs,
-                 const ParallelCall& words) {
+SlurmCall slurm_call(const CampaignOptions& options, const CampaignFolder& folder, const ParallelCall& words) {
     SlurmCall call;
     call.job_name = fs::path(folder.dir).filename().string();
     call.cpus_per_task = runs_side_by_side(words.varno_options);
@@ -379,67 +405,71 @@ int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, c
     call.kit = words.kit;
     call.varno = words.varno;
     call.varno_options = words.varno_options;
-    const std::optional<std::string> budget_word = varno_option_value(call.varno_options, 'L');
-    // As varno reads it: a fraction too, its time limit rounded up.
+    return call;
+}
+
+// The seconds of varno's -L, 0 without one. As varno reads it: a fraction
+// too, its time limit rounded up.
+double budget_seconds(const std::optional<std::string>& budget_word) {
     const std::optional<double> budget_read = budget_word ? decimal_seconds(*budget_word) : std::optional<double>(0.0);
     if (!budget_read) throw UsageError{"the varno option -L takes a number of seconds"};
-    const double budget = *budget_read;
-    if (!options.dry_run && find_on_path("sbatch").empty()) {
-        std::fputs(
-            "varno-kit: Slurm's sbatch is not on PATH: run the campaign on a login node of the cluster (after "
-            "'module load slurm' where the site uses modules), or install Slurm's commands (Debian package "
-            "'slurm-client': apt-get install slurm-client)\n",
-            stderr);
-        return 1;
-    }
+    return *budget_read;
+}
 
-    fs::create_directories(folder.jobs());
-    fs::create_directories(folder.slurm());
-    const NameLock lock = lock_campaign(folder);
-    write_job_list(folder, jobs);
-    SlurmView view = ask_slurm(folder);
-    if (!view.trouble.empty()) throw InputError("squeue", 0, view.trouble);
+bool sbatch_installed() {
+    if (!find_on_path("sbatch").empty()) return true;
+    std::fputs(
+        "varno-kit: Slurm's sbatch is not on PATH: run the campaign on a login node of the cluster (after "
+        "'module load slurm' where the site uses modules), or install Slurm's commands (Debian package "
+        "'slurm-client': apt-get install slurm-client)\n",
+        stderr);
+    return false;
+}
 
-    // What has neither finished nor a task waiting for it or running it:
-    // failed, interrupted, never submitted, or whose folder was deleted.
+// What has neither finished nor a task waiting for it or running it:
+// failed, interrupted, never submitted, or whose folder was deleted.
+struct SubmitPlan {
     std::vector<CampaignJob> to_submit;
     int finished = 0;
+};
+
+SubmitPlan plan_submission(const CampaignFolder& folder, const std::vector<CampaignJob>& jobs, const SlurmView& view) {
+    SubmitPlan plan;
     for (const CampaignJob& job : jobs) {
         if (!finished_summary_line(folder.finished(job)).empty())
-            ++finished;
+            ++plan.finished;
         else if (view.held.count(job.key()) == 0)
-            to_submit.push_back(job);
+            plan.to_submit.push_back(job);
     }
-    call.tasks = static_cast<int>(to_submit.size());
-    if (budget > 0 && !to_submit.empty()) limit_time_by_budget(call, budget, *budget_word, to_submit);
-    call.task_list = folder.slurm() + "/" + next_task_list(folder);
-    const std::vector<std::string> argv = sbatch_arguments(call);
-    if (to_submit.empty()) {
-        std::printf("Nothing to submit: %d of %zu jobs finished, %zu queued or running in Slurm\n", finished,
-                    jobs.size(), view.held.size());
-    } else if (options.dry_run) {
-        for (const std::string& word : argv) std::printf("%s\n", word.c_str());
-        return 0;
-    } else {
-        write_provenance_once(folder, collect_provenance(call.varno, call.varno_options, jobs));
-        write_job_file(call.task_list, folder.jobs(), to_submit);
-        replace_output(call.script, batch_script);
-        const ChildOutput answer = run_for_output(argv);
-        if (!answer.exit.started) throw InputError("sbatch", 0, "cannot start: " + answer.exit.start_error);
-        const std::string id = array_id(answer.out);
-        if (answer.exit.code != 0 || id.empty())
-            throw InputError("sbatch", 0,
-                             "no job array submitted (exit code " + std::to_string(answer.exit.code) + ")" +
-                                 (answer.err.empty() ? "" : ": " + last_nonblank_line(answer.err)));
-        // What sbatch warns of (a default it filled in, say) is the user's to see.
-        std::fputs(answer.err.c_str(), stderr);
-        record_array(folder, SubmittedArray{id, fs::path(call.task_list).filename().string()});
-        std::printf("Submitted job array %s: %zu jobs; follow it with squeue --jobs %s and varno-kit table %s\n",
-                    id.c_str(), to_submit.size(), id.c_str(), folder.dir.c_str());
-    }
-    std::fflush(stdout);
-    if (!options.wait || options.dry_run) return 0;
+    return plan;
+}
 
+// The array's job id from sbatch's answer; refuses an answer without one.
+std::string submitted_array_id(const ChildOutput& answer) {
+    if (!answer.exit.started) throw InputError("sbatch", 0, "cannot start: " + answer.exit.start_error);
+    const std::string id = array_id(answer.out);
+    if (answer.exit.code != 0 || id.empty())
+        throw InputError("sbatch", 0,
+                         "no job array submitted (exit code " + std::to_string(answer.exit.code) + ")" +
+                             (answer.err.empty() ? "" : ": " + last_nonblank_line(answer.err)));
+    return id;
+}
+
+void submit_array(const SlurmCall& call, const CampaignFolder& folder, const std::vector<CampaignJob>& jobs,
+                  const std::vector<CampaignJob>& to_submit, const std::vector<std::string>& argv) {
+    write_provenance_once(folder, collect_provenance(call.varno, call.varno_options, jobs));
+    write_job_file(call.task_list, folder.jobs(), to_submit);
+    replace_output(call.script, batch_script);
+    const ChildOutput answer = run_for_output(argv);
+    const std::string id = submitted_array_id(answer);
+    // What sbatch warns of (a default it filled in, say) is the user's to see.
+    std::fputs(answer.err.c_str(), stderr);
+    record_array(folder, SubmittedArray{id, fs::path(call.task_list).filename().string()});
+    std::printf("Submitted job array %s: %zu jobs; follow it with squeue --jobs %s and varno-kit table %s\n",
+                id.c_str(), to_submit.size(), id.c_str(), folder.dir.c_str());
+}
+
+int wait_and_report(const CampaignFolder& folder, SlurmView& view) {
     const bool ended = wait_for_slurm(folder, view);
     const TableOutcome outcome = write_campaign_table(folder, view.held);
     report_outcome(outcome, folder);
@@ -452,6 +482,37 @@ int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, c
         return 130;
     }
     return outcome.finished == outcome.jobs ? 0 : 1;
+}
+
+int run_on_slurm(const CampaignOptions& options, const CampaignFolder& folder, const std::vector<CampaignJob>& jobs,
+                 const ParallelCall& words) {
+    SlurmCall call = slurm_call(options, folder, words);
+    const std::optional<std::string> budget_word = varno_option_value(call.varno_options, 'L');
+    const double budget = budget_seconds(budget_word);
+    if (!options.dry_run && !sbatch_installed()) return 1;
+
+    fs::create_directories(folder.jobs());
+    fs::create_directories(folder.slurm());
+    const NameLock lock = lock_campaign(folder);
+    write_job_list(folder, jobs);
+    SlurmView view = ask_slurm(folder);
+    if (!view.trouble.empty()) throw InputError("squeue", 0, view.trouble);
+
+    const SubmitPlan plan = plan_submission(folder, jobs, view);
+    call.tasks = static_cast<int>(plan.to_submit.size());
+    if (budget > 0 && !plan.to_submit.empty()) limit_time_by_budget(call, budget, *budget_word, plan.to_submit);
+    call.task_list = folder.slurm() + "/" + next_task_list(folder);
+    const std::vector<std::string> argv = sbatch_arguments(call);
+    if (plan.to_submit.empty())
+        std::printf("Nothing to submit: %d of %zu jobs finished, %zu queued or running in Slurm\n", plan.finished,
+                    jobs.size(), view.held.size());
+    else if (options.dry_run)
+        return print_words(argv);
+    else
+        submit_array(call, folder, jobs, plan.to_submit, argv);
+    std::fflush(stdout);
+    if (!options.wait || options.dry_run) return 0;
+    return wait_and_report(folder, view);
 }
 
 int run_campaign(const CampaignOptions& options) {

@@ -153,52 +153,77 @@ void legend(SvgWriter& svg, double r, double stroke) {
     svg.close();
 }
 
-}  // namespace
+// What every layer of one map needs: the instance, the solution, where its
+// points stand and the sizes that follow from how many customers there are.
+struct Scene {
+    Scene(const Problem& problem_, const SolutionRecord& record)
+        : problem(problem_),
+          s(record.solution()),
+          shared(*problem_.shared),
+          n(problem_.customers_num),
+          frame(problem_),
+          r(std::clamp(56.0 / std::sqrt(static_cast<double>(n)), 1.6, 5.0)),
+          stroke(std::clamp(r * 0.4, 0.7, 2.0)),
+          label_size(std::max(2.0 * r, 7.0)),
+          depot(frame.at(problem_.customers[0])) {}
 
-std::string draw_solution_map(const Problem& problem, const std::string& instance_name, const SolutionRecord& record,
-                              const Pricing& pricing) {
-    const Solution& s = record.solution();
-    const SharedRoutes& shared = *problem.shared;
-    const int n = problem.customers_num;
-    const Frame frame(problem);
-    const double r = std::clamp(56.0 / std::sqrt(static_cast<double>(n)), 1.6, 5.0);
-    const double stroke = std::clamp(r * 0.4, 0.7, 2.0);
-    const Point depot = frame.at(problem.customers[0]);
+    Point at(int c) const { return frame.at(problem.customers[c]); }
 
-    const std::vector<std::vector<int>> paths = route_paths(s);
-    std::vector<int> colour_of(static_cast<std::size_t>(n), -1);  // rank of the customer's non-empty path
-    int drawn_routes = 0;
+    const Problem& problem;
+    const Solution& s;
+    const SharedRoutes& shared;
+    const int n;
+    const Frame frame;
+    const double r;
+    const double stroke;
+    const double label_size;
+    const Point depot;
+};
+
+// Rank of each customer's non-empty path, -1 for a customer on none; the
+// number of ranks is the number of routes drawn.
+std::vector<int> route_colours(const std::vector<std::vector<int>>& paths, int n, int& drawn_routes) {
+    std::vector<int> colour_of(static_cast<std::size_t>(n), -1);
+    drawn_routes = 0;
     for (const std::vector<int>& path : paths) {
         if (path.empty()) continue;
         for (int c : path) colour_of[static_cast<std::size_t>(c)] = drawn_routes;
         ++drawn_routes;
     }
+    return colour_of;
+}
 
-    SvgWriter svg(canvas_width, frame.height());
-    svg.leaf("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
-    svg.open("g", {{"font-family", "sans-serif"}});
+void title(SvgWriter& svg, const std::string& instance_name, const Pricing& pricing, int drawn_routes) {
     svg.text_element(
         "text", {{"id", "title"}, {"x", number(margin)}, {"y", "24"}, {"font-size", "16"}, {"font-weight", "bold"}},
         instance_name + ": cost " + std::to_string(pricing.cost) + ", " + plural(drawn_routes, "route") + ", " +
             plural(pricing.transfer_customers, "transfer customer") + ", " +
             plural(pricing.transfer_cars, "transfer car"));
-    legend(svg, r, stroke);
+}
 
-    // Shared routes, faint, under everything else.
+// A loop from the depot through the customers and back.
+std::vector<Point> loop(const Scene& scene, const int* customers, std::size_t count) {
+    std::vector<Point> points = {scene.depot};
+    for (std::size_t j = 0; j < count; ++j) points.push_back(scene.at(customers[j]));
+    points.push_back(scene.depot);
+    return points;
+}
+
+// Shared routes, faint, under everything else; their points are returned for
+// the ties and labels drawn later.
+std::vector<std::vector<Point>> shared_routes_layer(SvgWriter& svg, const Scene& scene) {
+    const SharedRoutes& shared = scene.shared;
     std::vector<std::vector<Point>> shared_points(static_cast<std::size_t>(shared.route_count));
     svg.open("g", {{"id", "shared-routes"},
                    {"fill", "none"},
                    {"stroke", shared_grey},
                    {"stroke-opacity", "0.55"},
-                   {"stroke-width", number(stroke * 1.6)},
+                   {"stroke-width", number(scene.stroke * 1.6)},
                    {"stroke-linejoin", "round"}});
     for (int k = 0; k < shared.route_count; ++k) {
+        const auto len = static_cast<std::size_t>(shared.route_len[static_cast<std::size_t>(k)]);
         std::vector<Point>& points = shared_points[static_cast<std::size_t>(k)];
-        points.push_back(depot);
-        const int* route = shared.route(k);
-        for (int j = 0; j < shared.route_len[static_cast<std::size_t>(k)]; ++j)
-            points.push_back(frame.at(problem.customers[route[j]]));
-        points.push_back(depot);
+        points = loop(scene, shared.route(k), len);
         svg.open("polyline", {{"points", points_text(points)}});
         svg.text_element("title", {},
                          "shared route S" + std::to_string(k + 1) + ", residual " +
@@ -206,30 +231,38 @@ std::string draw_solution_map(const Problem& problem, const std::string& instanc
         svg.close();
     }
     svg.close();
+    return shared_points;
+}
 
-    // Which shared routes carry a transfer customer: they get a label.
-    std::vector<bool> carries(static_cast<std::size_t>(shared.route_count), false);
+// Ties each transfer customer to its shared route; returns which shared routes
+// carry one, as they get a label.
+std::vector<bool> ties_layer(SvgWriter& svg, const Scene& scene, const std::vector<std::vector<Point>>& shared_points) {
+    std::vector<bool> carries(static_cast<std::size_t>(scene.shared.route_count), false);
     svg.open("g", {{"id", "ties"},
                    {"stroke", tie_grey},
-                   {"stroke-width", number(std::max(stroke * 0.5, 0.5))},
-                   {"stroke-dasharray", number(3 * stroke) + " " + number(2 * stroke)}});
-    for (int c = 1; c < n; ++c) {
-        if (!s.Customer_Transfer[c]) continue;
-        const int k = shared.customer_route[static_cast<std::size_t>(c)];
+                   {"stroke-width", number(std::max(scene.stroke * 0.5, 0.5))},
+                   {"stroke-dasharray", number(3 * scene.stroke) + " " + number(2 * scene.stroke)}});
+    for (int c = 1; c < scene.n; ++c) {
+        if (!scene.s.Customer_Transfer[c]) continue;
+        const int k = scene.shared.customer_route[static_cast<std::size_t>(c)];
         carries[static_cast<std::size_t>(k)] = true;
-        const Point from = frame.at(problem.customers[c]);
+        const Point from = scene.at(c);
         const Point to = hub(shared_points[static_cast<std::size_t>(k)]);
         svg.leaf("line", {{"x1", number(from.x)}, {"y1", number(from.y)}, {"x2", number(to.x)}, {"y2", number(to.y)}});
     }
     svg.close();
+    return carries;
+}
 
-    svg.open("g", {{"id", "routes"}, {"fill", "none"}, {"stroke-width", number(stroke)}, {"stroke-linejoin", "round"}});
+void routes_layer(SvgWriter& svg, const Scene& scene, const std::vector<std::vector<int>>& paths,
+                  const Pricing& pricing) {
+    svg.open(
+        "g",
+        {{"id", "routes"}, {"fill", "none"}, {"stroke-width", number(scene.stroke)}, {"stroke-linejoin", "round"}});
     for (std::size_t r_index = 0, drawn = 0; r_index < paths.size(); ++r_index) {
         const std::vector<int>& path = paths[r_index];
         if (path.empty()) continue;
-        std::vector<Point> points = {depot};
-        for (int c : path) points.push_back(frame.at(problem.customers[c]));
-        points.push_back(depot);
+        const std::vector<Point> points = loop(scene, path.data(), path.size());
         svg.open("path", {{"d", path_text(points)}, {"stroke", series_colour(static_cast<int>(drawn))}});
         const RoutePrice& price_of = pricing.routes[r_index];
         svg.text_element("title", {},
@@ -239,59 +272,101 @@ std::string draw_solution_map(const Problem& problem, const std::string& instanc
         ++drawn;
     }
     svg.close();
+}
 
-    const double label_size = std::max(2.0 * r, 7.0);
-    svg.open(
-        "g",
-        {{"id", "shared-labels"}, {"font-size", number(label_size)}, {"fill", tie_grey}, {"text-anchor", "middle"}});
-    for (int k = 0; k < shared.route_count; ++k) {
+void shared_labels_layer(SvgWriter& svg, const Scene& scene, const std::vector<std::vector<Point>>& shared_points,
+                         const std::vector<bool>& carries) {
+    svg.open("g", {{"id", "shared-labels"},
+                   {"font-size", number(scene.label_size)},
+                   {"fill", tie_grey},
+                   {"text-anchor", "middle"}});
+    for (int k = 0; k < scene.shared.route_count; ++k) {
         if (!carries[static_cast<std::size_t>(k)]) continue;
         const Point at = hub(shared_points[static_cast<std::size_t>(k)]);
-        svg.text_element("text", {{"x", number(at.x)}, {"y", number(at.y + label_size * 0.35)}},
+        svg.text_element("text", {{"x", number(at.x)}, {"y", number(at.y + scene.label_size * 0.35)}},
                          std::string("S").append(std::to_string(k + 1)));
     }
     svg.close();
+}
 
-    svg.open("g", {{"id", "customers"}, {"stroke-width", number(std::max(r * 0.25, 0.4))}});
-    for (int c = 1; c < n; ++c) {
-        const Point p = frame.at(problem.customers[c]);
-        const std::string what = "customer " + std::to_string(c) + ", demand " + std::to_string(problem.demand(c));
-        if (s.Customer_Transfer[c]) {
-            diamond(svg, p, r * 1.2, {{"class", "transfer-customer"}, {"fill", "#ffffff"}, {"stroke", "#000000"}},
-                    what + ", transfer customer on shared route S" +
-                        std::to_string(shared.customer_route[static_cast<std::size_t>(c)] + 1));
-            continue;
-        }
-        const int colour = colour_of[static_cast<std::size_t>(c)];
-        svg.open("circle", {{"class", colour < 0 ? "unserved-customer" : "customer"},
-                            {"cx", number(p.x)},
-                            {"cy", number(p.y)},
-                            {"r", number(r)},
-                            {"fill", colour < 0 ? "#ffffff" : series_colour(colour)},
-                            {"stroke", colour < 0 ? "#999999" : "#ffffff"}});
-        svg.text_element("title", {}, colour < 0 ? what + ", not served" : what);
-        svg.close();
+void transfer_customer(SvgWriter& svg, const Scene& scene, int c, const std::string& what) {
+    diamond(svg, scene.at(c), scene.r * 1.2,
+            {{"class", "transfer-customer"}, {"fill", "#ffffff"}, {"stroke", "#000000"}},
+            what + ", transfer customer on shared route S" +
+                std::to_string(scene.shared.customer_route[static_cast<std::size_t>(c)] + 1));
+}
+
+// A customer in its route's colour, or hollow when no route serves it.
+void route_customer(SvgWriter& svg, const Scene& scene, int c, const std::string& what, int colour) {
+    const Point p = scene.at(c);
+    svg.open("circle", {{"class", colour < 0 ? "unserved-customer" : "customer"},
+                        {"cx", number(p.x)},
+                        {"cy", number(p.y)},
+                        {"r", number(scene.r)},
+                        {"fill", colour < 0 ? "#ffffff" : series_colour(colour)},
+                        {"stroke", colour < 0 ? "#999999" : "#ffffff"}});
+    svg.text_element("title", {}, colour < 0 ? what + ", not served" : what);
+    svg.close();
+}
+
+void customers_layer(SvgWriter& svg, const Scene& scene, const std::vector<int>& colour_of) {
+    svg.open("g", {{"id", "customers"}, {"stroke-width", number(std::max(scene.r * 0.25, 0.4))}});
+    for (int c = 1; c < scene.n; ++c) {
+        const std::string what =
+            "customer " + std::to_string(c) + ", demand " + std::to_string(scene.problem.demand(c));
+        if (scene.s.Customer_Transfer[c])
+            transfer_customer(svg, scene, c, what);
+        else
+            route_customer(svg, scene, c, what, colour_of[static_cast<std::size_t>(c)]);
     }
     svg.close();
+}
 
-    if (n <= 101) {
-        svg.open("g", {{"id", "customer-numbers"}, {"font-size", number(label_size)}, {"fill", "#333333"}});
-        for (int c = 1; c < n; ++c) {
-            const Point p = frame.at(problem.customers[c]);
-            svg.text_element("text", {{"x", number(p.x + r * 1.3)}, {"y", number(p.y - r * 0.9)}}, std::to_string(c));
-        }
-        svg.close();
+// Numbers only while they stay readable.
+void customer_numbers_layer(SvgWriter& svg, const Scene& scene) {
+    if (scene.n > 101) return;
+    svg.open("g", {{"id", "customer-numbers"}, {"font-size", number(scene.label_size)}, {"fill", "#333333"}});
+    for (int c = 1; c < scene.n; ++c) {
+        const Point p = scene.at(c);
+        svg.text_element("text", {{"x", number(p.x + scene.r * 1.3)}, {"y", number(p.y - scene.r * 0.9)}},
+                         std::to_string(c));
     }
+    svg.close();
+}
 
-    const double side = std::max(3 * r, 7.0);
+void depot_mark(SvgWriter& svg, const Scene& scene) {
+    const double side = std::max(3 * scene.r, 7.0);
     svg.open("rect", {{"id", "depot"},
-                      {"x", number(depot.x - side / 2)},
-                      {"y", number(depot.y - side / 2)},
+                      {"x", number(scene.depot.x - side / 2)},
+                      {"y", number(scene.depot.y - side / 2)},
                       {"width", number(side)},
                       {"height", number(side)},
                       {"fill", "#000000"}});
     svg.text_element("title", {}, "depot");
     svg.close();
+}
+
+}  // namespace
+
+std::string draw_solution_map(const Problem& problem, const std::string& instance_name, const SolutionRecord& record,
+                              const Pricing& pricing) {
+    const Scene scene(problem, record);
+    const std::vector<std::vector<int>> paths = route_paths(scene.s);
+    int drawn_routes = 0;
+    const std::vector<int> colour_of = route_colours(paths, scene.n, drawn_routes);
+
+    SvgWriter svg(canvas_width, scene.frame.height());
+    svg.leaf("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
+    svg.open("g", {{"font-family", "sans-serif"}});
+    title(svg, instance_name, pricing, drawn_routes);
+    legend(svg, scene.r, scene.stroke);
+    const std::vector<std::vector<Point>> shared_points = shared_routes_layer(svg, scene);
+    const std::vector<bool> carries = ties_layer(svg, scene, shared_points);
+    routes_layer(svg, scene, paths, pricing);
+    shared_labels_layer(svg, scene, shared_points, carries);
+    customers_layer(svg, scene, colour_of);
+    customer_numbers_layer(svg, scene);
+    depot_mark(svg, scene);
     svg.close();
     return svg.finish();
 }

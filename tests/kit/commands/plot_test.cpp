@@ -97,6 +97,36 @@ TEST(Plot, TakesTheSolutionFromASummaryLineToo) {
                 HasSubstr("A-n32-k5: cost 757, 4 routes, 4 transfer customers, 1 transfer car"));
 }
 
+// A customer no route serves is drawn hollow and says so.
+TEST(Plot, DrawsACustomerNoRouteServesHollow) {
+    ScratchDir dir;
+    testing::write_file(dir / "p.sol",
+                        "Route #1: 2 \nRoute #2: 6 \nRoute #3: 8 \nRoute #4: 15 12 10 \nRoute #5: 14 5 \n"
+                        "Route #6: 13 9 7 \nRoute #7: 11 4 \nCost 450\n");
+    const KitResult run = dir.kit({"plot", data_path("P-n16-k8.vrp"), data_path("P-n16-k8_Gurobi.txt"),
+                                   (dir / "p.sol").string(), "-o", "map.svg"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(testing::xpath(dir / "map.svg", "count(//*[@class='unserved-customer'])"), "2");
+    EXPECT_EQ(count_in_group(dir / "map.svg", "customers", "*"), 15);
+    EXPECT_THAT(testing::read_file(dir / "map.svg"), HasSubstr("<title>customer 1, demand 19, not served</title>"));
+}
+
+// Customer numbers are written while they stay readable: up to 100 customers.
+TEST(Plot, NumbersTheCustomersOfSmallMapsOnly) {
+    const struct {
+        const char* instance;
+        const char* numbers;
+    } cases[] = {{"M-n101-k10", "100"}, {"X-n200-k36", "0"}};
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        const std::string name = c.instance;
+        const KitResult run = dir.kit({"plot", data_path(name + ".vrp"), data_path(name + "_Gurobi.txt"),
+                                       data_path(name + ".sol"), "-o", "map.svg"});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(testing::xpath(dir / "map.svg", "count(//*[@id='customer-numbers']/*)"), c.numbers) << name;
+    }
+}
+
 // A run file as varno writes it: three invocations of A-n32-k5, the last one
 // stopped in its third run.
 std::string run_file() {
