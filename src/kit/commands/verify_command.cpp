@@ -89,11 +89,16 @@ bool inputs_as_recorded(const Provenance& provenance, const Relocation& moved) {
     bool same = true;
     for (const InputChecksum& input : provenance.inputs) {
         const std::string path = relocated(moved, input.path);
-        const std::string now = file_sha256(path);
-        if (now == input.sha256) continue;
+        std::string why;
+        const std::string now = file_sha256(path, &why);
+        if (!now.empty() && now == input.sha256) continue;
         same = false;
+        // No SHA-256 recorded (the file could not be read when the campaign
+        // ran): nothing says the file is the study's.
         std::printf("input %s: %s\n", path.c_str(),
-                    now.empty() ? "cannot be read" : ("SHA-256 " + now + ", recorded " + input.sha256).c_str());
+                    now.empty()               ? why.c_str()
+                    : input.sha256.empty()    ? "no SHA-256 recorded (unreadable when the campaign ran)"
+                                              : ("SHA-256 " + now + ", recorded " + input.sha256).c_str());
     }
     return same;
 }

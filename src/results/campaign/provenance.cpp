@@ -1,5 +1,10 @@
 #include "results/campaign/provenance.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -18,14 +23,33 @@ constexpr int format = 1;
 
 }  // namespace
 
-std::string file_sha256(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+std::string file_sha256(const std::string& path, std::string* why) {
+    const auto fail = [&](const char* what) {
+        if (why) *why = what;
+        return std::string();
+    };
+    // Only a regular file reached without a link is read: a FIFO would block
+    // the open (O_NONBLOCK) or the read, a device would never end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(errno == ELOOP || errno == ENXIO ? "not a regular file" : "cannot be read");
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
     Sha256 digest;
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        digest.update(std::string_view(buffer, static_cast<std::size_t>(in.gcount())));
-    if (in.bad()) return {};
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return fail("cannot be read");
+        }
+        if (got == 0) break;
+        digest.update(std::string_view(buffer, static_cast<std::size_t>(got)));
+    }
+    ::close(fd);
     return hex(digest.finish());
 }
 

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -163,6 +164,23 @@ void edit_run_file(const fs::path& study) {
     write_file(file, text);
 }
 
+// The provenance's first input recorded as path with the SHA-256 sha256.
+void record_first_input(const fs::path& study, const std::string& path, const std::string& sha256) {
+    json provenance = json::parse(read_file(study / "provenance.json"));
+    provenance["inputs"][0]["path"] = path;
+    provenance["inputs"][0]["sha256"] = sha256;
+    write_file(study / "provenance.json", provenance.dump(2) + "\n");
+}
+
+// The first input's recorded SHA-256 kept, its path replaced by what make
+// leaves in the study folder.
+std::function<void(const fs::path&)> first_input_at(std::function<std::string(const fs::path&)> make) {
+    return [make](const fs::path& study) {
+        const json provenance = json::parse(read_file(study / "provenance.json"));
+        record_first_input(study, make(study), provenance["inputs"][0]["sha256"].get<std::string>());
+    };
+}
+
 class Verify : public StudyCopy, public ::testing::WithParamInterface<VerifyCase> {};
 
 TEST_P(Verify, SaysOfEachJobWhetherItsRerunIsTheSame) {
@@ -206,6 +224,43 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    {},
                    "P-n16-k8.vrp: SHA-256 "},
+        // Only a regular file reached without a link is read: a FIFO or a
+        // device would never end the read.
+        VerifyCase{"InputIsAFifo",
+                   first_input_at([](const fs::path& study) {
+                       const fs::path fifo = study / "fifo";
+                       EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+                       return fifo.string();
+                   }),
+                   1,
+                   {},
+                   "/fifo: not a regular file\nNot verified: inputs differ"},
+        VerifyCase{"InputIsADevice", first_input_at([](const fs::path&) { return std::string("/dev/zero"); }), 1, {},
+                   "input /dev/zero: not a regular file\nNot verified: inputs differ"},
+        VerifyCase{"InputThroughALink",
+                   first_input_at([](const fs::path& study) {
+                       const json provenance = json::parse(read_file(study / "provenance.json"));
+                       fs::create_symlink(provenance["inputs"][0]["path"].get<std::string>(), study / "link");
+                       return (study / "link").string();
+                   }),
+                   1,
+                   {},
+                   "/link: not a regular file\nNot verified: inputs differ"},
+        // No SHA-256 recorded: the file could not be read when the campaign
+        // ran, so nothing says that what stands there now is the study's.
+        VerifyCase{"InputUnreadableThenAndNow",
+                   [](const fs::path& study) { record_first_input(study, (study / "gone.vrp").string(), ""); },
+                   1,
+                   {},
+                   "/gone.vrp: cannot be read\nNot verified: inputs differ"},
+        VerifyCase{"InputUnreadableThen",
+                   [](const fs::path& study) {
+                       const json provenance = json::parse(read_file(study / "provenance.json"));
+                       record_first_input(study, provenance["inputs"][0]["path"].get<std::string>(), "");
+                   },
+                   1,
+                   {},
+                   ": no SHA-256 recorded (unreadable when the campaign ran)\nNot verified: inputs differ"},
         VerifyCase{"TimeBudget",
                    [](const fs::path& study) {
                        const fs::path command = study / "jobs" / "P-n16-k8-c2" / "command.txt";
