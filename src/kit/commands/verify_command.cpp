@@ -244,6 +244,11 @@ int verify(const VerifyOptions& options) {
         std::fputs("varno-kit: verify interrupted\n", stderr);
         return 130;
     }
+    // Nothing was run again: there is nothing to call verified.
+    if (same == 0 && differ == 0) {
+        std::printf("Not verified: no job could be run again (%d of %zu jobs skipped)\n", skipped, chosen.size());
+        return 1;
+    }
     std::printf("%s: %d of %zu jobs the same, %d differing, %d skipped\n",
                 differ == 0 ? "Verified" : "Not verified", same, chosen.size(), differ, skipped);
     return differ == 0 ? 0 : 1;
@@ -281,7 +286,7 @@ Command add_verify_command(CLI::App& kit) {
         "the end unless --keep), and every file varno wrote is compared with the stored one, times masked.\n"
         "One line per job: 'same', the first differing line and its file, or 'skipped' for a job run with -L\n"
         "(a time budget makes the runs depend on the machine's speed).\n"
-        "Exit code 0 when no job differs, 1 otherwise, 130 when interrupted.\n"
+        "Exit code 0 when no job differs and at least one ran again, 1 otherwise, 130 when interrupted.\n"
         "Example: varno-kit verify study --sample 3 --data ~/cvrplib");
     return {app, [options] {
                 try {

@@ -269,7 +269,18 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    {"P-n16-k8-c1: same", "P-n16-k8-c2: skipped: run with a time budget (-L 2.5)", "S-n16-k8-c1: same",
                     "S-n16-k8-c2: same"},
-                   "Verified: 3 of 4 jobs the same, 0 differing, 1 skipped\n"}),
+                   "Verified: 3 of 4 jobs the same, 0 differing, 1 skipped\n"},
+        // Every job skipped: nothing was run again, so nothing is verified.
+        VerifyCase{"EveryJobSkipped",
+                   [](const fs::path& study) {
+                       for (const char* job : {"P-n16-k8-c1", "P-n16-k8-c2", "S-n16-k8-c1", "S-n16-k8-c2"}) {
+                           const fs::path command = study / "jobs" / job / "command.txt";
+                           write_file(command, read_file(command) + "-L\n2.5\n");
+                       }
+                   },
+                   1,
+                   {"P-n16-k8-c1: skipped", "P-n16-k8-c2: skipped", "S-n16-k8-c1: skipped", "S-n16-k8-c2: skipped"},
+                   "Not verified: no job could be run again (4 of 4 jobs skipped)\n"}),
     [](const ::testing::TestParamInfo<VerifyCase>& param) { return std::string(param.param.name); });
 
 // A reviewer's copy of the data stands elsewhere: with --data the inputs are
