@@ -314,6 +314,35 @@ TEST(VerifyElsewhere, FindsTheInputsByNameChecksThemAndRunsOnThem) {
     EXPECT_TRUE(job_lines(edited.out).empty()) << edited.out;
 }
 
+// An error in a job's files ends verify with its message, and the scratch
+// folder goes with it unless --keep asks to keep it.
+TEST_F(StudyCopy, AnErrorLeavesNoScratchFolderUnlessKept) {
+    // A line no reader takes, in the last job's command: the first jobs ran again by then.
+    write_file(study / "jobs" / "S-n16-k8-c2" / "command.txt",
+               std::string((std::size_t{1} << 24) + (1 << 17), 'x') + "\n");
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "--keep" : "no --keep");
+        const fs::path tmp = scratch.path() / (keep ? "kept" : "tmp");
+        fs::create_directories(tmp);
+        std::vector<std::string> args = {"TMPDIR=" + tmp.string(), VARNO_KIT_BINARY, "verify", study.string()};
+        if (keep) args.push_back("--keep");
+        const KitResult run = scratch.run("env", args);
+        EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+        EXPECT_THAT(run.err, HasSubstr("S-n16-k8-c2/command.txt:1: a line longer than"));
+        EXPECT_THAT(job_lines(run.out),
+                    ::testing::ElementsAre("P-n16-k8-c1: same", "P-n16-k8-c2: same", "S-n16-k8-c1: same"));
+        std::vector<fs::path> left;
+        for (const fs::directory_entry& entry : fs::directory_iterator(tmp)) left.push_back(entry.path());
+        if (!keep) {
+            EXPECT_TRUE(left.empty()) << left.front();
+            continue;
+        }
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_THAT(run.out, HasSubstr("the reruns are in " + left.front().string() + "\n"));
+        EXPECT_TRUE(fs::is_directory(left.front() / "P-n16-k8-c1"));
+    }
+}
+
 TEST_F(StudyCopy, SampleIsDrawnAgainFromItsSeed) {
     const KitResult first = scratch.kit({"verify", study.string(), "--sample", "2"});
     EXPECT_EQ(first.exit_code, 0) << first.out << first.err;
