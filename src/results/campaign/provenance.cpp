@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -70,8 +71,31 @@ json provenance_json(const Provenance& p) {
 void write_provenance_once(const CampaignFolder& folder, const Provenance& provenance) {
     const std::string path = provenance_file(folder);
     std::error_code error;
-    if (fs::symlink_status(path, error).type() != fs::file_type::not_found) return;
-    replace_output(path, provenance_json(provenance).dump(2) + "\n");
+    const fs::file_type type = fs::symlink_status(path, error).type();
+    if (type == fs::file_type::not_found) {
+        replace_output(path, provenance_json(provenance).dump(2) + "\n");
+        return;
+    }
+    if (type != fs::file_type::regular) return;
+    // A later campaign that adds instances: their inputs join the record,
+    // after the others, so that verify checks them too; all else is the
+    // first campaign's. A record this kit cannot read is left as it is.
+    std::optional<Provenance> recorded;
+    try {
+        recorded = read_provenance(folder);
+    } catch (const InputError&) {
+        return;
+    }
+    if (!recorded) return;
+    bool added = false;
+    for (const InputChecksum& input : provenance.inputs) {
+        const auto same_path = [&](const InputChecksum& kept) { return kept.path == input.path; };
+        if (std::find_if(recorded->inputs.begin(), recorded->inputs.end(), same_path) != recorded->inputs.end())
+            continue;
+        recorded->inputs.push_back(input);
+        added = true;
+    }
+    if (added) replace_output(path, provenance_json(*recorded).dump(2) + "\n");
 }
 
 std::optional<Provenance> read_provenance(const CampaignFolder& folder) {

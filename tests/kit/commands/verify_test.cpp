@@ -112,6 +112,32 @@ TEST_F(StudyCopy, ProvenanceNamesTheProgramTheHostTheOptionsAndEveryInputOnce) {
     EXPECT_EQ(read_file(study / "provenance.json"), before);
 }
 
+// A later campaign that adds an instance adds its inputs to the record,
+// after the first campaign's, which stay as they were; verify checks them.
+TEST_F(StudyCopy, ALaterCampaignAddsTheInputsOfItsNewInstances) {
+    const json first = json::parse(read_file(study / "provenance.json"));
+    const fs::path more = scratch.path() / "more";
+    const std::string t16 =
+        add_instance(more, "T-n16-k8", read_file(data_path("P-n16-k8.vrp")), "P-n16-k8", true, false);
+    const KitResult again = scratch.kit({"campaign", "--dir", study.string(), "--jobs", "2", "--techniques", "1,2",
+                                         input("P-n16-k8.vrp"), input("S-n16-k8.vrp"), t16, "--", "-U", "1", "-I",
+                                         "4"});
+    ASSERT_EQ(again.exit_code, 0) << again.out << again.err;
+    const json p = json::parse(read_file(study / "provenance.json"));
+    json expected = first;
+    for (const auto& [role, name] : std::vector<std::pair<std::string, std::string>>{
+             {"instance", "T-n16-k8.vrp"}, {"shared routes", "T-n16-k8_Gurobi.txt"}}) {
+        const std::string path = (more / name).string();
+        expected["inputs"].push_back({{"role", role}, {"path", path}, {"sha256", hex(sha256(read_file(path)))}});
+    }
+    EXPECT_EQ(p, expected);
+
+    write_file(more / "T-n16-k8_Gurobi.txt", read_file(more / "T-n16-k8_Gurobi.txt") + "\n");
+    const KitResult checked = scratch.kit({"verify", study.string()});
+    EXPECT_EQ(checked.exit_code, 1);
+    EXPECT_THAT(checked.out, HasSubstr("input " + (more / "T-n16-k8_Gurobi.txt").string() + ": SHA-256 "));
+}
+
 TEST_F(StudyCopy, ReportShowsTheProvenanceAndKeepsEveryByteWithoutIt) {
     ASSERT_EQ(scratch.kit({"report", study.string()}).exit_code, 0);
     const json provenance = json::parse(read_file(study / "provenance.json"));
