@@ -52,8 +52,8 @@ Command add_instance_command(CLI::App& kit) {
         "seven header lines in the order varno reads them, the fleet and the best known value in the COMMENT\n"
         "line, the coordinates as written. The fleet: -V, else VEHICLES, else the COMMENT's 'No of trucks', else\n"
         "the k of the NAME. Refused: a TYPE other than CVRP, distances other than EUC_2D (an EXPLICIT matrix goes\n"
-        "through Python: varno.Problem.from_vrplib), a depot other than node 1, a node without coordinates or\n"
-        "demand.\n"
+        "through Python: varno.Problem.from_vrplib), a depot other than node 1, a DIMENSION above 32769, a node\n"
+        "without coordinates or demand.\n"
         "Example: varno-kit instance X-n101-k25.vrp -V 26 -o X-n101-k25-varno.vrp");
     return {app, [options] {
                 write_output(options->output, rewritten(*options));

@@ -114,7 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"twice", "2\t96\t44\n", "1\t96\t44\n", "in.vrp:11: node 1 has coordinates on line 10 already"},
         Refusal{"coordinate", "2\t96\t44\n", "2\t96\tnan\n", "in.vrp:11: 'nan' is not a coordinate"},
         Refusal{"outside", "2\t96\t44\n", "33\t96\t44\n", "node 33 is outside 1..32"},
-        Refusal{"no_key", "SERVICE_TIME : 0\n", "SERVICE_TIME 0\n", "in.vrp:8: neither 'KEY : VALUE' nor a section"}),
+        Refusal{"no_key", "SERVICE_TIME : 0\n", "SERVICE_TIME 0\n", "in.vrp:8: neither 'KEY : VALUE' nor a section"},
+        // Refused before a node is read: nothing is kept for nodes the program would refuse.
+        Refusal{"too_many_nodes", "DIMENSION : 32\n", "DIMENSION : 32770\n",
+                "in.vrp:7: DIMENSION 32770 is more nodes than the program reads (32769)"},
+        Refusal{"most_nodes", "DIMENSION : 32\n", "DIMENSION : 32769\n", "in.vrp: node 33 has no coordinates"}),
     [](const ::testing::TestParamInfo<Refusal>& refusal) { return refusal.param.name; });
 
 }  // namespace
