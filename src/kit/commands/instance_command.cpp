@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,15 @@ std::string rewritten(const InstanceOptions& options) {
         throw InputError(options.input, 0,
                          "the instance gives no fleet (no VEHICLES, no 'No of trucks' in its COMMENT, no -kK in its "
                          "NAME): give it with -V");
-    return program_instance_text(instance, *fleet, best_value_of(instance));
+    // varno reads the best value as an int: one beyond it is left out (0, as
+    // for none) rather than written for varno to misread.
+    long long best = best_value_of(instance);
+    if (best > INT_MAX) {
+        std::fprintf(stderr, "varno-kit: %s: the COMMENT's best value %lld is more than varno reads (%d): left out\n",
+                     options.input.c_str(), best, INT_MAX);
+        best = 0;
+    }
+    return program_instance_text(instance, *fleet, best);
 }
 
 }  // namespace
