@@ -250,6 +250,21 @@ def test_the_program_writes_a_solution_the_kit_checks(tmp_path):
     assert (again.returncode, again.stderr) == (1, f"varno-exact: {sol}: File exists\n")
 
 
+def test_the_program_refuses_an_output_it_cannot_create_before_searching(tmp_path):
+    # NAME.opt there already: refused before any search, and the .sol it would have written is not left.
+    vrp, shared = (shutil.copy(path, tmp_path) for path in instance("P-n16-k8"))
+    (tmp_path / "P-n16-k8.opt").write_text("kept\n")
+    sol = tmp_path / "out.sol"
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    done = subprocess.run(
+        [*PROGRAM, "-f", vrp, "-F", shared, "-o", str(sol), "-O", "1"],
+        capture_output=True, text=True, env=environment, check=False,
+    )
+    assert (done.returncode, done.stderr) == (1, f"varno-exact: {tmp_path / 'P-n16-k8.opt'}: File exists\n")
+    assert not sol.exists()
+    assert (tmp_path / "P-n16-k8.opt").read_text() == "kept\n"
+
+
 def test_without_pyscipopt_the_error_names_the_extra(monkeypatch):
     monkeypatch.setitem(sys.modules, "pyscipopt", None)
     problem = varno.Problem.read(*instance("P-n16-k8"))

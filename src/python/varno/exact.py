@@ -642,10 +642,28 @@ def _sha256(path: str) -> str:
     return digest.hexdigest()
 
 
-def _write_new(path: str, text: str) -> None:
-    # Created exclusively: an existing file (or a symlink) is never written through.
-    with open(path, "x", encoding="utf-8", newline="") as out:
-        out.write(text)
+class _Outputs:
+    """The files a search writes, each created exclusively before it starts (an existing file, or a
+    symlink, is never written through), so that a long search is never lost to a file that cannot
+    be made; each created and left unwritten is removed."""
+
+    def __init__(self) -> None:
+        self._files: Dict[str, Any] = {}
+
+    def claim(self, path: str) -> None:
+        self._files[path] = open(path, "x", encoding="utf-8", newline="")
+
+    def write(self, path: str, text: str) -> None:
+        with self._files.pop(path) as out:
+            out.write(text)
+
+    def __enter__(self) -> "_Outputs":
+        return self
+
+    def __exit__(self, *exc: Any) -> None:
+        for path, out in self._files.items():
+            out.close()
+            os.remove(path)
 
 
 def main(argv: Optional[Sequence[str]] = None) -> int:
@@ -664,16 +682,18 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         help="1: write what was proved to NAME.opt beside the instance, where varno-kit report finds it",
     )
     options = parser.parse_args(argv)
+    proved = os.path.splitext(options.instance)[0] + ".opt" if options.proved else None
     try:
         problem = Problem.read(options.instance, options.shared, options.vehicles)
-        result = exact(problem, time_limit=options.seconds, threads=options.threads)
-        if options.output is not None and result.solution is not None:
-            _write_new(options.output, result.solution.to_sol())
-        if options.proved:
-            _write_new(
-                os.path.splitext(options.instance)[0] + ".opt",
-                proved_text(problem, result, options.instance, options.shared),
-            )
+        with _Outputs() as outputs:
+            for path in (options.output, proved):
+                if path is not None:
+                    outputs.claim(path)
+            result = exact(problem, time_limit=options.seconds, threads=options.threads)
+            if options.output is not None and result.solution is not None:
+                outputs.write(options.output, result.solution.to_sol())
+            if proved is not None:
+                outputs.write(proved, proved_text(problem, result, options.instance, options.shared))
     except OSError as error:
         print(f"varno-exact: {error.filename}: {error.strerror}", file=sys.stderr)
         return 1
