@@ -138,6 +138,32 @@ TEST_F(StudyCopy, ALaterCampaignAddsTheInputsOfItsNewInstances) {
     EXPECT_THAT(checked.out, HasSubstr("input " + (more / "T-n16-k8_Gurobi.txt").string() + ": SHA-256 "));
 }
 
+// A job that made its shared-route file from NAME.sol ran that made file: a
+// NAME.opt proved of it is of the job's problem, one proved of other routes is not.
+TEST_F(StudyCopy, AProvedValueIsOfTheSharedRouteFileAJobMadeFromNameSol) {
+    const std::string made = hex(sha256(read_file(study / "jobs" / "S-n16-k8-c1" / "S-n16-k8_Gurobi.txt")));
+    const std::string other = hex(sha256(read_file(data_path("A-n32-k5_Gurobi.txt"))));
+    fs::copy_file(input("S-n16-k8.vrp"), study / "S-n16-k8.vrp");
+    std::string jobs = read_file(study / "jobs.tsv");
+    for (std::size_t at = jobs.find(input("S-n16-k8.vrp")); at != std::string::npos;
+         at = jobs.find(input("S-n16-k8.vrp"), at))
+        jobs.replace(at, input("S-n16-k8.vrp").size(), (study / "S-n16-k8.vrp").string());
+    write_file(study / "jobs.tsv", jobs);
+    for (const std::string& shared : {made, other}) {
+        SCOPED_TRACE(shared == made ? "the made file" : "other routes");
+        fs::remove(study / "S-n16-k8.opt");
+        write_file(study / "S-n16-k8.opt",
+                   "NAME : S-n16-k8\nSTATUS : optimal\nCOST : 449\nBOUND : 449\nVEHICLES : 8\nSHARED_SHA256 : " +
+                       shared + "\n");
+        const KitResult done = scratch.kit({"report", study.string()});
+        ASSERT_EQ(done.exit_code, 0) << done.err;
+        const bool used =
+            read_file(study / "report.html").find("Proved optimum (varno-exact): 449") != std::string::npos;
+        EXPECT_EQ(used, shared == made) << done.err;
+        EXPECT_EQ(done.err.find("left out") != std::string::npos, shared != made) << done.err;
+    }
+}
+
 TEST_F(StudyCopy, ReportShowsTheProvenanceAndKeepsEveryByteWithoutIt) {
     ASSERT_EQ(scratch.kit({"report", study.string()}).exit_code, 0);
     const json provenance = json::parse(read_file(study / "provenance.json"));
