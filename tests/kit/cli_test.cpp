@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{"line_without_summary", {"check", vrp, shared, "a.sol", "--line", "2"}, "--line requires --summary"},
         WrongLine{"line_not_a_number", {"check", vrp, shared, "--summary", "s.csv", "--line", "two"}, "--line"},
         WrongLine{"line_zero", {"check", vrp, shared, "--summary", "s.csv", "--line", "0"}, "--line"},
-        WrongLine{"invocation_zero", {"convergence", "out.csv", "--invocation", "0"}, "--invocation"}),
+        WrongLine{"invocation_zero", {"convergence", "out.csv", "--invocation", "0"}, "--invocation"},
+        WrongLine{"seed_without_sample", {"verify", "study", "--seed", "3"}, "--seed requires --sample"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Cli, BadInputExitsWithOneAndNamesTheFile) {

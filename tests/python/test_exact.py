@@ -1,6 +1,7 @@
 """varno.exact against truth: the proved optima, a brute force on tiny instances, hand-made instances
 where the residual and the car rules decide, and the bound below what the heuristic finds."""
 
+import hashlib
 import importlib.util
 import itertools
 import os
@@ -198,6 +199,25 @@ def test_raced_searches_prove_the_same_optimum():
     check_whole(problem, result)
 
 
+def sha256_of(path):
+    return hashlib.sha256(open(path, "rb").read()).hexdigest()
+
+
+def test_the_proved_text_says_what_it_was_proved_of():
+    from varno.exact import ExactResult, proved_text
+
+    problem = varno.Problem.read(*instance("P-n16-k8"))
+    result = ExactResult(None, 440.5, "time limit", 3, 0, 1.0)
+    head = "NAME : P-n16-k8\nSTATUS : time limit\nBOUND : 440.5\nVEHICLES : 8\n"
+    vrp, shared = (str(path) for path in instance("P-n16-k8"))
+    # A problem made from values has no files: the fleet alone says what it was.
+    assert proved_text(problem, result) == head
+    assert proved_text(problem, result, vrp, shared) == (
+        head + f"INSTANCE_SHA256 : {sha256_of(vrp)}\nSHARED_SHA256 : {sha256_of(shared)}\n"
+    )
+    assert proved_text(problem, result, vrp).endswith("SHARED_SHA256 : none\n")
+
+
 # What the console script varno-exact runs.
 PROGRAM = [sys.executable, "-c", "import sys; from varno.exact import main; sys.exit(main())"]
 
@@ -213,7 +233,11 @@ def test_the_program_writes_a_solution_the_kit_checks(tmp_path):
     )
     assert done.returncode == 0, done.stderr
     # What it proved, beside the instance, where varno-kit report finds it.
-    assert (tmp_path / "P-n16-k8.opt").read_text() == "NAME : P-n16-k8\nSTATUS : optimal\nCOST : 450\nBOUND : 450\n"
+    # With what it was proved of, so that the report uses it for that problem alone.
+    assert (tmp_path / "P-n16-k8.opt").read_text() == (
+        "NAME : P-n16-k8\nSTATUS : optimal\nCOST : 450\nBOUND : 450\nVEHICLES : 8\n"
+        f"INSTANCE_SHA256 : {sha256_of(vrp)}\nSHARED_SHA256 : {sha256_of(shared)}\n"
+    )
     assert "status=optimal cost=450 bound=450" in done.stdout
     checked = subprocess.run([str(VARNO_KIT), "check", vrp, shared, str(sol)], capture_output=True, text=True)
     assert checked.returncode == 0, checked.stdout + checked.stderr
@@ -224,6 +248,21 @@ def test_the_program_writes_a_solution_the_kit_checks(tmp_path):
         capture_output=True, text=True, env=environment, check=False,
     )
     assert (again.returncode, again.stderr) == (1, f"varno-exact: {sol}: File exists\n")
+
+
+def test_the_program_refuses_an_output_it_cannot_create_before_searching(tmp_path):
+    # NAME.opt there already: refused before any search, and the .sol it would have written is not left.
+    vrp, shared = (shutil.copy(path, tmp_path) for path in instance("P-n16-k8"))
+    (tmp_path / "P-n16-k8.opt").write_text("kept\n")
+    sol = tmp_path / "out.sol"
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    done = subprocess.run(
+        [*PROGRAM, "-f", vrp, "-F", shared, "-o", str(sol), "-O", "1"],
+        capture_output=True, text=True, env=environment, check=False,
+    )
+    assert (done.returncode, done.stderr) == (1, f"varno-exact: {tmp_path / 'P-n16-k8.opt'}: File exists\n")
+    assert not sol.exists()
+    assert (tmp_path / "P-n16-k8.opt").read_text() == "kept\n"
 
 
 def test_without_pyscipopt_the_error_names_the_extra(monkeypatch):

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -40,25 +40,149 @@ bool kit_file(const std::string& relative) {
 
 }  // namespace
 
+namespace {
+
+// Masking scans the text once per rule, each rule a line of literal words
+// and numbers: a regular expression engine that recurses per character
+// would overflow the stack on one long line of a stored file.
+struct Piece {
+    const char* literal;  // null for a number
+    bool dots;            // a number of [0-9.], else of [0-9]
+    bool masked;          // a number replaced by "<t>", else kept
+};
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the run of a number's characters at p, at least one; npos without.
+std::size_t number_end(const std::string& text, std::size_t p, bool dots) {
+    std::size_t q = p;
+    while (q < text.size() && (digit(text[q]) || (dots && text[q] == '.'))) ++q;
+    return q == p ? std::string::npos : q;
+}
+
+// Every match of the pieces, left to right and never overlapping, with its
+// masked numbers replaced. A number is never followed by a character it could
+// hold, so the longest run is the only one that can match.
+std::string masked_by(const std::string& text, const std::vector<Piece>& pieces) {
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t p = text.find(pieces.front().literal); p != std::string::npos;
+         p = text.find(pieces.front().literal, p)) {
+        std::string matched;
+        std::size_t q = p;
+        for (const Piece& piece : pieces) {
+            if (piece.literal) {
+                const std::size_t size = std::char_traits<char>::length(piece.literal);
+                if (text.compare(q, size, piece.literal) != 0) {
+                    q = std::string::npos;
+                    break;
+                }
+                matched += piece.literal;
+                q += size;
+            } else {
+                const std::size_t end = number_end(text, q, piece.dots);
+                if (end == std::string::npos) {
+                    q = end;
+                    break;
+                }
+                matched += piece.masked ? std::string("<t>") : text.substr(q, end - q);
+                q = end;
+            }
+        }
+        if (q == std::string::npos) {
+            ++p;
+            continue;
+        }
+        out.append(text, copied, p - copied);
+        out += matched;
+        copied = p = q;
+    }
+    return out.append(text, copied, std::string::npos);
+}
+
+// A line starts at the text's start and after a line feed or a carriage return.
+bool line_start(const std::string& text, std::size_t p) { return p == 0 || text[p - 1] == '\n' || text[p - 1] == '\r'; }
+
+bool line_end(const std::string& text, std::size_t p) { return p == text.size() || text[p] == '\n' || text[p] == '\r'; }
+
+// What a line-anchored rule makes of the match at p (a line start), with its
+// end; nothing when none starts there.
+using LineRule = std::optional<std::pair<std::string, std::size_t>> (*)(const std::string&, std::size_t);
+
+std::string masked_by(const std::string& text, LineRule rule) {
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t p = 0; p <= text.size(); ++p) {
+        if (!line_start(text, p)) continue;
+        const auto match = rule(text, p);
+        if (!match) continue;
+        out.append(text, copied, p - copied);
+        out += match->first;
+        copied = match->second;
+        p = copied - 1;
+    }
+    return out.append(text, copied, std::string::npos);
+}
+
+// The summary line: the fourth field after the name (which ends in "(SA)")
+// is the mean run time.
+std::optional<std::pair<std::string, std::size_t>> summary_mean(const std::string& text, std::size_t p) {
+    std::size_t q = text.find_first_of(",\n", p);
+    if (q == std::string::npos || text[q] != ',' || q - p < 4 || text.compare(q - 4, 4, "(SA)") != 0)
+        return std::nullopt;
+    for (int field = 0; field < 3; ++field) {
+        q = text.find_first_of(",\n", q + 1);
+        if (q == std::string::npos || text[q] != ',') return std::nullopt;
+    }
+    const std::size_t end = number_end(text, q + 1, true);
+    if (end == std::string::npos || end == text.size() || text[end] != ',') return std::nullopt;
+    return std::make_pair(text.substr(p, q + 1 - p) + "<t>,", end + 1);
+}
+
+// A trace row: run, generation, seconds (three decimals), cost, feasible, event.
+std::optional<std::pair<std::string, std::size_t>> trace_seconds(const std::string& text, std::size_t p) {
+    const auto number_then = [&](std::size_t at, char next) -> std::size_t {
+        const std::size_t end = number_end(text, at, false);
+        return end == std::string::npos || end == text.size() || text[end] != next ? std::string::npos : end + 1;
+    };
+    std::size_t q = number_then(p, ',');
+    if (q != std::string::npos) q = number_then(q, ',');
+    if (q == std::string::npos) return std::nullopt;
+    const std::size_t seconds = q;
+    q = number_then(q, '.');
+    if (q == std::string::npos || q + 3 > text.size() || !digit(text[q]) || !digit(text[q + 1]) || !digit(text[q + 2]))
+        return std::nullopt;
+    const std::size_t rest = q + 3;
+    q = rest < text.size() && text[rest] == ',' ? number_then(rest + 1, ',') : std::string::npos;
+    if (q == std::string::npos || q + 2 > text.size() || (text[q] != '0' && text[q] != '1') || text[q + 1] != ',')
+        return std::nullopt;
+    q += 2;
+    for (const char* event : {"initial", "improved", "end"}) {
+        const std::size_t size = std::char_traits<char>::length(event);
+        if (text.compare(q, size, event) == 0 && line_end(text, q + size))
+            return std::make_pair(text.substr(p, seconds - p) + "<t>" + text.substr(rest, q + size - rest), q + size);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::string times_masked(const std::string& text) {
-    static const std::pair<std::regex, const char*> rules[] = {
-        {std::regex("every_time_spend\\[([0-9]+)\\]=[0-9.]+"), "every_time_spend[$1]=<t>"},
-        {std::regex("Total_Time = [0-9]+ 毫秒"), "Total_Time = <t> 毫秒"},
-        {std::regex("Total_Time = [0-9.]+ 秒"), "Total_Time = <t> 秒"},
-        {std::regex("avg once generation= [0-9.]+ 秒"), "avg once generation= <t> 秒"},
-        {std::regex("time=[0-9.]+,"), "time=<t>,"},
-        {std::regex("Total_Time :, [0-9]+, ms,Total_Time :, [0-9.]+, s,"),
-         "Total_Time :, <t>, ms,Total_Time :, <t>, s,"},
-        {std::regex("avg once generation=, [0-9.]+, s"), "avg once generation=, <t>, s"},
-        // The summary line: the fourth field after the name is the mean run time.
-        {std::regex("^([^,\n]*\\(SA\\),[^,\n]*,[^,\n]*,[^,\n]*,)[0-9.]+,", std::regex::multiline), "$1<t>,"},
-        // A trace row: run, generation, seconds, cost, feasible, event.
-        {std::regex("^([0-9]+,[0-9]+,)[0-9]+\\.[0-9]{3}(,[0-9]+,[01],(initial|improved|end))$", std::regex::multiline),
-         "$1<t>$2"},
+    constexpr Piece mask{nullptr, true, true};
+    constexpr Piece whole{nullptr, false, true};
+    static const std::vector<std::vector<Piece>> rules = {
+        {{"every_time_spend[", false, false}, {nullptr, false, false}, {"]=", false, false}, mask},
+        {{"Total_Time = ", false, false}, whole, {" 毫秒", false, false}},
+        {{"Total_Time = ", false, false}, mask, {" 秒", false, false}},
+        {{"avg once generation= ", false, false}, mask, {" 秒", false, false}},
+        {{"time=", false, false}, mask, {",", false, false}},
+        {{"Total_Time :, ", false, false}, whole, {", ms,Total_Time :, ", false, false}, mask, {", s,", false, false}},
+        {{"avg once generation=, ", false, false}, mask, {", s", false, false}},
     };
     std::string out = text;
-    for (const auto& [pattern, replacement] : rules) out = std::regex_replace(out, pattern, replacement);
-    return out;
+    for (const std::vector<Piece>& rule : rules) out = masked_by(out, rule);
+    out = masked_by(out, summary_mean);
+    return masked_by(out, trace_seconds);
 }
 
 std::vector<std::string> files_to_compare(const std::string& job_folder) {

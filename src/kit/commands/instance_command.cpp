@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,15 @@ std::string rewritten(const InstanceOptions& options) {
         throw InputError(options.input, 0,
                          "the instance gives no fleet (no VEHICLES, no 'No of trucks' in its COMMENT, no -kK in its "
                          "NAME): give it with -V");
-    return program_instance_text(instance, *fleet, best_value_of(instance));
+    // varno reads the best value as an int: one beyond it is left out (0, as
+    // for none) rather than written for varno to misread.
+    long long best = best_value_of(instance);
+    if (best > INT_MAX) {
+        std::fprintf(stderr, "varno-kit: %s: the COMMENT's best value %lld is more than varno reads (%d): left out\n",
+                     options.input.c_str(), best, INT_MAX);
+        best = 0;
+    }
+    return program_instance_text(instance, *fleet, best);
 }
 
 }  // namespace
@@ -52,8 +61,8 @@ Command add_instance_command(CLI::App& kit) {
         "seven header lines in the order varno reads them, the fleet and the best known value in the COMMENT\n"
         "line, the coordinates as written. The fleet: -V, else VEHICLES, else the COMMENT's 'No of trucks', else\n"
         "the k of the NAME. Refused: a TYPE other than CVRP, distances other than EUC_2D (an EXPLICIT matrix goes\n"
-        "through Python: varno.Problem.from_vrplib), a depot other than node 1, a node without coordinates or\n"
-        "demand.\n"
+        "through Python: varno.Problem.from_vrplib), a depot other than node 1, a DIMENSION above 32769, a node\n"
+        "without coordinates or demand.\n"
         "Example: varno-kit instance X-n101-k25.vrp -V 26 -o X-n101-k25-varno.vrp");
     return {app, [options] {
                 write_output(options->output, rewritten(*options));

@@ -89,11 +89,16 @@ bool inputs_as_recorded(const Provenance& provenance, const Relocation& moved) {
     bool same = true;
     for (const InputChecksum& input : provenance.inputs) {
         const std::string path = relocated(moved, input.path);
-        const std::string now = file_sha256(path);
-        if (now == input.sha256) continue;
+        std::string why;
+        const std::string now = file_sha256(path, &why);
+        if (!now.empty() && now == input.sha256) continue;
         same = false;
+        // No SHA-256 recorded (the file could not be read when the campaign
+        // ran): nothing says the file is the study's.
         std::printf("input %s: %s\n", path.c_str(),
-                    now.empty() ? "cannot be read" : ("SHA-256 " + now + ", recorded " + input.sha256).c_str());
+                    now.empty()               ? why.c_str()
+                    : input.sha256.empty()    ? "no SHA-256 recorded (unreadable when the campaign ran)"
+                                              : ("SHA-256 " + now + ", recorded " + input.sha256).c_str());
     }
     return same;
 }
@@ -173,6 +178,35 @@ Rerun run_again(const CampaignFolder& folder, const CampaignJob& job, const Veri
     return {Verdict::same, "same"};
 }
 
+// The reruns' scratch folder under TMPDIR: removed however verify ends (an
+// error in a job's files included), unless --keep asks to keep it, and then
+// where it is is printed.
+class ScratchFolder {
+public:
+    ScratchFolder(fs::path path, bool keep) : path_(std::move(path)), keep_(keep) {}
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() { finish(); }
+
+    const fs::path& path() const { return path_; }
+
+    void finish() {
+        if (done_) return;
+        done_ = true;
+        if (keep_) {
+            std::printf("the reruns are in %s\n", path_.c_str());
+        } else {
+            std::error_code error;
+            fs::remove_all(path_, error);
+        }
+    }
+
+private:
+    fs::path path_;
+    bool keep_;
+    bool done_ = false;
+};
+
 int verify(const VerifyOptions& options) {
     const CampaignFolder folder{fs::absolute(options.dir).lexically_normal().string()};
     const std::vector<CampaignJob> jobs = read_job_list(folder);
@@ -213,7 +247,8 @@ int verify(const VerifyOptions& options) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/varno-verify-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw InputError(pattern, 0, "cannot make the scratch folder");
-    const fs::path scratch = pattern;
+    ScratchFolder scratch_folder(pattern, options.keep);
+    const fs::path& scratch = scratch_folder.path();
 
     int same = 0;
     int differ = 0;
@@ -229,15 +264,15 @@ int verify(const VerifyOptions& options) {
         }
         (rerun.verdict == Verdict::same ? same : rerun.verdict == Verdict::skipped ? skipped : differ) += 1;
     }
-    if (options.keep) {
-        std::printf("the reruns are in %s\n", scratch.c_str());
-    } else {
-        std::error_code error;
-        fs::remove_all(scratch, error);
-    }
+    scratch_folder.finish();
     if (interrupted) {
         std::fputs("varno-kit: verify interrupted\n", stderr);
         return 130;
+    }
+    // Nothing was run again: there is nothing to call verified.
+    if (same == 0 && differ == 0) {
+        std::printf("Not verified: no job could be run again (%d of %zu jobs skipped)\n", skipped, chosen.size());
+        return 1;
     }
     std::printf("%s: %d of %zu jobs the same, %d differing, %d skipped\n",
                 differ == 0 ? "Verified" : "Not verified", same, chosen.size(), differ, skipped);
@@ -251,11 +286,13 @@ Command add_verify_command(CLI::App& kit) {
     CLI::App* app = kit.add_subcommand(
         "verify", "Run a campaign's jobs again and compare every file with the stored one, times masked");
     app->add_option("DIR", options->dir, "The campaign folder (varno-kit campaign --dir)")->required();
-    app->add_option("--sample", options->sample, "Run N of the jobs, drawn at random (the seed is printed)")
-        ->option_text("N")
-        ->check(CLI::PositiveNumber);
+    CLI::Option* sample =
+        app->add_option("--sample", options->sample, "Run N of the jobs, drawn at random (the seed is printed)")
+            ->option_text("N")
+            ->check(CLI::PositiveNumber);
     app->add_option("--seed", options->seed, "With --sample: the seed that draws the jobs (to draw the same again)")
-        ->option_text("S");
+        ->option_text("S")
+        ->needs(sample);
     app->add_option("--varno", options->varno, "The varno program (default: the one next to varno-kit, else on PATH)")
         ->option_text("PATH");
     app->add_option("--runs", options->runs,
@@ -276,7 +313,7 @@ Command add_verify_command(CLI::App& kit) {
         "the end unless --keep), and every file varno wrote is compared with the stored one, times masked.\n"
         "One line per job: 'same', the first differing line and its file, or 'skipped' for a job run with -L\n"
         "(a time budget makes the runs depend on the machine's speed).\n"
-        "Exit code 0 when no job differs, 1 otherwise, 130 when interrupted.\n"
+        "Exit code 0 when no job differs and at least one ran again, 1 otherwise, 130 when interrupted.\n"
         "Example: varno-kit verify study --sample 3 --data ~/cvrplib");
     return {app, [options] {
                 try {

@@ -330,7 +330,9 @@ std::string instance_anytime(const StudyStats& stats, const InstanceStats& insta
 }
 
 // What varno-exact proved (NAME.opt beside the instance), and each technique's gaps to it.
-std::string proved_table(const InstanceStats& instance) {
+std::string proved_table(const Study& study, const InstanceStats& instance) {
+    if (const auto left_out = study.proved_left_out.find(instance.instance); left_out != study.proved_left_out.end())
+        return "<p class=\"note\">Proved value " + esc(left_out->second) + "</p>\n";
     if (!instance.proved) return "";
     const ProvedValue& proved = *instance.proved;
     std::string html = proved.optimal ? "<p>Proved optimum (varno-exact): " + fixed(proved.bound, 0) + "</p>\n"
@@ -391,7 +393,7 @@ std::string instance_section(const Study& study, const StudyStats& stats, const 
         boxes.push_back({technique_label(t.technique), t.values, t.technique - 1});
     }
     html += "</table>\n";
-    html += proved_table(instance);
+    html += proved_table(study, instance);
     html += "<figure>" +
             inline_svg(draw_box_plot(boxes, instance.best_known, "best known",
                                      instance.instance + ": run costs per technique")) +
@@ -424,6 +426,7 @@ std::string html_page(const Study& study, const StudyStats& stats, const std::st
 }
 
 void name_missing_figures(const Study& study) {
+    for (const auto& [name, why] : study.proved_left_out) std::fprintf(stderr, "varno-kit: %s\n", why.c_str());
     for (const BestJobFigures& figures : study.figures) {
         const std::string key = study.finished[figures.job].job.key();
         if (!figures.map)

@@ -16,7 +16,8 @@ namespace varno::kit {
 // study holds all it shows (read_study with its figures).
 std::string html_page(const results::Study& study, const results::StudyStats& stats, const std::string& made_at);
 
-// Names on standard error each map or chart the page shows a note in place of.
+// Names on standard error each map or chart the page shows a note in place of,
+// and each proved value left out.
 void name_missing_figures(const results::Study& study);
 
 }  // namespace varno::kit

@@ -15,6 +15,7 @@ program varno-exact.
 from __future__ import annotations
 
 import argparse
+import hashlib
 import math
 import os
 import queue
@@ -614,20 +615,55 @@ def _result(model: Any, data: _Data, x: dict, t: dict, cuts: int, seconds: float
     return ExactResult(solution, bound, status, int(model.getNNodes()), cuts, seconds)
 
 
-def proved_text(problem: Problem, result: ExactResult) -> str:
-    """What a search proved, as NAME.opt holds it (docs/files.md): the status, the best cost, the bound."""
+def proved_text(
+    problem: Problem, result: ExactResult, instance: Optional[str] = None, shared: Optional[str] = None
+) -> str:
+    """What a search proved, as NAME.opt holds it (docs/files.md): the status, the best cost, the bound,
+    and what it was proved of: the fleet, and, for a problem read from files (``instance``, with
+    ``shared`` or None without a shared-route file), the SHA-256 of each. A problem made from values
+    has no files: its text names the fleet alone."""
     lines = [f"NAME : {problem.name}", f"STATUS : {result.status}"]
     if result.cost is not None:
         lines.append(f"COST : {result.cost}")
     if result.status != "infeasible":
         lines.append(f"BOUND : {result.bound:.10g}")
+    lines.append(f"VEHICLES : {problem.vehicles}")
+    if instance is not None:
+        lines.append(f"INSTANCE_SHA256 : {_sha256(instance)}")
+        lines.append(f"SHARED_SHA256 : {'none' if shared is None else _sha256(shared)}")
     return "\n".join(lines) + "\n"
 
 
-def _write_new(path: str, text: str) -> None:
-    # Created exclusively: an existing file (or a symlink) is never written through.
-    with open(path, "x", encoding="utf-8", newline="") as out:
-        out.write(text)
+def _sha256(path: str) -> str:
+    digest = hashlib.sha256()
+    with open(path, "rb") as data:
+        for block in iter(lambda: data.read(1 << 16), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+class _Outputs:
+    """The files a search writes, each created exclusively before it starts (an existing file, or a
+    symlink, is never written through), so that a long search is never lost to a file that cannot
+    be made; each created and left unwritten is removed."""
+
+    def __init__(self) -> None:
+        self._files: Dict[str, Any] = {}
+
+    def claim(self, path: str) -> None:
+        self._files[path] = open(path, "x", encoding="utf-8", newline="")
+
+    def write(self, path: str, text: str) -> None:
+        with self._files.pop(path) as out:
+            out.write(text)
+
+    def __enter__(self) -> "_Outputs":
+        return self
+
+    def __exit__(self, *exc: Any) -> None:
+        for path, out in self._files.items():
+            out.close()
+            os.remove(path)
 
 
 def main(argv: Optional[Sequence[str]] = None) -> int:
@@ -646,13 +682,18 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         help="1: write what was proved to NAME.opt beside the instance, where varno-kit report finds it",
     )
     options = parser.parse_args(argv)
+    proved = os.path.splitext(options.instance)[0] + ".opt" if options.proved else None
     try:
         problem = Problem.read(options.instance, options.shared, options.vehicles)
-        result = exact(problem, time_limit=options.seconds, threads=options.threads)
-        if options.output is not None and result.solution is not None:
-            _write_new(options.output, result.solution.to_sol())
-        if options.proved:
-            _write_new(os.path.splitext(options.instance)[0] + ".opt", proved_text(problem, result))
+        with _Outputs() as outputs:
+            for path in (options.output, proved):
+                if path is not None:
+                    outputs.claim(path)
+            result = exact(problem, time_limit=options.seconds, threads=options.threads)
+            if options.output is not None and result.solution is not None:
+                outputs.write(options.output, result.solution.to_sol())
+            if proved is not None:
+                outputs.write(proved, proved_text(problem, result, options.instance, options.shared))
     except OSError as error:
         print(f"varno-exact: {error.filename}: {error.strerror}", file=sys.stderr)
         return 1

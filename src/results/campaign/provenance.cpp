@@ -1,5 +1,11 @@
 #include "results/campaign/provenance.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -18,14 +24,33 @@ constexpr int format = 1;
 
 }  // namespace
 
-std::string file_sha256(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+std::string file_sha256(const std::string& path, std::string* why) {
+    const auto fail = [&](const char* what) {
+        if (why) *why = what;
+        return std::string();
+    };
+    // Only a regular file reached without a link is read: a FIFO would block
+    // the open (O_NONBLOCK) or the read, a device would never end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(errno == ELOOP || errno == ENXIO ? "not a regular file" : "cannot be read");
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
     Sha256 digest;
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        digest.update(std::string_view(buffer, static_cast<std::size_t>(in.gcount())));
-    if (in.bad()) return {};
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return fail("cannot be read");
+        }
+        if (got == 0) break;
+        digest.update(std::string_view(buffer, static_cast<std::size_t>(got)));
+    }
+    ::close(fd);
     return hex(digest.finish());
 }
 
@@ -46,8 +71,31 @@ json provenance_json(const Provenance& p) {
 void write_provenance_once(const CampaignFolder& folder, const Provenance& provenance) {
     const std::string path = provenance_file(folder);
     std::error_code error;
-    if (fs::symlink_status(path, error).type() != fs::file_type::not_found) return;
-    replace_output(path, provenance_json(provenance).dump(2) + "\n");
+    const fs::file_type type = fs::symlink_status(path, error).type();
+    if (type == fs::file_type::not_found) {
+        replace_output(path, provenance_json(provenance).dump(2) + "\n");
+        return;
+    }
+    if (type != fs::file_type::regular) return;
+    // A later campaign that adds instances: their inputs join the record,
+    // after the others, so that verify checks them too; all else is the
+    // first campaign's. A record this kit cannot read is left as it is.
+    std::optional<Provenance> recorded;
+    try {
+        recorded = read_provenance(folder);
+    } catch (const InputError&) {
+        return;
+    }
+    if (!recorded) return;
+    bool added = false;
+    for (const InputChecksum& input : provenance.inputs) {
+        const auto same_path = [&](const InputChecksum& kept) { return kept.path == input.path; };
+        if (std::find_if(recorded->inputs.begin(), recorded->inputs.end(), same_path) != recorded->inputs.end())
+            continue;
+        recorded->inputs.push_back(input);
+        added = true;
+    }
+    if (added) replace_output(path, provenance_json(*recorded).dump(2) + "\n");
 }
 
 std::optional<Provenance> read_provenance(const CampaignFolder& folder) {

@@ -37,12 +37,15 @@ struct Provenance {
 inline constexpr const char* provenance_name = "provenance.json";
 inline std::string provenance_file(const CampaignFolder& folder) { return folder.dir + "/" + provenance_name; }
 
-// The SHA-256 of a file in hexadecimal; empty when it cannot be read.
-std::string file_sha256(const std::string& path);
+// The SHA-256 of a file in hexadecimal; empty when it cannot be read or is
+// not a regular file reached without a link (a FIFO, a device, a symlink), and
+// then why in why ("cannot be read", "not a regular file") when given.
+std::string file_sha256(const std::string& path, std::string* why = nullptr);
 
 // Writes provenance.json unless the folder holds one already: it tells of
-// the campaign that started the study, not of the one that went on with it.
-// Throws InputError.
+// the campaign that started the study, not of the one that went on with it,
+// but for the inputs of the jobs it adds (instances not yet recorded), which
+// join the recorded ones after them. Throws InputError.
 void write_provenance_once(const CampaignFolder& folder, const Provenance& provenance);
 
 nlohmann::ordered_json provenance_json(const Provenance& provenance);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "input/instance.h"
 #include "results/records/input_error.h"
 #include "results/records/text_lines.h"
 
@@ -140,6 +141,10 @@ CvrplibInstance read_cvrplib_instance(const std::string& path) {
         } else if (key == "DIMENSION") {
             if (in.dimension > 0) fail(at, "a second DIMENSION");
             if (!parse_int(value, number) || number < 2) fail(at, "DIMENSION '" + value + "' is not 2 or more");
+            // Bounded before anything is kept per node: a short file must not ask for gigabytes.
+            if (number > max_nodes)
+                fail(at, "DIMENSION " + value + " is more nodes than the program reads (" + std::to_string(max_nodes) +
+                             ")");
             in.dimension = number;
             in.dimension_line = at;
             in.nodes.assign(static_cast<std::size_t>(number), {});

@@ -1,5 +1,6 @@
 #include "results/records/proved_value.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +47,16 @@ ProvedValue parse_proved_value(const std::string& text, const std::string& path)
             long long cost = 0;
             if (!parse_long(rest, cost)) throw InputError(path, number, "the cost '" + rest + "' is not a whole number");
             value.cost = cost;
+        } else if (key == "VEHICLES") {
+            long long fleet = 0;
+            if (!parse_long(rest, fleet) || fleet < 1 || fleet > INT_MAX)
+                throw InputError(path, number, "the fleet '" + rest + "' is not a number of vehicles");
+            value.vehicles = static_cast<int>(fleet);
+        } else if (key == "INSTANCE_SHA256" || key == "SHARED_SHA256") {
+            const bool digest = rest.size() == 64 && rest.find_first_not_of("0123456789abcdef") == std::string::npos;
+            if (!digest && !(key == "SHARED_SHA256" && rest == "none"))
+                throw InputError(path, number, "'" + rest + "' is not a SHA-256 as sha256sum prints it");
+            (key == "INSTANCE_SHA256" ? value.instance_sha256 : value.shared_sha256) = rest;
         }
     }
     if (status == "infeasible") throw InputError(path, 0, "the instance has no solution: nothing to compare with");

@@ -12,6 +12,12 @@ struct ProvedValue {
     bool optimal = false;
     double bound = 0;               // the optimum when optimal
     std::optional<long long> cost;  // the best solution's; none when it found none
+    // What it was proved of, where the file says: the fleet, and the SHA-256
+    // of the instance file and of the shared-route file ("none": it had none).
+    // A file without them (older ones) is taken to speak of any problem of its NAME.
+    std::optional<int> vehicles;
+    std::string instance_sha256;
+    std::string shared_sha256;
 };
 
 // NAME.opt beside an instance file: its path with the extension replaced.

@@ -9,6 +9,7 @@
 #include "results/campaign/best_solution.h"
 #include "results/campaign/campaign_state.h"
 #include "results/records/input_error.h"
+#include "results/records/problem_files.h"
 #include "results/records/summary_line.h"
 #include "results/records/text_lines.h"
 
@@ -158,6 +159,72 @@ std::string why_unread() {
     }
 }
 
+// The fleet a job ran with: the last -V among its options, else the
+// instance's own (as varno reads it).
+int fleet_of(const CampaignFolder& folder, const CampaignJob& job) {
+    const std::string options = options_of(folder.finished(job));
+    const std::vector<std::string_view> words = split_words(options);
+    long long fleet = 0;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        long long read = 0;
+        if (words[k] == "-V" && k + 1 < words.size() && parse_long(words[k + 1], read))
+            fleet = read;
+        else if (words[k].size() > 2 && words[k].substr(0, 2) == "-V" && parse_long(words[k].substr(2), read))
+            fleet = read;
+    }
+    if (fleet > 0) return static_cast<int>(fleet);
+    return load_problem(job.instance, shared_file_of(folder, job))->problem().vehicles_num;
+}
+
+// Why a proved value that names what it was proved of does not speak of the
+// job's problem; empty when it does. The job's shared-route file is the one
+// it ran with: the one it made from NAME.sol, where it made one.
+std::string other_problem(const CampaignFolder& folder, const CampaignJob& job, const ProvedValue& proved) {
+    const std::string other = "it was proved of another problem: ";
+    const auto unread = [&](const std::string& what, const std::string& path) {
+        return "job " + job.key() + "'s " + what + " " + path + " cannot be read to compare";
+    };
+    if (!proved.instance_sha256.empty()) {
+        const std::string ran = file_sha256(job.instance);
+        if (ran.empty()) return unread("instance file", job.instance);
+        if (ran != proved.instance_sha256)
+            return other + "its instance file is not job " + job.key() + "'s " + job.instance;
+    }
+    if (!proved.shared_sha256.empty()) {
+        const std::string shared = shared_file_of(folder, job);
+        const std::string ran = shared.empty() ? "none" : file_sha256(shared);
+        if (ran.empty()) return unread("shared-route file", shared);
+        if (ran != proved.shared_sha256)
+            return other + "its shared-route file is not job " + job.key() + "'s " +
+                   (shared.empty() ? "(none)" : shared);
+    }
+    if (proved.vehicles) {
+        const int fleet = fleet_of(folder, job);
+        if (fleet != *proved.vehicles)
+            return other + "its fleet of " + std::to_string(*proved.vehicles) + " vehicles is not job " + job.key() +
+                   "'s " + std::to_string(fleet);
+    }
+    return {};
+}
+
+// A proved value that names what it was proved of is used only where it is
+// what every finished job of its NAME ran: another is left out, with why.
+void leave_out_other_problems(const CampaignFolder& folder, Study& study) {
+    for (const FinishedJob& done : study.finished) {
+        const auto proved = study.proved.find(done.job.name);
+        if (proved == study.proved.end()) continue;
+        std::string why;
+        try {
+            why = other_problem(folder, done.job, proved->second);
+        } catch (...) {
+            why = "the problem of job " + done.job.key() + " cannot be read to compare: " + why_unread();
+        }
+        if (why.empty()) continue;
+        study.proved_left_out[done.job.name] = proved_value_path(done.job.instance) + ": left out, " + why;
+        study.proved.erase(proved);
+    }
+}
+
 // The best costs of the job's last invocation, from its FIXED_output_file.csv.
 InvocationLog last_invocation(const CampaignFolder& folder, const FinishedJob& done) {
     const SummaryLine line = parse_summary_line(done.summary_line, folder.finished(done.job), 0);
@@ -216,6 +283,7 @@ Study read_study(const CampaignFolder& folder, const std::map<std::string, Unfin
         if (study.varno_options.empty()) study.varno_options = options_of(folder_of_job);
         study.finished.push_back(std::move(done));
     }
+    leave_out_other_problems(folder, study);
     check_proved_values(study);
     study.time_limit = time_limit_of(study.varno_options);
     study.unfinished = state.unfinished;

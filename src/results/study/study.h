@@ -60,6 +60,9 @@ struct Study {
     int jobs = 0;
     // What varno-exact proved, by instance NAME, where a NAME.opt stands beside the instance.
     std::map<std::string, ProvedValue> proved;
+    // By NAME, a NAME.opt proved of another problem than a job of the NAME ran
+    // (another instance file, shared-route file or fleet): why it is left out.
+    std::map<std::string, std::string> proved_left_out;
     std::optional<Provenance> provenance;  // provenance.json; none in the folder of an older campaign
     // Per instance with a finished job, in the order of instances; read only when asked.
     std::vector<BestJobFigures> figures;

@@ -76,6 +76,29 @@ TEST(InstanceCommand, RewritesAFieldLayoutIntoTheProgramsAndItsRunsAreTheBundled
     EXPECT_THAT(fleet.out, HasSubstr("No of trucks: 6,"));
 }
 
+// varno reads the best value as an int: one beyond it is left out, and said so.
+TEST(InstanceCommand, LeavesOutABestValueBeyondWhatVarnoReads) {
+    const struct {
+        const char* value;
+        const char* written;
+        bool noted;
+    } cases[] = {{"2147483647", "2147483647", false}, {"2147483648", "0", true}, {"99999999999", "0", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string text = field_layout();
+        const std::string from = "Optimal value: 784";
+        text.replace(text.find(from), from.size(), std::string("Optimal value: ") + c.value);
+        ScratchDir dir;
+        testing::write_file(dir.path() / "in.vrp", text);
+        const KitResult r = dir.kit({"instance", "in.vrp"});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_THAT(r.out, HasSubstr(std::string("No of trucks: 5, Optimal value: ") + c.written + ")\n"));
+        EXPECT_EQ(r.err, c.noted ? std::string("varno-kit: in.vrp: the COMMENT's best value ") + c.value +
+                                       " is more than varno reads (2147483647): left out\n"
+                                 : "");
+    }
+}
+
 struct Refusal {
     std::string name;
     std::string from;  // a line of the field layout, replaced by
@@ -114,7 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"twice", "2\t96\t44\n", "1\t96\t44\n", "in.vrp:11: node 1 has coordinates on line 10 already"},
         Refusal{"coordinate", "2\t96\t44\n", "2\t96\tnan\n", "in.vrp:11: 'nan' is not a coordinate"},
         Refusal{"outside", "2\t96\t44\n", "33\t96\t44\n", "node 33 is outside 1..32"},
-        Refusal{"no_key", "SERVICE_TIME : 0\n", "SERVICE_TIME 0\n", "in.vrp:8: neither 'KEY : VALUE' nor a section"}),
+        Refusal{"no_key", "SERVICE_TIME : 0\n", "SERVICE_TIME 0\n", "in.vrp:8: neither 'KEY : VALUE' nor a section"},
+        // Refused before a node is read: nothing is kept for nodes the program would refuse.
+        Refusal{"too_many_nodes", "DIMENSION : 32\n", "DIMENSION : 32770\n",
+                "in.vrp:7: DIMENSION 32770 is more nodes than the program reads (32769)"},
+        Refusal{"most_nodes", "DIMENSION : 32\n", "DIMENSION : 32769\n", "in.vrp: node 33 has no coordinates"}),
     [](const ::testing::TestParamInfo<Refusal>& refusal) { return refusal.param.name; });
 
 }  // namespace

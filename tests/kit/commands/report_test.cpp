@@ -21,6 +21,7 @@
 #include "kit/kit_run.h"
 #include "kit/report/html_page.h"
 #include "kit/report/report_tools.h"
+#include "results/campaign/provenance.h"
 #include "results/records/solution_runs.h"
 #include "results/study/study.h"
 #include "results/study/study_stats.h"
@@ -219,6 +220,60 @@ TEST_F(ReportTest, StatesTheProvedOptimaBesideTheInstances) {
     EXPECT_NE(page.find("<i>R</i> = 757 (the proved optimum)"), std::string::npos);
 }
 
+// A NAME.opt that says what it was proved of speaks of a job only when the
+// job ran that very problem: A-n32-k5 with other residuals or another fleet
+// has another optimum, and 757 would be no reference for it.
+TEST_F(ReportTest, UsesAProvedValueOnlyForTheProblemItWasProvedOf) {
+    const std::string vrp = results::file_sha256(data_path("A-n32-k5.vrp"));
+    const std::string shared = results::file_sha256(data_path("A-n32-k5_Gurobi.txt"));
+    const std::string other = results::file_sha256(data_path("P-n16-k8_Gurobi.txt"));
+    struct Case {
+        std::string name, identity, why;  // why: empty when the value is used
+    };
+    const std::vector<Case> cases = {
+        {"same problem", "VEHICLES : 5\nINSTANCE_SHA256 : " + vrp + "\nSHARED_SHA256 : " + shared + "\n", ""},
+        {"fleet alone", "VEHICLES : 5\n", ""},
+        {"other shared routes", "VEHICLES : 5\nINSTANCE_SHA256 : " + vrp + "\nSHARED_SHA256 : " + other + "\n",
+         "its shared-route file is not job A-n32-k5-c1's"},
+        {"no shared routes", "INSTANCE_SHA256 : " + vrp + "\nSHARED_SHA256 : none\n",
+         "its shared-route file is not job A-n32-k5-c1's"},
+        {"other instance", "VEHICLES : 5\nINSTANCE_SHA256 : " + other + "\nSHARED_SHA256 : " + shared + "\n",
+         "its instance file is not job A-n32-k5-c1's"},
+        {"other fleet", "VEHICLES : 6\nINSTANCE_SHA256 : " + vrp + "\nSHARED_SHA256 : " + shared + "\n",
+         "its fleet of 6 vehicles is not job A-n32-k5-c1's 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path s = scratch.path() / c.name;
+        fs::copy(study, s, fs::copy_options::recursive);
+        fs::copy_file(data_path("A-n32-k5.vrp"), s / "A-n32-k5.vrp");
+        // A bound no run reaches: a value of another problem that the runs alone would not give away.
+        write_file(s / "A-n32-k5.opt", "NAME : A-n32-k5\nSTATUS : optimal\nCOST : 700\nBOUND : 700\n" + c.identity);
+        std::string jobs = read_file(s / "jobs.tsv");
+        const std::string from = data_path("A-n32-k5.vrp");
+        for (std::size_t at = jobs.find(from); at != std::string::npos; at = jobs.find(from, at))
+            jobs.replace(at, from.size(), (s / "A-n32-k5.vrp").string());
+        write_file(s / "jobs.tsv", jobs);
+        const KitResult done = scratch.kit({"report", s.string()});
+        ASSERT_EQ(done.exit_code, 0) << done.err;
+        const std::string page = read_file(s / "report.html");
+        const std::string json = read_file(s / "stats.json");
+        if (c.why.empty()) {
+            EXPECT_NE(page.find("<p>Proved optimum (varno-exact): 700</p>"), std::string::npos);
+            EXPECT_NE(json.find("\"bound\": 700.0"), std::string::npos);
+            EXPECT_EQ(done.err.find("left out"), std::string::npos) << done.err;
+            continue;
+        }
+        EXPECT_EQ(page.find("Proved optimum (varno-exact): 700"), std::string::npos);
+        EXPECT_EQ(json.find("\"bound\": 700.0"), std::string::npos);
+        EXPECT_EQ(json.find("\"reference\": 700.0"), std::string::npos);
+        const std::string line =
+            "varno-kit: " + (s / "A-n32-k5.opt").string() + ": left out, it was proved of another problem: " + c.why;
+        EXPECT_NE(done.err.find(line), std::string::npos) << done.err;
+        EXPECT_NE(page.find("Proved value " + (s / "A-n32-k5.opt").string() + ": left out"), std::string::npos);
+    }
+}
+
 TEST_F(ReportTest, PageRendersInChromiumWithoutFetchingAnything) {
     REQUIRE_TOOL("/usr/bin/chromium --version", "chromium");
     REQUIRE_TOOL(system_python + " -c 'import json'", "python3");
@@ -344,16 +399,21 @@ TEST_F(ReportTest, AFigureThatCannotBeReadIsANoteUnlessTheStudyIsRefused) {
         std::function<void(const fs::path& study)> spoil;
         std::string note;  // on the page
         std::string line;  // on standard error, beginning with
+        // The line before it where the proved value is no longer of the
+        // problem's files; empty where it still is.
+        std::string proved = "";
     };
     const std::vector<Case> cases = {
         {"shared routes gone", [](const fs::path& s) { fs::remove(s / "inputs/A-n32-k5_Gurobi.txt"); },
-         "<p class=\"note\">No map: ", "varno-kit: no map of A-n32-k5-c"},
+         "<p class=\"note\">No map: ", "varno-kit: no map of A-n32-k5-c",
+         "left out, job A-n32-k5-c1's shared-route file "},
         {"instance cut short",
          [](const fs::path& s) {
              const std::string text = read_file(s / "inputs/A-n32-k5.vrp");
              write_file(s / "inputs/A-n32-k5.vrp", text.substr(0, text.find("DEMAND_SECTION") + 40));
          },
-         "<p class=\"note\">No map: ", "varno-kit: no map of A-n32-k5-c"},
+         "<p class=\"note\">No map: ", "varno-kit: no map of A-n32-k5-c",
+         "left out, it was proved of another problem: its instance file is not job A-n32-k5-c1's"},
         {"levels gone",
          [](const fs::path& s) {
              for (const char* technique : {"1", "2", "3"})
@@ -369,7 +429,12 @@ TEST_F(ReportTest, AFigureThatCannotBeReadIsANoteUnlessTheStudyIsRefused) {
         c.spoil(broken);
         const KitResult drawn = scratch.kit({"report", broken.string()});
         ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
-        const std::vector<std::string> lines = lines_of(drawn.err);
+        std::vector<std::string> lines = lines_of(drawn.err);
+        if (!c.proved.empty()) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_NE(lines[0].find(c.proved), std::string::npos) << drawn.err;
+            lines.erase(lines.begin());
+        }
         ASSERT_EQ(lines.size(), 1u) << drawn.err;
         EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << drawn.err;
         EXPECT_EQ(occurrences(read_file(broken / "report.html"), c.note), 1u);

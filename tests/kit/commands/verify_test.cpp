@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -111,6 +112,58 @@ TEST_F(StudyCopy, ProvenanceNamesTheProgramTheHostTheOptionsAndEveryInputOnce) {
     EXPECT_EQ(read_file(study / "provenance.json"), before);
 }
 
+// A later campaign that adds an instance adds its inputs to the record,
+// after the first campaign's, which stay as they were; verify checks them.
+TEST_F(StudyCopy, ALaterCampaignAddsTheInputsOfItsNewInstances) {
+    const json first = json::parse(read_file(study / "provenance.json"));
+    const fs::path more = scratch.path() / "more";
+    const std::string t16 =
+        add_instance(more, "T-n16-k8", read_file(data_path("P-n16-k8.vrp")), "P-n16-k8", true, false);
+    const KitResult again = scratch.kit({"campaign", "--dir", study.string(), "--jobs", "2", "--techniques", "1,2",
+                                         input("P-n16-k8.vrp"), input("S-n16-k8.vrp"), t16, "--", "-U", "1", "-I",
+                                         "4"});
+    ASSERT_EQ(again.exit_code, 0) << again.out << again.err;
+    const json p = json::parse(read_file(study / "provenance.json"));
+    json expected = first;
+    for (const auto& [role, name] : std::vector<std::pair<std::string, std::string>>{
+             {"instance", "T-n16-k8.vrp"}, {"shared routes", "T-n16-k8_Gurobi.txt"}}) {
+        const std::string path = (more / name).string();
+        expected["inputs"].push_back({{"role", role}, {"path", path}, {"sha256", hex(sha256(read_file(path)))}});
+    }
+    EXPECT_EQ(p, expected);
+
+    write_file(more / "T-n16-k8_Gurobi.txt", read_file(more / "T-n16-k8_Gurobi.txt") + "\n");
+    const KitResult checked = scratch.kit({"verify", study.string()});
+    EXPECT_EQ(checked.exit_code, 1);
+    EXPECT_THAT(checked.out, HasSubstr("input " + (more / "T-n16-k8_Gurobi.txt").string() + ": SHA-256 "));
+}
+
+// A job that made its shared-route file from NAME.sol ran that made file: a
+// NAME.opt proved of it is of the job's problem, one proved of other routes is not.
+TEST_F(StudyCopy, AProvedValueIsOfTheSharedRouteFileAJobMadeFromNameSol) {
+    const std::string made = hex(sha256(read_file(study / "jobs" / "S-n16-k8-c1" / "S-n16-k8_Gurobi.txt")));
+    const std::string other = hex(sha256(read_file(data_path("A-n32-k5_Gurobi.txt"))));
+    fs::copy_file(input("S-n16-k8.vrp"), study / "S-n16-k8.vrp");
+    std::string jobs = read_file(study / "jobs.tsv");
+    for (std::size_t at = jobs.find(input("S-n16-k8.vrp")); at != std::string::npos;
+         at = jobs.find(input("S-n16-k8.vrp"), at))
+        jobs.replace(at, input("S-n16-k8.vrp").size(), (study / "S-n16-k8.vrp").string());
+    write_file(study / "jobs.tsv", jobs);
+    for (const std::string& shared : {made, other}) {
+        SCOPED_TRACE(shared == made ? "the made file" : "other routes");
+        fs::remove(study / "S-n16-k8.opt");
+        write_file(study / "S-n16-k8.opt",
+                   "NAME : S-n16-k8\nSTATUS : optimal\nCOST : 449\nBOUND : 449\nVEHICLES : 8\nSHARED_SHA256 : " +
+                       shared + "\n");
+        const KitResult done = scratch.kit({"report", study.string()});
+        ASSERT_EQ(done.exit_code, 0) << done.err;
+        const bool used =
+            read_file(study / "report.html").find("Proved optimum (varno-exact): 449") != std::string::npos;
+        EXPECT_EQ(used, shared == made) << done.err;
+        EXPECT_EQ(done.err.find("left out") != std::string::npos, shared != made) << done.err;
+    }
+}
+
 TEST_F(StudyCopy, ReportShowsTheProvenanceAndKeepsEveryByteWithoutIt) {
     ASSERT_EQ(scratch.kit({"report", study.string()}).exit_code, 0);
     const json provenance = json::parse(read_file(study / "provenance.json"));
@@ -163,6 +216,23 @@ void edit_run_file(const fs::path& study) {
     write_file(file, text);
 }
 
+// The provenance's first input recorded as path with the SHA-256 sha256.
+void record_first_input(const fs::path& study, const std::string& path, const std::string& sha256) {
+    json provenance = json::parse(read_file(study / "provenance.json"));
+    provenance["inputs"][0]["path"] = path;
+    provenance["inputs"][0]["sha256"] = sha256;
+    write_file(study / "provenance.json", provenance.dump(2) + "\n");
+}
+
+// The first input's recorded SHA-256 kept, its path replaced by what make
+// leaves in the study folder.
+std::function<void(const fs::path&)> first_input_at(std::function<std::string(const fs::path&)> make) {
+    return [make](const fs::path& study) {
+        const json provenance = json::parse(read_file(study / "provenance.json"));
+        record_first_input(study, make(study), provenance["inputs"][0]["sha256"].get<std::string>());
+    };
+}
+
 class Verify : public StudyCopy, public ::testing::WithParamInterface<VerifyCase> {};
 
 TEST_P(Verify, SaysOfEachJobWhetherItsRerunIsTheSame) {
@@ -206,6 +276,43 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    {},
                    "P-n16-k8.vrp: SHA-256 "},
+        // Only a regular file reached without a link is read: a FIFO or a
+        // device would never end the read.
+        VerifyCase{"InputIsAFifo",
+                   first_input_at([](const fs::path& study) {
+                       const fs::path fifo = study / "fifo";
+                       EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+                       return fifo.string();
+                   }),
+                   1,
+                   {},
+                   "/fifo: not a regular file\nNot verified: inputs differ"},
+        VerifyCase{"InputIsADevice", first_input_at([](const fs::path&) { return std::string("/dev/zero"); }), 1, {},
+                   "input /dev/zero: not a regular file\nNot verified: inputs differ"},
+        VerifyCase{"InputThroughALink",
+                   first_input_at([](const fs::path& study) {
+                       const json provenance = json::parse(read_file(study / "provenance.json"));
+                       fs::create_symlink(provenance["inputs"][0]["path"].get<std::string>(), study / "link");
+                       return (study / "link").string();
+                   }),
+                   1,
+                   {},
+                   "/link: not a regular file\nNot verified: inputs differ"},
+        // No SHA-256 recorded: the file could not be read when the campaign
+        // ran, so nothing says that what stands there now is the study's.
+        VerifyCase{"InputUnreadableThenAndNow",
+                   [](const fs::path& study) { record_first_input(study, (study / "gone.vrp").string(), ""); },
+                   1,
+                   {},
+                   "/gone.vrp: cannot be read\nNot verified: inputs differ"},
+        VerifyCase{"InputUnreadableThen",
+                   [](const fs::path& study) {
+                       const json provenance = json::parse(read_file(study / "provenance.json"));
+                       record_first_input(study, provenance["inputs"][0]["path"].get<std::string>(), "");
+                   },
+                   1,
+                   {},
+                   ": no SHA-256 recorded (unreadable when the campaign ran)\nNot verified: inputs differ"},
         VerifyCase{"TimeBudget",
                    [](const fs::path& study) {
                        const fs::path command = study / "jobs" / "P-n16-k8-c2" / "command.txt";
@@ -214,7 +321,18 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    {"P-n16-k8-c1: same", "P-n16-k8-c2: skipped: run with a time budget (-L 2.5)", "S-n16-k8-c1: same",
                     "S-n16-k8-c2: same"},
-                   "Verified: 3 of 4 jobs the same, 0 differing, 1 skipped\n"}),
+                   "Verified: 3 of 4 jobs the same, 0 differing, 1 skipped\n"},
+        // Every job skipped: nothing was run again, so nothing is verified.
+        VerifyCase{"EveryJobSkipped",
+                   [](const fs::path& study) {
+                       for (const char* job : {"P-n16-k8-c1", "P-n16-k8-c2", "S-n16-k8-c1", "S-n16-k8-c2"}) {
+                           const fs::path command = study / "jobs" / job / "command.txt";
+                           write_file(command, read_file(command) + "-L\n2.5\n");
+                       }
+                   },
+                   1,
+                   {"P-n16-k8-c1: skipped", "P-n16-k8-c2: skipped", "S-n16-k8-c1: skipped", "S-n16-k8-c2: skipped"},
+                   "Not verified: no job could be run again (4 of 4 jobs skipped)\n"}),
     [](const ::testing::TestParamInfo<VerifyCase>& param) { return std::string(param.param.name); });
 
 // A reviewer's copy of the data stands elsewhere: with --data the inputs are
@@ -246,6 +364,35 @@ TEST(VerifyElsewhere, FindsTheInputsByNameChecksThemAndRunsOnThem) {
     EXPECT_THAT(edited.out, HasSubstr("/copy/S-n16-k8.sol: SHA-256 "));
     EXPECT_THAT(edited.out, HasSubstr("Not verified: inputs differ"));
     EXPECT_TRUE(job_lines(edited.out).empty()) << edited.out;
+}
+
+// An error in a job's files ends verify with its message, and the scratch
+// folder goes with it unless --keep asks to keep it.
+TEST_F(StudyCopy, AnErrorLeavesNoScratchFolderUnlessKept) {
+    // A line no reader takes, in the last job's command: the first jobs ran again by then.
+    write_file(study / "jobs" / "S-n16-k8-c2" / "command.txt",
+               std::string((std::size_t{1} << 24) + (1 << 17), 'x') + "\n");
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "--keep" : "no --keep");
+        const fs::path tmp = scratch.path() / (keep ? "kept" : "tmp");
+        fs::create_directories(tmp);
+        std::vector<std::string> args = {"TMPDIR=" + tmp.string(), VARNO_KIT_BINARY, "verify", study.string()};
+        if (keep) args.push_back("--keep");
+        const KitResult run = scratch.run("env", args);
+        EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+        EXPECT_THAT(run.err, HasSubstr("S-n16-k8-c2/command.txt:1: a line longer than"));
+        EXPECT_THAT(job_lines(run.out),
+                    ::testing::ElementsAre("P-n16-k8-c1: same", "P-n16-k8-c2: same", "S-n16-k8-c1: same"));
+        std::vector<fs::path> left;
+        for (const fs::directory_entry& entry : fs::directory_iterator(tmp)) left.push_back(entry.path());
+        if (!keep) {
+            EXPECT_TRUE(left.empty()) << left.front();
+            continue;
+        }
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_THAT(run.out, HasSubstr("the reruns are in " + left.front().string() + "\n"));
+        EXPECT_TRUE(fs::is_directory(left.front() / "P-n16-k8-c1"));
+    }
 }
 
 TEST_F(StudyCopy, SampleIsDrawnAgainFromItsSeed) {

@@ -213,8 +213,8 @@ TEST(StudyStats, GapsAreToWhatWasProved) {
     Study study = study_of({{"A", 1, {450, 450, 460, 470}, "440"},
                             {"A", 2, {455, 450, 450, 450}, "440"},
                             {"B", 1, {800, 820, 810, 830}, "790"}});
-    study.proved["A"] = {true, 450, 450};
-    study.proved["B"] = {false, 780, 805};
+    study.proved["A"] = {true, 450, 450, {}, {}, {}};
+    study.proved["B"] = {false, 780, 805, {}, {}, {}};
     const results::StudyStats stats = results::study_stats(study, 0.05);
     const results::InstanceStats& a = stats.instances[0];
     ASSERT_TRUE(a.proved.has_value());

@@ -37,6 +37,10 @@ std::vector<Case> cases() {
         {"NoBound", "STATUS : time limit\n", false, 0, std::nullopt, "x.opt: no BOUND line"},
         {"BadBound", "STATUS : optimal\nBOUND : 7x\n", false, 0, std::nullopt, "x.opt:2: the bound '7x' is not a number"},
         {"NoColon", "STATUS optimal\n", false, 0, std::nullopt, "x.opt:1: a line needs a ':' after its key"},
+        {"BadFleet", "STATUS : optimal\nCOST : 5\nBOUND : 5\nVEHICLES : 0\n", false, 0, std::nullopt,
+         "x.opt:4: the fleet '0' is not a number of vehicles"},
+        {"BadDigest", "STATUS : optimal\nCOST : 5\nBOUND : 5\nINSTANCE_SHA256 : none\n", false, 0, std::nullopt,
+         "x.opt:4: 'none' is not a SHA-256 as sha256sum prints it"},
         {"OptimumUnlikeCost", "STATUS : optimal\nCOST : 760\nBOUND : 757\n", false, 0, std::nullopt,
          "x.opt: an optimum needs a COST line equal to its BOUND"},
     };
@@ -63,6 +67,19 @@ TEST_P(ProvedValueFile, IsReadOrRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProvedValueFile, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& param_info) { return param_info.param.name; });
+
+TEST(ProvedValueFile, SaysWhatItWasProvedOf) {
+    const std::string digest(64, 'a');
+    const results::ProvedValue value = results::parse_proved_value(
+        "STATUS : optimal\nCOST : 5\nBOUND : 5\nVEHICLES : 6\nINSTANCE_SHA256 : " + digest + "\nSHARED_SHA256 : none\n",
+        "x.opt");
+    EXPECT_EQ(value.vehicles, 6);
+    EXPECT_EQ(value.instance_sha256, digest);
+    EXPECT_EQ(value.shared_sha256, "none");
+    const results::ProvedValue older = results::parse_proved_value("STATUS : optimal\nCOST : 5\nBOUND : 5\n", "x.opt");
+    EXPECT_FALSE(older.vehicles.has_value());
+    EXPECT_TRUE(older.instance_sha256.empty() && older.shared_sha256.empty());
+}
 
 TEST(ProvedValueFile, StandsBesideTheInstance) {
     TemporaryFolder dir;
