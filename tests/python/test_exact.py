@@ -199,6 +199,40 @@ def test_raced_searches_prove_the_same_optimum():
     check_whole(problem, result)
 
 
+@needs_scip
+def test_a_raced_search_killed_outright_leaves_the_proof_of_another():
+    """As the system's out-of-memory killer would: the first search is killed as soon as it
+    exists, long before it could have found anything; the other one's proof is the answer."""
+    import multiprocessing
+    import signal
+    import threading
+    import time
+
+    problem = varno.Problem.read(*instance("P-n16-k8"))
+    outcome = {}
+
+    def race():
+        try:
+            outcome["result"] = varno.exact(problem, threads=2)
+        except BaseException as error:  # told by the assertion below
+            outcome["error"] = error
+
+    racing = threading.Thread(target=race)
+    racing.start()
+    killed = None
+    while killed is None and racing.is_alive():
+        searches = multiprocessing.active_children()
+        if searches:
+            killed = searches[0]
+            os.kill(killed.pid, signal.SIGKILL)
+        else:
+            time.sleep(0.001)
+    racing.join()
+    assert killed is not None
+    assert "error" not in outcome, outcome.get("error")
+    assert (outcome["result"].status, outcome["result"].cost) == ("optimal", 450)
+
+
 def sha256_of(path):
     return hashlib.sha256(open(path, "rb").read()).hexdigest()
 

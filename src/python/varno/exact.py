@@ -376,16 +376,19 @@ def _race(problem: Problem, time_limit: Optional[float], threads: int, start: An
     for worker in workers:
         worker.start()
     results: List[ExactResult] = []
+    errors: List[BaseException] = []
     try:
-        while len(results) < threads:
+        while len(results) + len(errors) < threads:
             try:
                 item = out.get(timeout=1.0)
             except queue.Empty:
+                # A search killed outright (out of memory) says nothing.
                 if not any(worker.is_alive() for worker in workers) and out.empty():
-                    raise RuntimeError("a raced search ended without a result") from None
+                    break
                 continue
             if isinstance(item, BaseException):
-                raise item
+                errors.append(item)
+                continue
             results.append(item)
             if item.status in ("optimal", "infeasible"):
                 stop.set()
@@ -394,6 +397,12 @@ def _race(problem: Problem, time_limit: Optional[float], threads: int, start: An
         for worker in workers:
             worker.join()
     finished = [r for r in results if r.status in ("optimal", "infeasible")]
+    # A proof holds whatever befell the other searches; without one, the race is only as whole
+    # as its every search.
+    if not finished and errors:
+        raise errors[0]
+    if not finished and len(results) < threads:
+        raise RuntimeError("a raced search ended without a result")
     solutions = [r.solution for r in results if r.solution is not None]
     best = min(solutions, key=lambda s: s.cost) if solutions else None
     if finished:
