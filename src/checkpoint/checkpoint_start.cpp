@@ -57,23 +57,19 @@ namespace {
 // is no such file; false when there is something else at the name.
 bool read_own_file(const std::string& path, std::string& bytes) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    long long length = 0;
+    const int fd = open_regular_file(path, length);
     if (fd < 0) return errno == ENOENT;
-    struct stat st {};
-    bool fine = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (fine) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t have = 0;
-        while (have < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            have += static_cast<std::size_t>(n);
-        }
-        fine = have == bytes.size();
+    bytes.resize(static_cast<std::size_t>(length));
+    std::size_t have = 0;
+    while (have < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        have += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return fine;
+    return have == bytes.size();
 }
 
 std::string read_checkpoint(const CheckpointSite& site) {

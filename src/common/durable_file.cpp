@@ -78,6 +78,22 @@ void sync_file(const std::string& path, const std::string& name) {
     if (!synced) cannot_write(name);
 }
 
+int open_regular_file(const std::string& path, long long& length) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENXIO) errno = EINVAL;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    length = static_cast<long long>(st.st_size);
+    return fd;
+}
+
 long long file_length(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return -1;

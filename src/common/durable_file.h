@@ -28,6 +28,13 @@ void sync_file(const std::string& path, const std::string& name);
 // The length of the file at path; -1 when there is none.
 long long file_length(const std::string& path);
 
+// Opens path for reading only when it is a regular file reached without a
+// link: a link planted at the name, a pipe (which would block the open or
+// the read) or a device (which would never end) is refused. The descriptor,
+// with the file's length in length; -1 otherwise, errno ENOENT when nothing
+// is there and EINVAL when something other than a regular file is.
+int open_regular_file(const std::string& path, long long& length);
+
 // Opens path (with flags, O_CREAT among them) as a file made here and now:
 // never through a symbolic link, and over nothing but a plain file an
 // earlier process left there (removed first). -1 when something else is

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "common/digest.h"
+#include "common/durable_file.h"
 #include "results/records/input_error.h"
 #include "results/records/output.h"
 
@@ -29,15 +30,9 @@ std::string file_sha256(const std::string& path, std::string* why) {
         if (why) *why = what;
         return std::string();
     };
-    // Only a regular file reached without a link is read: a FIFO would block
-    // the open (O_NONBLOCK) or the read, a device would never end.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(errno == ELOOP || errno == ENXIO ? "not a regular file" : "cannot be read");
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return fail("not a regular file");
-    }
+    long long length = 0;
+    const int fd = open_regular_file(path, length);
+    if (fd < 0) return fail(errno == EINVAL ? "not a regular file" : "cannot be read");
     Sha256 digest;
     char buffer[1 << 16];
     for (;;) {
