@@ -47,9 +47,7 @@ std::string last_line(const std::string& text) {
 // The environment of a program whose writes to the file at the end of path
 // fail as on a full disk.
 std::vector<std::string> full_disk_under(const std::string& path) {
-    std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";
-    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) asan_options += std::string(":") + asan;
-    return {"LD_PRELOAD=" + std::string(VARNO_FULL_DISK), asan_options, "VARNO_TEST_FULL_FILE=/" + path};
+    return testing::preloading(VARNO_FULL_DISK, {"VARNO_TEST_FULL_FILE=/" + path});
 }
 
 TEST(WriteFailures, AFileThatCannotBeWrittenEndsTheProgram) {
@@ -378,12 +376,9 @@ TEST(WriteFailures, AThreadThatCannotStartIsOutOfMemory) {
     for (const char* allowed : {"0", "1", "2"}) {
         SCOPED_TRACE(allowed);
         Scratch dir;
-        // The sanitizer's runtime need not come first for the preload.
-        std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";
-        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) asan_options += std::string(":") + asan;
-        const pid_t pid = dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", "3"}), "console.out", -1,
-                                    {"LD_PRELOAD=" + std::string(VARNO_FAIL_THREAD_START), asan_options,
-                                     std::string("VARNO_TEST_THREADS_ALLOWED=") + allowed});
+        const pid_t pid =
+            dir.start(sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-j", "3"}), "console.out", -1,
+                      testing::preloading(VARNO_FAIL_THREAD_START, {std::string("VARNO_TEST_THREADS_ALLOWED=") + allowed}));
         EXPECT_EQ(Scratch::wait_for(pid), 1);
         EXPECT_EQ(last_line(dir.read("console.out")), "[ERROR]: Out of memory.\n");
         EXPECT_EQ(dir.read("output/all_final_output.csv"), "");
@@ -397,10 +392,7 @@ TEST(WriteFailures, AThreadThatCannotStartIsOutOfMemory) {
 TEST(WriteFailures, AStatusLineThatCannotStartIsOutOfMemory) {
     Scratch dir;
     int terminal = -1;
-    std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";
-    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) asan_options += std::string(":") + asan;
-    std::vector<std::string> environment = {"LD_PRELOAD=" + std::string(VARNO_FAIL_THREAD_START), asan_options,
-                                            "VARNO_TEST_THREADS_ALLOWED=0"};
+    std::vector<std::string> environment = testing::preloading(VARNO_FAIL_THREAD_START, {"VARNO_TEST_THREADS_ALLOWED=0"});
     std::vector<std::string> arguments = sample_args("P-n16-k8", "1", {"-I", "3", "-U", "2", "-K", "0"});
     const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
     ASSERT_GE(pid, 0);

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -111,9 +112,18 @@ void stop_and_resume(const std::string& instance, const std::vector<std::string>
     const Files& expected = never_stopped(args);
     const long long report_size = static_cast<long long>(expected.at(instance + "_report.txt").size());
 
-    Scratch dir;
-    const int first = stop_when(
-        dir, with(args, {"-j", m.first_j, "-K", "1"}), [&] { return m.ready(dir, report_size); }, m.signal_number);
+    // Short runs can all end, on a loaded machine, before the stop reaches
+    // them (the moment passed unseen): such an invocation is made again, so
+    // that whatever the machine's speed a stopped one is resumed.
+    std::optional<Scratch> made;
+    int first = 0;
+    for (int attempt = 0; attempt < 20 && first == 0; ++attempt) {
+        made.emplace();
+        const Scratch& d = *made;
+        first = stop_when(
+            d, with(args, {"-j", m.first_j, "-K", "1"}), [&] { return m.ready(d, report_size); }, m.signal_number);
+    }
+    const Scratch& dir = *made;
     ASSERT_EQ(first, exit_code_for(m.signal_number)) << dir.read("first.out");
     ASSERT_TRUE(fs::exists(dir.path() / ("output/" + instance + ".checkpoint")));
 
@@ -714,11 +724,8 @@ TEST(Resume, StoppedAtTheSummaryLineWritesItOnce) {
         SCOPED_TRACE(written_already);
         Scratch dir;
         // A full disk under the summary file alone.
-        std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";
-        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) asan_options += std::string(":") + asan;
         const pid_t first = dir.start(args, "first.out", -1,
-                                      {"LD_PRELOAD=" + std::string(VARNO_FULL_DISK), asan_options,
-                                       "VARNO_TEST_FULL_FILE=/output/all_final_output.csv"});
+                                      testing::preloading(VARNO_FULL_DISK, {"VARNO_TEST_FULL_FILE=/output/all_final_output.csv"}));
         EXPECT_EQ(Scratch::wait_for(first), 1);
         EXPECT_EQ(testing::lines_of(dir.read("first.out")).back(),
                   "[ERROR]: Cannot write ./output/all_final_output.csv.");

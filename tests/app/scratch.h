@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,6 +26,18 @@ namespace varno::testing {
 
 // A fresh working directory with an empty output/ in it, removed with
 // everything the program wrote there.
+
+// The environment words that put library before the C library in the
+// program under test (LD_PRELOAD), with the words it reads. The sanitizers'
+// run time, which wants to come first, is told not to mind.
+inline std::vector<std::string> preloading(const std::string& library, const std::vector<std::string>& words) {
+    std::vector<std::string> environment(2);
+    environment[0].append("LD_PRELOAD=").append(library);
+    environment[1].append("ASAN_OPTIONS=verify_asan_link_order=0");
+    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) environment[1].append(":").append(asan);
+    environment.insert(environment.end(), words.begin(), words.end());
+    return environment;
+}
 class Scratch : public TemporaryFolder {
 public:
     Scratch() : TemporaryFolder("varno_scratch_") { std::filesystem::create_directory(path() / "output"); }
